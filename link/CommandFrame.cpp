@@ -1,0 +1,34 @@
+#include "link/CommandFrame.h"
+
+std::uint8_t HighBitByte(const ServoPositions& positions)
+{
+    std::uint8_t bits = 0;
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        if ((positions[k] >> 8) == 1)
+            bits = static_cast<std::uint8_t>(bits | (1u << k));
+    }
+    return bits;
+}
+
+std::uint8_t TrimByte(int trim)
+{
+    // Wide arithmetic, then wrap: the byte is the low 8 bits of trim - 9.
+    const long long value = static_cast<long long>(trim) - 9;
+    return static_cast<std::uint8_t>(static_cast<unsigned long long>(value) & 0xFFu);
+}
+
+void EncodeFrame(CommandFrame& frame, const ServoPositions& positions, int trim)
+{
+    QByteArray bytes;
+    bytes.reserve(FrameLength);
+    bytes.append('P');
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        bytes.append(static_cast<char>('a' + k));
+        bytes.append(static_cast<char>(positions[k] & 0xFFu));
+    }
+    bytes.append('i');
+    bytes.append(static_cast<char>(HighBitByte(positions)));
+    bytes.append('j');
+    bytes.append(static_cast<char>(TrimByte(trim)));
+    frame.OutFrame = bytes;
+}

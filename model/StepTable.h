@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// One step of a sequence: eight servo targets (channels A..H) and the step
+// time. The same 20 bytes, little-endian, are a record of a .seq file, so the
+// layout is fixed to the byte.
+#pragma pack(push, 1)
+struct TStep {
+    std::uint16_t Servo[8];
+    std::int32_t Time;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TStep) == 20, "a step record is 20 bytes");
+static_assert(offsetof(TStep, Servo) == 0, "servo positions take bytes 0-15");
+static_assert(offsetof(TStep, Time) == 16, "the step time takes bytes 16-19");
+
+inline constexpr int ServoCount = 8;
+inline constexpr int StepCapacity = 1024;
+inline constexpr int LastStepIndex = StepCapacity - 1;
+
+// The one sequence the program holds. Steps[0] is the starting pose; step k
+// is the pose reached at the end of the k-th move.
+struct StepTable {
+    std::array<TStep, StepCapacity> Steps {}; // all zero at start
+    std::int32_t CurrentStep = 0; // where "dodaj" writes
+    std::int32_t LastStep = 0; // the sequence is Steps[0..LastStep]
+};

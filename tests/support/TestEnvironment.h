@@ -1,0 +1,5 @@
+#pragma once
+
+// Makes the process safe for tests: both serial ports lead nowhere unless a
+// test points them at a pseudo-terminal, windows render offscreen.
+void prepareTestEnvironment();

@@ -1,0 +1,39 @@
+#include "ui/AutoLabel.h"
+
+#include <QFontMetrics>
+
+AutoLabel::AutoLabel(QWidget* parent, const QString& text, const QRect& place, Qt::Alignment alignment)
+    : QLabel(text, parent)
+{
+    setAlignment(alignment | Qt::AlignVCenter);
+    setMargin(0);
+    setIndent(0);
+    setGeometry(place);
+}
+
+bool AutoLabel::keepsRightEdge() const
+{
+    return (alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignRight;
+}
+
+void AutoLabel::setCaption(const QString& newText)
+{
+    if (newText == text())
+        return;
+    setText(newText);
+    const QFontMetrics metrics(font());
+    const int width = std::max(1, metrics.horizontalAdvance(newText));
+    const int height = metrics.height();
+    if (keepsRightEdge())
+        setGeometry(x() + this->width() - width, y(), width, height);
+    else
+        setGeometry(x(), y(), width, height);
+}
+
+void AutoLabel::setBackground(const QColor& colour)
+{
+    QPalette look = palette();
+    look.setColor(QPalette::Window, colour);
+    setPalette(look);
+    setAutoFillBackground(true);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStatusBar>
+
+class QLabel;
+
+// A one-panel status bar showing one plain text. The text stays until the
+// program replaces it (menu hovering does not wipe it).
+class StatusBar : public QStatusBar {
+public:
+    explicit StatusBar(QWidget* parent);
+
+    QString SimpleText() const;
+    void setSimpleText(const QString& text);
+
+private:
+    QLabel* m_panel;
+};
