@@ -47,6 +47,22 @@ TEST_F(MainWindowTest, ControlsStandAtTheirListedPlaces)
         { form->ScrollBar9, { 64, 272, 97, 10 } },
         { form->ScrollBar10, { 64, 312, 97, 10 } },
         { form->ScrollBar11, { 192, 312, 60, 10 } },
+        { form->Button1, { 182, 118, 59, 20 } },
+        { form->Button2, { 246, 118, 46, 46 } },
+        { form->button3, { 182, 144, 59, 20 } },
+        { form->Button4, { 184, 259, 108, 27 } },
+        { form->Bevel1, { 182, 67, 110, 46 } },
+        { form->Bevel2, { 176, 16, 118, 41 } },
+        { form->Bevel3, { 56, 16, 110, 321 } },
+        { form->Bevel4, { 176, 64, 119, 104 } },
+        { form->Bevel6, { 176, 182, 119, 107 } },
+    };
+    for (const auto& [control, place] : places)
+        EXPECT_EQ(control->geometry(), place) << control->metaObject()->className();
+
+    // Labels fit their text in our font: a right-aligned one keeps its listed
+    // right edge, the others their listed left edge; all keep their top.
+    const std::pair<AutoLabel*, QRect> labels[] = {
         { form->Label1, { 189, 74, 41, 16 } },
         { form->Label2, { 231, 74, 7, 16 } },
         { form->Label3, { 190, 18, 66, 16 } },
@@ -62,18 +78,14 @@ TEST_F(MainWindowTest, ControlsStandAtTheirListedPlaces)
         { form->Label14, { 182, 206, 37, 16 } },
         { form->Label16, { 184, 227, 25, 16 } },
         { form->Label15, { 224, 227, 43, 16 } },
-        { form->Button1, { 182, 118, 59, 20 } },
-        { form->Button2, { 246, 118, 46, 46 } },
-        { form->button3, { 182, 144, 59, 20 } },
-        { form->Button4, { 184, 259, 108, 27 } },
-        { form->Bevel1, { 182, 67, 110, 46 } },
-        { form->Bevel2, { 176, 16, 118, 41 } },
-        { form->Bevel3, { 56, 16, 110, 321 } },
-        { form->Bevel4, { 176, 64, 119, 104 } },
-        { form->Bevel6, { 176, 182, 119, 107 } },
     };
-    for (const auto& [control, place] : places)
-        EXPECT_EQ(control->geometry(), place) << control->metaObject()->className();
+    for (const auto& [label, place] : labels) {
+        EXPECT_EQ(label->y(), place.y()) << label->caption().toStdString();
+        if (label->alignment() & Qt::AlignRight)
+            EXPECT_EQ(label->geometry().right(), place.right()) << label->caption().toStdString();
+        else
+            EXPECT_EQ(label->x(), place.x()) << label->caption().toStdString();
+    }
 
     EXPECT_EQ(form->windowTitle(), "Kinetar");
     EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(232, 49));

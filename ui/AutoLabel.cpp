@@ -21,8 +21,13 @@ void AutoLabel::setCaption(const QString& newText)
     if (newText == text())
         return;
     setText(newText);
+    fitText();
+}
+
+void AutoLabel::fitText()
+{
     const QFontMetrics metrics(font());
-    const int width = std::max(1, metrics.horizontalAdvance(newText));
+    const int width = std::max(1, metrics.horizontalAdvance(text()));
     const int height = metrics.height();
     if (keepsRightEdge())
         setGeometry(x() + this->width() - width, y(), width, height);

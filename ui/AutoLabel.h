@@ -10,6 +10,8 @@ public:
     AutoLabel(QWidget* parent, const QString& text, const QRect& place, Qt::Alignment alignment = Qt::AlignLeft);
 
     void setCaption(const QString& text);
+    // Sizes the label to its text now (after its font is set, say).
+    void fitText();
     QString caption() const { return text(); }
 
     void setBackground(const QColor& colour);

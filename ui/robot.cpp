@@ -1,5 +1,6 @@
 #include "ui/robot.h"
 
+#include "model/RunError.h"
 #include "ui/AutoLabel.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/Look.h"
@@ -36,6 +37,9 @@ AutoLabel* makeLabel(
 {
     auto* label = new AutoLabel(parent, text, place, alignment);
     label->setFont(Look::sansSerif(fontHeight));
+    // Like every label here it fits its text; the listed sizes were measured
+    // with the original font, so only the anchoring edge is kept.
+    label->fitText();
     return label;
 }
 
@@ -278,21 +282,122 @@ void TForm1::ScrollBar11Change()
     servoChanged(ScrollBar11, Label26);
 }
 
+TStep& TForm1::stepAt(int index)
+{
+    // The step slider never goes past the table; this keeps any other road
+    // from reading or writing outside it.
+    if (index < 0 || index > LastStepIndex)
+        throw RunError("Range check error");
+    return m_session.table.Steps[static_cast<std::size_t>(index)];
+}
+
+void TForm1::showPose(const TStep& step)
+{
+    // Channel by channel: each slider that moves runs its own handler, which
+    // rebuilds the frame; the label is written either way.
+    const auto sliders = servoSliders();
+    const auto labels = servoLabels();
+    for (std::size_t k = 0; k < sliders.size(); ++k) {
+        sliders[k]->setPosition(step.Servo[k]);
+        labels[k]->setCaption(QString::number(sliders[k]->Position()));
+    }
+}
+
+void TForm1::showStepTime(int time)
+{
+    ScrollBar2->setPosition(time);
+    Label4->setCaption(QString::number(ScrollBar2->Position()));
+}
+
+// Navigation: the step slider moved, by the user or by code.
 void TForm1::ScrollBar1Change()
 {
+    StepTable& table = m_session.table;
+    const int position = ScrollBar1->Position();
+    Label2->setCaption(QString::number(position));
+    table.CurrentStep = position;
+    if (table.CurrentStep > table.LastStep)
+        table.LastStep = table.CurrentStep; // the count label stays as it was
+    const TStep& step = stepAt(position);
+    showStepTime(step.Time);
+    showPose(step);
 }
+
+// "zapętl": close the loop back to the starting pose.
 void TForm1::Button1Click()
 {
+    StepTable& table = m_session.table;
+    stepAt(table.CurrentStep) = stepAt(0);
+    const int position = ScrollBar1->Position();
+    Label2->setCaption(QString::number(position));
+    table.CurrentStep = position;
+    if (table.CurrentStep > table.LastStep)
+        table.LastStep = table.CurrentStep;
+    showStepTime(1);
+    showPose(stepAt(0));
+    table.CurrentStep = 0; // the next "dodaj" stores into step 0
 }
+
+// "dodaj": store the sliders as the current step and move on to a copy of it.
 void TForm1::Button2Click()
 {
+    StepTable& table = m_session.table;
+    TStep& current = stepAt(table.CurrentStep);
+    current.Time = ScrollBar2->Position();
+    const auto sliders = servoSliders();
+    for (std::size_t k = 0; k < sliders.size(); ++k)
+        current.Servo[k] = static_cast<std::uint16_t>(static_cast<unsigned>(sliders[k]->Position()) & 0xFFFFu);
+
+    if (table.CurrentStep >= LastStepIndex) {
+        // The last step of the table is stored; there is no next step to move to.
+        table.LastStep = std::max(table.LastStep, table.CurrentStep);
+        Label2->setCaption(QString::number(table.CurrentStep));
+        Label16->setCaption(QString::number(table.LastStep));
+        StatusBar1->setSimpleText(TableFullMessage);
+        return;
+    }
+
+    stepAt(table.CurrentStep + 1) = current;
+    if (table.CurrentStep > table.LastStep)
+        table.LastStep = table.CurrentStep;
+    table.CurrentStep += 1;
+    ScrollBar1->setMax(table.CurrentStep);
+    ScrollBar1->setPosition(table.CurrentStep);
+    Label2->setCaption(QString::number(table.CurrentStep));
+    Label16->setCaption(QString::number(table.LastStep));
 }
+
+// "reset": back to step 0 with a sequence of one move.
 void TForm1::button3Click()
 {
+    StepTable& table = m_session.table;
+    table.CurrentStep = 0;
+    ScrollBar1->setPosition(0);
+    ScrollBar1->setMax(1);
+    table.LastStep = 1;
+    Label16->setCaption(QStringLiteral("0"));
 }
+
+// "Nowy": a new sequence from a zero starting pose.
 void TForm1::nowy1Click()
 {
+    StepTable& table = m_session.table;
+    Label14->setCaption(QStringLiteral("nowy"));
+    table.LastStep = 0;
+    table.CurrentStep = 0;
+    ScrollBar1->setMax(0);
+    Label16->setCaption(QStringLiteral("0"));
+    ScrollBar1->setPosition(0);
+    TStep& start = stepAt(0);
+    start.Time = 1;
+    ScrollBar2->setPosition(1);
+    const auto sliders = servoSliders();
+    for (std::size_t k = 0; k < sliders.size(); ++k) {
+        start.Servo[k] = 0;
+        sliders[k]->setPosition(0);
+    }
 }
+
 void TForm1::Button4Click()
 {
 }

@@ -138,6 +138,9 @@ public:
 
     Session& session() { return m_session; }
 
+    // Status text when "dodaj" has filled the last step of the table.
+    static inline const QString TableFullMessage = QStringLiteral("Tablica kroków pełna (1024 kroki)");
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -149,6 +152,9 @@ private:
     void setFocusOrder();
     void connectHandlers();
     void servoChanged(Slider* slider, AutoLabel* valueLabel);
+    TStep& stepAt(int index);
+    void showPose(const TStep& step);
+    void showStepTime(int time);
     void applyOuterSize();
 
     Session& m_session;
