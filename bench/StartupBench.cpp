@@ -38,13 +38,13 @@ Run runOnce(const std::string& program)
     const auto end = std::chrono::steady_clock::now();
     close(pipeFds[0]);
     int status = 0;
-    rusage usage{};
+    rusage usage {};
     wait4(child, &status, 0, &usage);
     if (!shown) {
         std::fprintf(stderr, "%s never showed its window\n", program.c_str());
         std::exit(1);
     }
-    return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
+    return { std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss };
 }
 
 struct Summary {
@@ -64,7 +64,7 @@ Summary measure(const std::string& program, int runs)
         rss = std::max(rss, run.maxRssKiB);
     }
     std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), rss};
+    return { times[times.size() / 2], times.front(), rss };
 }
 
 } // namespace
@@ -83,10 +83,10 @@ int main(int argc, char* argv[])
     const Summary minimal = measure(dir + "/bench_startup_minimal", runs);
     std::printf("runs: %d\n", runs);
     std::printf("kinetar main window: median %.1f ms (min %.1f), peak RSS %ld KiB\n", kinetar.medianMillis,
-                kinetar.minMillis, kinetar.maxRssKiB);
+        kinetar.minMillis, kinetar.maxRssKiB);
     std::printf("minimal Qt window:   median %.1f ms (min %.1f), peak RSS %ld KiB\n", minimal.medianMillis,
-                minimal.minMillis, minimal.maxRssKiB);
+        minimal.minMillis, minimal.maxRssKiB);
     std::printf("ratio: time %.2f, memory %.2f\n", kinetar.medianMillis / minimal.medianMillis,
-                static_cast<double>(kinetar.maxRssKiB) / static_cast<double>(minimal.maxRssKiB));
+        static_cast<double>(kinetar.maxRssKiB) / static_cast<double>(minimal.maxRssKiB));
     return 0;
 }

@@ -3,8 +3,11 @@
 #include "support/ErrorRecorder.h"
 #include "ui/Slider.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -41,4 +44,44 @@ TEST(InOutError, RunTimeTexts)
     EXPECT_STREQ(InOutError(100).what(), "Read beyond end of file");
     EXPECT_STREQ(InOutError(101).what(), "Disk full");
     EXPECT_STREQ(InOutError(103).what(), "I/O error 103");
+}
+
+// The real box: stop icon, "OK", caption "Kinetar", the text with a full stop;
+// timers keep ticking while it is up.
+TEST(ErrorBoundary, TheBoxShowsTheTextAndTimersGoOnBehindIt)
+{
+    ErrorBoundary::setReporter({});
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    int ticksWhenSeen = -1;
+    std::function<void()> closeBox = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || ticks < 3) {
+            QTimer::singleShot(20, closeBox);
+            return;
+        }
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        ticksWhenSeen = ticks;
+        box->accept();
+    };
+    QTimer::singleShot(20, closeBox);
+
+    ErrorBoundary::guard([] { throw RunError("File access denied"); });
+
+    {
+        ErrorRecorder restoresTheTestReporter;
+    }
+    EXPECT_EQ(caption, "Kinetar");
+    EXPECT_EQ(text, "File access denied.");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(buttons, QMessageBox::Ok);
+    EXPECT_GE(ticksWhenSeen, 3);
 }

@@ -105,7 +105,8 @@ TEST_F(StepEditingTest, NavigationShowsStoredValuesClampedToTheSliders)
         int shownA;
     };
     // A never-written step, a file's out-of-range values, a negative time.
-    const Case cases[] = {{0, 0, 1, 0}, {300, 600, 255, 511}, {static_cast<std::int32_t>(0x80000005u), 7, 1, 7}};
+    const Case cases[]
+        = { { 0, 0, 1, 0 }, { 300, 600, 255, 511 }, { static_cast<std::int32_t>(0x80000005u), 7, 1, 7 } };
     for (const Case& c : cases) {
         session.table.Steps[1].Time = c.time;
         session.table.Steps[1].Servo[0] = c.servoA;
@@ -163,7 +164,7 @@ TEST_F(StepEditingTest, ResetAfterFiveStepsLeavesOneMoveAndACountOfZero)
     EXPECT_EQ(session.table.LastStep, 1);
     EXPECT_EQ(session.table.CurrentStep, 0);
     EXPECT_EQ(form->ScrollBar3->Position(), 0); // step 0 shown
-    EXPECT_EQ(step(4).Servo[0], 40);             // the table is not changed
+    EXPECT_EQ(step(4).Servo[0], 40); // the table is not changed
 }
 
 TEST_F(StepEditingTest, NowyFromStepThreeZeroesStepZeroAndTheSliders)
