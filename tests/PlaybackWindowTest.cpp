@@ -4,9 +4,11 @@
 #include "ui/Slider.h"
 #include "ui/robot.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +220,19 @@ TEST_F(PlaybackWindowTest, StepLabelKeepsItsRightEdge)
         form4->label2->setCaption(text);
         EXPECT_EQ(form4->label2->x() + form4->label2->width(), 135) << text;
     }
+}
+
+TEST_F(PlaybackWindowTest, ClosingTheMainWindowEndsTheProgramWhileThisOneIsOpen)
+{
+    recordOneMove();
+    click(form1->Button4);
+    ASSERT_TRUE(form4->isVisible());
+    QTimer giveUp; // only if the program failed to end
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QApplication::exit(1); });
+    giveUp.start(20'000);
+    QTimer::singleShot(0, form1.get(), [this] { form1->close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
 }
 
 // The one test on the real clock: "start" twice keeps a single 50 ms timer,
