@@ -1,6 +1,7 @@
 #include "ui/robot.h"
 
 #include "model/RunError.h"
+#include "playback/Unit4.h"
 #include "ui/AutoLabel.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/Look.h"
@@ -398,8 +399,16 @@ void TForm1::nowy1Click()
     }
 }
 
+// "START": set up the first move and show the playback window. The timer is
+// left as it is: a playback still running goes on from the new set-up.
 void TForm1::Button4Click()
 {
+    if (m_session.table.LastStep == 0 || !Form4)
+        return;
+    Form4->engine().PlaybackSetup(false);
+    Form4->show();
+    Form4->raise();
+    Form4->activateWindow();
 }
 void TForm1::otwrz1Click()
 {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "link/CommandFrame.h"
+#include "playback/StepIncrement.h"
+
+#include <array>
+#include <cstdint>
+
+// Where a playback stands. It survives between playbacks; only the set-up
+// writes it afresh.
+struct PlaybackState {
+    std::int32_t PlayStep = 0; // the step being moved to
+    std::int32_t PlayTick = 0; // ticks counted in the current move
+    std::int32_t PlayTicks = 0; // ticks the current move lasts
+    ServoPositions PlayPos {}; // the pose last computed, channels A..H
+    std::array<StepIncrement, 8> PlayInc {}; // per-tick change of each channel
+};

@@ -1,0 +1,410 @@
+#include "playback/PlaybackEngine.h"
+#include "model/RunError.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+// An engine on a fresh session, with its label, timer switch and trim in
+// plain variables. Each tick reports the pose it sent, if it sent one.
+class PlaybackEngineTest : public ::testing::Test {
+protected:
+    PlaybackEngineTest()
+        : engine(session,
+            PlaybackOutputs {
+                [this](const QString& text) { labels.push_back(text); },
+                [this](bool enabled) { timerEnabled = enabled; },
+                [this] { return trim; },
+            })
+    {
+    }
+
+    TStep& step(int index) { return session.table.Steps.at(static_cast<std::size_t>(index)); }
+
+    void setStep(int index, std::uint16_t a, std::int32_t time, std::uint16_t h = 0)
+    {
+        step(index) = TStep {};
+        step(index).Servo[0] = a;
+        step(index).Servo[7] = h;
+        step(index).Time = time;
+    }
+
+    std::optional<ServoPositions> tick()
+    {
+        session.frame.OutFrame.clear();
+        engine.PlaybackTick();
+        return sentPose();
+    }
+
+    std::optional<ServoPositions> sentPose() const
+    {
+        if (session.frame.OutFrame.isEmpty())
+            return std::nullopt;
+        CommandFrame expected;
+        EncodeFrame(expected, state().PlayPos, trim);
+        EXPECT_EQ(session.frame.OutFrame, expected.OutFrame) << "the frame carries PlayPos and the trim";
+        return state().PlayPos;
+    }
+
+    // Runs 'count' ticks and returns the channel A position each one sent
+    // (-1 for a tick that sent nothing).
+    std::vector<int> ticksSendingA(int count, int channel = 0)
+    {
+        std::vector<int> sent;
+        for (int i = 0; i < count; ++i) {
+            const auto pose = tick();
+            sent.push_back(pose ? (*pose)[static_cast<std::size_t>(channel)] : -1);
+        }
+        return sent;
+    }
+
+    const PlaybackState& state() const { return session.playback; }
+
+    void expectError(const char* text, const std::function<void()>& action)
+    {
+        try {
+            action();
+            ADD_FAILURE() << "expected " << text;
+        } catch (const RunError& error) {
+            EXPECT_STREQ(error.what(), text);
+        }
+    }
+
+    Session session;
+    std::vector<QString> labels;
+    bool timerEnabled = true; // a running playback
+    int trim = 0;
+    PlaybackEngine engine;
+};
+
+std::vector<int> rampFrom(int start, double perTick, int first, int last)
+{
+    std::vector<int> out;
+    for (int t = first; t <= last; ++t)
+        out.push_back(start + static_cast<int>(perTick * t));
+    return out;
+}
+
+std::vector<int> repeated(int value, int count)
+{
+    return std::vector<int>(static_cast<std::size_t>(count), value);
+}
+
+std::vector<int> concat(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> out;
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+TEST_F(PlaybackEngineTest, SingleMoveLastsTimeTimesTwentyTicks)
+{
+    setStep(1, 100, 2);
+    session.table.LastStep = 1;
+    trim = -5;
+    engine.PlaybackSetup(false);
+    EXPECT_TRUE(labels.empty()); // "START" shows nothing...
+    EXPECT_TRUE(session.frame.OutFrame.isEmpty()); // ...and sends nothing
+    EXPECT_EQ(state().PlayTicks, 40);
+
+    EXPECT_EQ(ticksSendingA(39), rampFrom(0, 2.5, 1, 39)); // 2, 5, 7, 10, ...
+    EXPECT_TRUE(timerEnabled);
+    EXPECT_EQ(labels.back(), "1");
+    EXPECT_EQ(ticksSendingA(1), std::vector<int> { 100 });
+    EXPECT_FALSE(timerEnabled);
+    EXPECT_EQ(labels.back(), "Koniec");
+    EXPECT_EQ(static_cast<unsigned char>(session.frame.OutFrame.at(20)), 242);
+}
+
+TEST_F(PlaybackEngineTest, MoveAfterAMoveLastsTimeTimesTenTicks)
+{
+    setStep(1, 100, 2);
+    setStep(2, 0, 2);
+    session.table.LastStep = 2;
+    engine.PlaybackSetup(false);
+    ticksSendingA(40);
+    EXPECT_TRUE(timerEnabled);
+    EXPECT_EQ(state().PlayStep, 2);
+    EXPECT_EQ(state().PlayTicks, 20);
+    EXPECT_EQ(ticksSendingA(20), concat({ rampFrom(100, -5, 1, 19), { 0 } }));
+    EXPECT_EQ(labels.end()[-2], "2");
+    EXPECT_EQ(labels.back(), "Koniec");
+    EXPECT_FALSE(timerEnabled);
+}
+
+TEST_F(PlaybackEngineTest, JumpAsFirstStepIsHeldTwentyTicks)
+{
+    setStep(0, 40, 0);
+    setStep(1, 100, 1);
+    session.table.LastStep = 1;
+    engine.PlaybackSetup(false);
+    EXPECT_EQ(state().PlayTicks, 20);
+    EXPECT_EQ(state().PlayPos[0], 40); // step 0's pose, not sent
+    EXPECT_TRUE(session.frame.OutFrame.isEmpty());
+    EXPECT_EQ(ticksSendingA(19), repeated(100, 19));
+    EXPECT_TRUE(timerEnabled);
+    EXPECT_EQ(ticksSendingA(1), std::vector<int> { 100 });
+    EXPECT_FALSE(timerEnabled);
+    EXPECT_EQ(labels.back(), "Koniec");
+}
+
+// A moved step after a jump lasts 20 ticks whatever its Time (0 included,
+// without an error): its pose at once, then the jump's pose plus the
+// increments computed last, then its pose again.
+class MoveAfterJump : public PlaybackEngineTest, public ::testing::WithParamInterface<std::int32_t> { };
+
+TEST_P(MoveAfterJump, UsesTheIncrementsLeftOverAndLastsTwentyTicks)
+{
+    // An earlier playback leaves increments of 2.5 per tick behind.
+    setStep(1, 100, 2);
+    session.table.LastStep = 1;
+    engine.PlaybackSetup(false);
+    ticksSendingA(40);
+
+    setStep(1, 100, 1);
+    setStep(2, 0, GetParam());
+    session.table.LastStep = 2;
+    timerEnabled = true;
+    engine.PlaybackSetup(false);
+    EXPECT_EQ(ticksSendingA(20), concat({ repeated(100, 19), { 0 } }));
+    EXPECT_EQ(state().PlayStep, 2);
+    EXPECT_EQ(state().PlayTicks, 20);
+    EXPECT_EQ(ticksSendingA(20), concat({ rampFrom(100, 2.5, 1, 19), { 0 } }));
+    EXPECT_FALSE(timerEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(StepTimes, MoveAfterJump, ::testing::Values(7, 0, 255));
+
+TEST_F(PlaybackEngineTest, JumpAfterAMoveIsHeldTenTicksAndTheNextMoveReusesItsIncrements)
+{
+    setStep(1, 100, 2);
+    setStep(2, 200, 1);
+    setStep(3, 0, 4);
+    session.table.LastStep = 3;
+    engine.PlaybackSetup(false);
+    ticksSendingA(40);
+    EXPECT_EQ(state().PlayTicks, 10);
+    // The tick that ends the jump already sends the next step's pose.
+    EXPECT_EQ(ticksSendingA(10), concat({ repeated(200, 9), { 0 } }));
+    // Increments of the jump step's move ((200 - 100) / 10) carry on.
+    EXPECT_EQ(state().PlayStep, 3);
+    EXPECT_EQ(ticksSendingA(20), concat({ rampFrom(200, 10, 1, 19), { 0 } }));
+    EXPECT_EQ(labels.back(), "Koniec");
+}
+
+TEST_F(PlaybackEngineTest, HundredOverThirtyTicksTruncatesTowardZeroBothWays)
+{
+    setStep(1, 200, 2, 300);
+    setStep(2, 300, 3, 200);
+    setStep(3, 200, 3, 300);
+    session.table.LastStep = 3;
+    engine.PlaybackSetup(false);
+    ticksSendingA(40);
+    std::vector<int> a = ticksSendingA(30);
+    EXPECT_EQ(std::vector<int>(a.begin(), a.begin() + 6), (std::vector<int> { 203, 206, 209, 213, 216, 219 }));
+    EXPECT_EQ(a.back(), 300);
+    EXPECT_EQ(session.playback.PlayPos[7], 200);
+    a = ticksSendingA(30);
+    EXPECT_EQ(std::vector<int>(a.begin(), a.begin() + 6), (std::vector<int> { 297, 294, 291, 287, 284, 281 }));
+    EXPECT_EQ(a.back(), 200);
+}
+
+TEST_F(PlaybackEngineTest, ChannelHUpAndDownOverThirtyTicks)
+{
+    setStep(1, 0, 2, 300);
+    setStep(2, 0, 3, 200);
+    session.table.LastStep = 2;
+    engine.PlaybackSetup(false);
+    ticksSendingA(40, 7);
+    const std::vector<int> h = ticksSendingA(6, 7);
+    EXPECT_EQ(h, (std::vector<int> { 297, 294, 291, 287, 284, 281 }));
+}
+
+TEST_F(PlaybackEngineTest, ResetShowsTheTickCountThenOne)
+{
+    setStep(1, 100, 2);
+    engine.PlaybackSetup(true);
+    EXPECT_EQ(labels, (std::vector<QString> { "40", "1" }));
+    EXPECT_TRUE(session.frame.OutFrame.isEmpty());
+}
+
+TEST_F(PlaybackEngineTest, ResetWithAJumpFirstSendsStepZero)
+{
+    setStep(0, 40, 9);
+    setStep(1, 100, 1);
+    trim = 3;
+    engine.PlaybackSetup(true);
+    EXPECT_EQ(labels, std::vector<QString> { "1" });
+    ASSERT_TRUE(sentPose());
+    EXPECT_EQ((*sentPose())[0], 40);
+}
+
+// The end test comes only when a step is finished: a LastStep of 0 (after
+// "reset") or -1 (an empty file) still plays the whole move into step 1.
+class ShortSequence : public PlaybackEngineTest, public ::testing::WithParamInterface<std::pair<int, bool>> { };
+
+TEST_P(ShortSequence, PlaysTheWholeFirstMoveBeforeStopping)
+{
+    const auto [lastStep, fromReset] = GetParam();
+    setStep(1, 100, 2);
+    session.table.LastStep = lastStep;
+    engine.PlaybackSetup(fromReset);
+    EXPECT_EQ(ticksSendingA(40), concat({ rampFrom(0, 2.5, 1, 39), { 100 } }));
+    EXPECT_FALSE(timerEnabled);
+    EXPECT_EQ(labels.back(), "Koniec");
+}
+
+INSTANTIATE_TEST_SUITE_P(LastSteps, ShortSequence, ::testing::Values(std::pair { 0, true }, std::pair { -1, false }));
+
+struct ZeroTimeCase {
+    std::uint16_t a; // channel A of the step with Time 0 (step 1 ends at A 100)
+    std::uint16_t h; // channel H of it (step 1 has H 0)
+    const char* error;
+};
+
+class ZeroTime : public PlaybackEngineTest, public ::testing::WithParamInterface<ZeroTimeCase> { };
+
+TEST_P(ZeroTime, FailsOnChannelAThenSendsThePoseAndMovesOn)
+{
+    const ZeroTimeCase c = GetParam();
+    setStep(1, 100, 2);
+    setStep(2, c.a, 0, c.h);
+    session.table.LastStep = 2;
+    engine.PlaybackSetup(false);
+    ticksSendingA(39);
+    const auto incrementsBefore = state().PlayInc;
+    expectError(c.error, [this] { tick(); });
+    EXPECT_EQ(state().PlayPos[0], 100); // step 1's pose went out before the error
+    EXPECT_EQ(state().PlayStep, 2);
+    EXPECT_EQ(state().PlayTick, 0);
+    EXPECT_EQ(state().PlayTicks, 0);
+    EXPECT_EQ(state().PlayInc, incrementsBefore);
+    EXPECT_TRUE(timerEnabled); // an error does not stop the playback
+
+    const auto pose = tick();
+    ASSERT_TRUE(pose);
+    EXPECT_EQ((*pose)[0], c.a);
+    EXPECT_EQ((*pose)[7], c.h);
+    EXPECT_EQ(labels.back(), "Koniec");
+}
+
+TEST_P(ZeroTime, InStepOneFailsTheResetAfterTheLabelShowsZero)
+{
+    const ZeroTimeCase c = GetParam();
+    step(0).Servo[0] = 100;
+    setStep(1, c.a, 0, c.h);
+    session.table.LastStep = 1;
+    expectError(c.error, [this] { engine.PlaybackSetup(true); });
+    EXPECT_EQ(labels, std::vector<QString> { "0" });
+    EXPECT_EQ(state().PlayStep, 1);
+    EXPECT_EQ(state().PlayTick, 0);
+    EXPECT_EQ(state().PlayTicks, 0);
+    EXPECT_EQ(ticksSendingA(1), std::vector<int> { c.a });
+    EXPECT_FALSE(timerEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, ZeroTime,
+    ::testing::Values(ZeroTimeCase { 50, 0, "Floating point division by zero" },
+        ZeroTimeCase { 100, 0, "Invalid floating point operation" },
+        // Channel A decides even when another channel moves.
+        ZeroTimeCase { 100, 300, "Invalid floating point operation" }));
+
+TEST_F(PlaybackEngineTest, TimeOfTwoToThirtyWrapsToZeroTicks)
+{
+    setStep(1, 100, 1 << 30);
+    expectError("Floating point division by zero", [this] { engine.PlaybackSetup(false); });
+    EXPECT_EQ(state().PlayTicks, 0);
+}
+
+// Negative tick counts end their step on its first tick.
+class NegativeTime : public PlaybackEngineTest, public ::testing::WithParamInterface<std::int32_t> { };
+
+TEST_P(NegativeTime, EndTheStepOnItsFirstTick)
+{
+    const std::int32_t time = GetParam();
+    setStep(1, 100, time);
+    setStep(2, 30, time);
+    session.table.LastStep = 2;
+    engine.PlaybackSetup(false);
+    EXPECT_EQ(state().PlayTicks, static_cast<std::int32_t>(static_cast<std::uint32_t>(time) * 20u));
+    const std::vector<int> sent = ticksSendingA(2);
+    EXPECT_EQ(state().PlayTicks, static_cast<std::int32_t>(static_cast<std::uint32_t>(time) * 10u));
+    EXPECT_EQ(sent, (std::vector<int> { 100, 30 }));
+    EXPECT_EQ(labels.back(), "Koniec");
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, NegativeTime, ::testing::Values(-1, -255, -100'000'000));
+
+TEST_F(PlaybackEngineTest, TimeOfTwoToThirtyAfterAMoveGivesMinusTwoToThirtyOneTicks)
+{
+    setStep(1, 100, 2);
+    setStep(2, 30, 1 << 30);
+    session.table.LastStep = 2;
+    engine.PlaybackSetup(false);
+    ticksSendingA(40);
+    EXPECT_EQ(state().PlayTicks, INT32_MIN);
+    EXPECT_EQ(ticksSendingA(1), std::vector<int> { 30 });
+    EXPECT_EQ(labels.back(), "Koniec");
+}
+
+TEST_F(PlaybackEngineTest, EachStartAfterTheEndReadsOneStepFurtherUntilTheTableEnds)
+{
+    setStep(1, 100, 2);
+    setStep(2, 77, 5);
+    setStep(LastStepIndex, 55, 0);
+    session.table.LastStep = 1;
+    engine.PlaybackSetup(false);
+    ticksSendingA(40);
+    ASSERT_FALSE(timerEnabled);
+
+    timerEnabled = true; // "start"
+    EXPECT_EQ(ticksSendingA(1), std::vector<int> { 77 });
+    EXPECT_EQ(labels.end()[-2], "2");
+    EXPECT_EQ(labels.back(), "Koniec");
+    EXPECT_FALSE(timerEnabled);
+    EXPECT_EQ(state().PlayStep, 3);
+
+    for (int index = 3; index <= LastStepIndex; ++index) {
+        timerEnabled = true;
+        const auto pose = tick();
+        ASSERT_TRUE(pose) << index;
+        EXPECT_EQ(labels.end()[-2], QString::number(index));
+        EXPECT_FALSE(timerEnabled);
+    }
+    EXPECT_EQ(state().PlayPos[0], 55);
+    EXPECT_EQ(state().PlayStep, StepCapacity);
+
+    // Step 1024 would be outside the table: stop at once, send and show nothing.
+    const PlaybackState before = state();
+    const std::size_t labelCount = labels.size();
+    timerEnabled = true;
+    EXPECT_FALSE(tick());
+    EXPECT_FALSE(timerEnabled);
+    EXPECT_EQ(labels.size(), labelCount);
+    EXPECT_EQ(state().PlayStep, before.PlayStep);
+    EXPECT_EQ(state().PlayTick, before.PlayTick);
+}
+
+TEST_F(PlaybackEngineTest, PositionsWrapToSixteenBits)
+{
+    // Increments of -2.5 left over from an earlier move, added to a jump
+    // step's pose of 0, go below zero and wrap.
+    step(0).Servo[0] = 100;
+    setStep(1, 0, 2);
+    session.table.LastStep = 1;
+    engine.PlaybackSetup(false);
+    ticksSendingA(40);
+
+    setStep(1, 0, 1);
+    setStep(2, 50, 3);
+    session.table.LastStep = 2;
+    engine.PlaybackSetup(false);
+    ticksSendingA(20);
+    EXPECT_EQ(ticksSendingA(3), (std::vector<int> { 65534, 65531, 65529 }));
+}
+
+} // namespace
