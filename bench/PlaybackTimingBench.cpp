@@ -1,7 +1,7 @@
 // Plays a 10-second sequence (one move of 200 ticks) in the real playback
 // window and prints how the ticks fell: total duration against 10.000 s and
 // the tick-to-tick period. Run offscreen:
-//   QT_QPA_PLATFORM=offscreen kinetar_playback_bench
+//   QT_QPA_PLATFORM=offscreen bench_playback
 #include "model/Session.h"
 #include "playback/Unit4.h"
 #include "ui/robot.h"
