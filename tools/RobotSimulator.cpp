@@ -83,8 +83,9 @@ bool RobotSimulator::announce(Duration timeout, char greeting)
 {
     if (!waitForProgram(timeout))
         return false;
-    // Settings come just before the discard on open; stay clear of it.
-    std::this_thread::sleep_for(20ms);
+    // Settings come just before the discard on open; stay well clear of it,
+    // and well within the program's 200 ms wait for the greeting.
+    std::this_thread::sleep_for(50ms);
     send(QByteArray(1, greeting));
     return true;
 }

@@ -70,6 +70,14 @@ public:
     {
     }
 
+    ~Session()
+    {
+        print(QStringLiteral("%1 request bytes sent, %2 frames and %3 bad replies received")
+                  .arg(m_requests)
+                  .arg(m_replies - m_bad)
+                  .arg(m_bad));
+    }
+
     // Talks to the program until it lets go of the port or the count is reached.
     // True when the count was reached.
     bool run()
@@ -109,6 +117,7 @@ private:
             return;
         for (const ReplyCheck& reply : CheckReply(m_pending)) {
             ++m_replies;
+            m_bad += reply.wellFormed ? 0 : 1;
             print(
                 QStringLiteral("#%1 (after %2 requests) %3").arg(m_replies).arg(m_requests).arg(DescribeReply(reply)));
         }
@@ -122,6 +131,7 @@ private:
     Clock::time_point m_lastByte;
     long m_requests = 0;
     long m_replies = 0;
+    long m_bad = 0;
 };
 
 } // namespace
@@ -140,7 +150,9 @@ int main(int argc, char** argv)
         for (;;) {
             print(QStringLiteral("Waiting for the program to open the port..."));
             while (!robot.announce(1000ms)) { }
-            print(QStringLiteral("Port opened; sent \"A\", now %1 request bytes a second").arg(options->rate));
+            print(QStringLiteral("Port opened; sent \"A\", now %1 request bytes a second "
+                                 "(the program answers once a slider has moved)")
+                      .arg(options->rate));
             Session session(robot, *options);
             if (session.run())
                 return 0;
