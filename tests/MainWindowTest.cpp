@@ -91,7 +91,8 @@ TEST_F(MainWindowTest, ControlsStandAtTheirListedPlaces)
     EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(232, 49));
     EXPECT_EQ(form->frameGeometry().size(), QSize(358, 433));
     EXPECT_EQ(form->StatusBar1->geometry().bottom(), form->centralWidget()->height() - 1);
-    EXPECT_EQ(form->StatusBar1->SimpleText(), "");
+    // The test ports lead nowhere, so detection reports no robot.
+    EXPECT_EQ(form->StatusBar1->SimpleText(), "Nie znaleziono kelMARA");
     EXPECT_EQ(form->Label14->caption(), " nowy ");
     EXPECT_EQ(form->Button1->text(), "zapętl");
 }

@@ -212,6 +212,9 @@ void TForm1::connectHandlers()
     connectGuarded(zapiszjako1, &QAction::triggered, this, [this] { zapiszjako1Click(); });
     connectGuarded(Koniec1, &QAction::triggered, this, [this] { Koniec1Click(); });
     connectGuarded(Oprogramie1, &QAction::triggered, this, [this] { Oprogramie1Click(); });
+
+    CommPortDriver1.OnReceiveData
+        = [this](const QByteArray& data) { ErrorBoundary::guard([&] { CommPortDriver1ReceiveData(data); }); };
 }
 
 std::array<Slider*, 8> TForm1::servoSliders() const
@@ -430,12 +433,48 @@ void TForm1::Koniec1Click()
 
 void TForm1::FormCreate()
 {
+    // Robot detection: the robot announces itself with "A". A port that is
+    // missing or held elsewhere stays closed and reads nothing.
+    if (robotAnswersOn(1)) {
+        StatusBar1->setSimpleText(QStringLiteral("Znaleziono kelMAR na com1"));
+    } else {
+        CommPortDriver1.ClosePort();
+        if (robotAnswersOn(2)) {
+            StatusBar1->setSimpleText(QStringLiteral("Znaleziono kelMAR na com2"));
+        } else {
+            StatusBar1->setSimpleText(QStringLiteral("Nie znaleziono kelMARA"));
+            CommPortDriver1.ClosePort();
+        }
+    }
+
     m_session.table.CurrentStep = 0;
     ScrollBar1->setMax(0);
 }
 
+bool TForm1::robotAnswersOn(int portNumber)
+{
+    CommPortDriver1.setComPort(portNumber);
+    CommPortDriver1.OpenPort();
+    char answer = 0;
+    return CommPortDriver1.ReadWithTimeout(&answer, 1) == 1 && answer == 'A';
+}
+
 void TForm1::FormClose()
 {
+    CommPortDriver1.ClosePort();
+}
+
+// The robot asked for a frame; what it sent is not looked at.
+void TForm1::CommPortDriver1ReceiveData(const QByteArray& /*data*/)
+{
+    wysylaj();
+}
+
+// Sends the frame as it stands; nothing before the first frame is built.
+void TForm1::wysylaj()
+{
+    const QByteArray& frame = m_session.frame.OutFrame;
+    CommPortDriver1.WriteWithTimeout(frame.constData(), static_cast<int>(frame.size()));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

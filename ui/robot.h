@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/CommPortDriver.h"
 #include "link/CommandFrame.h"
 #include "model/Session.h"
 
@@ -87,6 +88,9 @@ public:
 
     StatusBar* StatusBar1 = nullptr;
 
+    // The serial port to the robot.
+    CommPortDriver CommPortDriver1;
+
     QMenuBar* MainMenu1;
     QMenu* zbir1;
     QAction* nowy1;
@@ -133,6 +137,10 @@ public:
     void FormCreate();
     void FormClose();
 
+    // The robot link: every batch of request bytes gets the current frame.
+    void CommPortDriver1ReceiveData(const QByteArray& data);
+    void wysylaj();
+
     // The live frame: the eight servo sliders and the trim slider.
     void BuildLiveFrame();
 
@@ -156,6 +164,7 @@ private:
     void showPose(const TStep& step);
     void showStepTime(int time);
     void applyOuterSize();
+    bool robotAnswersOn(int portNumber);
 
     Session& m_session;
     QWidget* m_client;

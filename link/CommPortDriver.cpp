@@ -1,0 +1,244 @@
+#include "link/CommPortDriver.h"
+
+#include "link/PortNames.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr short GoneEvents = POLLHUP | POLLERR | POLLNVAL;
+
+// Waits up to timeout for the events on fd; returns what poll saw (0 when
+// the time ran out).
+short waitFor(int fd, short events, std::chrono::steady_clock::duration timeout)
+{
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(std::max(timeout, timeout.zero()));
+    pollfd request { fd, events, 0 };
+    const int ready = ::poll(&request, 1, static_cast<int>(milliseconds.count()));
+    return ready > 0 ? request.revents : 0;
+}
+
+// Bytes accepted by the kernel that have not gone out yet. A device that
+// cannot tell (a pseudo-terminal) has sent everything at once.
+int queuedForOutput(int fd)
+{
+    int queued = 0;
+    return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? std::max(queued, 0) : 0;
+}
+
+} // namespace
+
+CommPortDriver::CommPortDriver()
+{
+    m_poll.setInterval(PollingDelay);
+    // A coarse timer may fire 5 % late, which a robot waiting for its reply would feel.
+    m_poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_poll, &QTimer::timeout, [this] { pollInput(); });
+}
+
+CommPortDriver::~CommPortDriver()
+{
+    ClosePort();
+}
+
+void CommPortDriver::setComPort(int portNumber)
+{
+    if (!Connected())
+        m_portNumber = portNumber;
+}
+
+bool CommPortDriver::OpenPort()
+{
+    if (Connected())
+        return true;
+    // The port must exist; the lock goes on its real name, so that every
+    // name of one device (a symbolic link in /dev/serial) shares one lock.
+    const QString device = QFileInfo(SerialDevicePath(m_portNumber)).canonicalFilePath();
+    if (device.isEmpty() || !m_lock.acquire(device))
+        return false;
+    if (!openDevice(device)) {
+        m_lock.release();
+        return false;
+    }
+    m_poll.start();
+    return true;
+}
+
+bool CommPortDriver::openDevice(const QString& devicePath)
+{
+    // Non-blocking, so that a missing carrier never holds the open up; not
+    // our controlling terminal, so that a hang-up never signals us.
+    const int fd = ::open(QFile::encodeName(devicePath).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false; // EBUSY: another program holds the kernel's exclusive flag
+    // The exclusive flag does not stop the superuser, so look whether someone
+    // already holds it before taking it.
+    int heldElsewhere = 0;
+    if (!::isatty(fd) || (::ioctl(fd, TIOCGEXCL, &heldElsewhere) == 0 && heldElsewhere != 0)
+        || ::ioctl(fd, TIOCEXCL) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    if (!applySettings()) {
+        ::ioctl(m_fd, TIOCNXCL);
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    ::tcflush(m_fd, TCIOFLUSH);
+    return true;
+}
+
+bool CommPortDriver::applySettings()
+{
+    termios settings {};
+    if (::tcgetattr(m_fd, &settings) != 0)
+        return false;
+    // Raw bytes both ways. Breaks and bytes with framing or parity errors are
+    // dropped by the kernel, so line errors never reach us nor stop anything.
+    // XON/XOFF both ways; without IXANY only XON restarts our output.
+    settings.c_iflag = IGNBRK | IGNPAR | IXON | IXOFF;
+    settings.c_oflag = 0;
+    settings.c_lflag = 0;
+    // 8 data bits, no parity, 2 stop bits, no RTS/CTS, modem status ignored.
+    settings.c_cflag = CS8 | CSTOPB | CREAD | CLOCAL | HUPCL;
+    settings.c_cc[VSTART] = Xon;
+    settings.c_cc[VSTOP] = Xoff;
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    ::cfsetispeed(&settings, B19200);
+    ::cfsetospeed(&settings, B19200);
+    if (::tcsetattr(m_fd, TCSANOW, &settings) != 0)
+        return false;
+    // DTR on, RTS off. A device without modem lines (a pseudo-terminal)
+    // refuses both, and is no less usable for it.
+    const int dtr = TIOCM_DTR;
+    const int rts = TIOCM_RTS;
+    ::ioctl(m_fd, TIOCMBIS, &dtr);
+    ::ioctl(m_fd, TIOCMBIC, &rts);
+    return true;
+}
+
+int CommPortDriver::ReadWithTimeout(char* buffer, int count)
+{
+    if (!Connected() || buffer == nullptr || count <= 0)
+        return 0;
+    int done = 0;
+    auto deadline = Clock::now() + InputTimeout;
+    while (done < count) {
+        const ssize_t got = ::read(m_fd, buffer + done, static_cast<size_t>(count - done));
+        if (got > 0) {
+            done += static_cast<int>(got);
+            deadline = Clock::now() + InputTimeout;
+            continue;
+        }
+        if (got < 0 && errno != EAGAIN && errno != EINTR) {
+            vanish();
+            break;
+        }
+        const auto left = deadline - Clock::now();
+        if (left <= left.zero())
+            break;
+        if (waitFor(m_fd, POLLIN, left) & GoneEvents) {
+            vanish();
+            break;
+        }
+    }
+    return done;
+}
+
+int CommPortDriver::WriteWithTimeout(const char* data, int length)
+{
+    if (!Connected() || data == nullptr || length <= 0)
+        return 0;
+    // Bytes count as written once they have left the port, as on a line
+    // without a big kernel buffer: an XOFF that holds them back is a stall.
+    int accepted = 0;
+    int queued = 0;
+    auto lastProgress = Clock::now();
+    for (;;) {
+        bool progress = false;
+        if (accepted < length) {
+            const ssize_t put = ::write(m_fd, data + accepted, static_cast<size_t>(length - accepted));
+            if (put < 0 && errno != EAGAIN && errno != EINTR) {
+                vanish();
+                return accepted;
+            }
+            if (put > 0) {
+                accepted += static_cast<int>(put);
+                progress = true;
+            }
+        }
+        const int nowQueued = queuedForOutput(m_fd);
+        progress = progress || nowQueued < queued;
+        queued = nowQueued;
+        if (accepted == length && queued == 0)
+            return length;
+        if (progress) {
+            lastProgress = Clock::now();
+        } else if (Clock::now() - lastProgress > OutputTimeout) {
+            // Abandoned: what has not gone out yet is dropped, so that the
+            // next request gets a whole new frame.
+            ::tcflush(m_fd, TCOFLUSH);
+            return accepted - queued;
+        }
+        if (!progress)
+            std::this_thread::sleep_for(1ms);
+    }
+}
+
+void CommPortDriver::ClosePort()
+{
+    if (!Connected())
+        return;
+    m_poll.stop();
+    // A pseudo-terminal keeps the exclusive flag after the last close.
+    ::ioctl(m_fd, TIOCNXCL);
+    ::close(m_fd);
+    m_fd = -1;
+    m_lock.release();
+}
+
+void CommPortDriver::pollInput()
+{
+    if (!Connected())
+        return;
+    const short seen = waitFor(m_fd, POLLIN, Clock::duration::zero());
+    if (seen & GoneEvents) {
+        vanish();
+        return;
+    }
+    if (!(seen & POLLIN))
+        return;
+    QByteArray data(InBufSize, Qt::Uninitialized);
+    const ssize_t got = ::read(m_fd, data.data(), static_cast<size_t>(data.size()));
+    if (got < 0 && errno != EAGAIN && errno != EINTR) {
+        vanish();
+        return;
+    }
+    if (got <= 0)
+        return;
+    data.truncate(got);
+    if (OnReceiveData)
+        OnReceiveData(data);
+}
+
+void CommPortDriver::vanish()
+{
+    // The device went away (an unplugged adapter, a hang-up): the program
+    // goes on without the robot, quietly.
+    ClosePort();
+}

@@ -1,0 +1,11 @@
+#include "link/PortNames.h"
+
+#include <QByteArray>
+
+QString SerialDevicePath(int portNumber)
+{
+    const QByteArray variable = "KINETAR_COM" + QByteArray::number(portNumber);
+    if (!qEnvironmentVariableIsEmpty(variable.constData()))
+        return qEnvironmentVariable(variable.constData());
+    return QStringLiteral("/dev/ttyUSB%1").arg(portNumber - 1);
+}

@@ -1,0 +1,284 @@
+#include "FrameCheck.h"
+#include "RobotSimulator.h"
+#include "link/PortLock.h"
+#include "support/PortEnvironment.h"
+#include "ui/AutoLabel.h"
+#include "ui/Slider.h"
+#include "ui/StatusBar.h"
+#include "ui/robot.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString FoundOnCom1 = QStringLiteral("Znaleziono kelMAR na com1");
+const QString FoundOnCom2 = QStringLiteral("Znaleziono kelMAR na com2");
+const QString NotFound = QStringLiteral("Nie znaleziono kelMARA");
+
+constexpr char Xon = 17;
+constexpr char Xoff = 19;
+
+// Runs the event loop while gathering what the program sends: until at
+// least atLeast bytes have come or the time is up, then a little longer to
+// catch anything that should not follow.
+QByteArray collectWhileRunning(RobotSimulator& robot, qsizetype atLeast, int timeoutMs = 5000)
+{
+    QByteArray bytes;
+    QElapsedTimer clock;
+    clock.start();
+    while (bytes.size() < atLeast && clock.elapsed() < timeoutMs) {
+        QTest::qWait(5);
+        bytes += robot.readAvailable(0ms);
+    }
+    const qint64 settled = clock.elapsed();
+    while (clock.elapsed() < settled + 150) {
+        QTest::qWait(5);
+        bytes += robot.readAvailable(0ms);
+    }
+    return bytes;
+}
+
+// A device at one port while the main window is created: missing, present
+// but silent, or greeting with one byte once the program has opened it. The
+// greeting has to come from another thread: detection blocks the GUI thread.
+class DetectedDevice {
+public:
+    enum Kind { Missing, Silent, Greets };
+
+    DetectedDevice(PortEnvironment& ports, int portNumber, Kind kind, char greeting)
+    {
+        if (kind == Missing) {
+            ports.point(portNumber, QStringLiteral("/nonexistent/kinetar-com%1").arg(portNumber));
+            return;
+        }
+        robot = std::make_unique<RobotSimulator>();
+        ports.point(portNumber, robot->devicePath());
+        if (kind == Greets)
+            m_greeter = std::thread([this, greeting] {
+                while (!m_stop && !(m_greeted = robot->announce(20ms, greeting))) { }
+            });
+    }
+
+    ~DetectedDevice() { finish(); }
+
+    // True when the program opened the device and got the greeting.
+    bool finish()
+    {
+        m_stop = true;
+        if (m_greeter.joinable())
+            m_greeter.join();
+        return m_greeted;
+    }
+
+    std::unique_ptr<RobotSimulator> robot;
+
+private:
+    std::thread m_greeter;
+    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_greeted { false };
+};
+
+struct DetectionCase {
+    const char* name;
+    DetectedDevice::Kind com1;
+    char greeting1;
+    DetectedDevice::Kind com2;
+    char greeting2;
+    int robotPort; // 0: none
+};
+
+const DetectionCase detectionCases[] = {
+    { "robot_on_com1", DetectedDevice::Greets, 'A', DetectedDevice::Greets, 'A', 1 },
+    { "b_on_com1_robot_on_com2", DetectedDevice::Greets, 'B', DetectedDevice::Greets, 'A', 2 },
+    { "silent_com1_robot_on_com2", DetectedDevice::Silent, 0, DetectedDevice::Greets, 'A', 2 },
+    { "missing_com1_robot_on_com2", DetectedDevice::Missing, 0, DetectedDevice::Greets, 'A', 2 },
+    { "no_ports", DetectedDevice::Missing, 0, DetectedDevice::Missing, 0, 0 },
+    { "two_silent_ports", DetectedDevice::Silent, 0, DetectedDevice::Silent, 0, 0 },
+    { "lowercase_a_is_no_robot", DetectedDevice::Missing, 0, DetectedDevice::Greets, 'a', 0 },
+};
+
+void PrintTo(const DetectionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DetectionTest : public ::testing::TestWithParam<DetectionCase> { };
+
+TEST_P(DetectionTest, FindsTheRobotByItsA)
+{
+    const DetectionCase& c = GetParam();
+    PortEnvironment ports;
+    DetectedDevice com1(ports, 1, c.com1, c.greeting1);
+    DetectedDevice com2(ports, 2, c.com2, c.greeting2);
+
+    // With a frame already built, anything sent during detection would show.
+    Session session;
+    EncodeFrame(session.frame, { 1, 2, 3, 4, 5, 6, 7, 8 }, 0);
+    TForm1 form(session);
+    com1.finish();
+    const bool com2Greeted = com2.finish();
+
+    const QString expected[] = { NotFound, FoundOnCom1, FoundOnCom2 };
+    EXPECT_EQ(form.StatusBar1->SimpleText(), expected[c.robotPort]);
+    EXPECT_EQ(form.CommPortDriver1.Connected(), c.robotPort != 0);
+    if (c.robotPort != 0) {
+        EXPECT_EQ(form.CommPortDriver1.ComPort(), c.robotPort);
+    }
+    if (c.robotPort == 1) {
+        EXPECT_FALSE(com2Greeted) << "COM2 is not tried once the robot is on COM1";
+    }
+
+    // Devices without the robot are let go; nothing was sent to any device.
+    const DetectedDevice* devices[] = { &com1, &com2 };
+    for (int port = 1; port <= 2; ++port) {
+        RobotSimulator* robot = devices[port - 1]->robot.get();
+        if (!robot)
+            continue;
+        if (port != c.robotPort) {
+            EXPECT_TRUE(robot->waitForHangUp(5s)) << "COM" << port;
+        }
+        EXPECT_TRUE(robot->receive(100ms).isEmpty()) << "COM" << port;
+    }
+    // FormCreate goes on after detection.
+    EXPECT_EQ(form.ScrollBar1->Max(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, DetectionTest, ::testing::ValuesIn(detectionCases),
+    [](const ::testing::TestParamInfo<DetectionCase>& info) { return std::string(info.param.name); });
+
+TEST(RobotDetection, RobotBehindAPortHeldElsewhereIsNotFound)
+{
+    PortEnvironment ports;
+    ports.point(1, QStringLiteral("/nonexistent/kinetar-com1"));
+    DetectedDevice com2(ports, 2, DetectedDevice::Greets, 'A');
+    // Another running program's lock on the robot's port.
+    const QString lockPath = PortLock().lockFilePath(QFileInfo(com2.robot->devicePath()).canonicalFilePath());
+    {
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(::getppid()).rightJustified(10, ' ') + "\n");
+    }
+
+    Session session;
+    TForm1 form(session);
+    EXPECT_FALSE(com2.finish()) << "the port was opened although held elsewhere";
+    EXPECT_EQ(form.StatusBar1->SimpleText(), NotFound);
+    EXPECT_FALSE(form.CommPortDriver1.Connected());
+    QFile::remove(lockPath);
+}
+
+// The robot found on COM2, the window up.
+class RobotLinkTest : public ::testing::Test {
+protected:
+    RobotLinkTest()
+        : com2(ports, 2, DetectedDevice::Greets, 'A')
+    {
+        ports.point(1, QStringLiteral("/nonexistent/kinetar-com1"));
+        form = std::make_unique<TForm1>(session);
+        EXPECT_TRUE(com2.finish());
+        EXPECT_EQ(form->StatusBar1->SimpleText(), FoundOnCom2);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    RobotSimulator& robot() { return *com2.robot; }
+
+    // Sends request bytes and returns the pose of the one reply they get.
+    ReplyCheck request(const QByteArray& requestBytes = "R")
+    {
+        robot().send(requestBytes);
+        const QList<ReplyCheck> replies = CheckReply(collectWhileRunning(robot(), 21));
+        EXPECT_EQ(replies.size(), 1);
+        EXPECT_TRUE(replies.first().wellFormed) << DescribeReply(replies.first()).toStdString();
+        return replies.first();
+    }
+
+    PortEnvironment ports;
+    DetectedDevice com2;
+    Session session;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(RobotLinkTest, NothingIsSentWhileThereIsNoFrame)
+{
+    ASSERT_TRUE(session.frame.OutFrame.isEmpty());
+    robot().send("R");
+    EXPECT_TRUE(collectWhileRunning(robot(), 1, 400).isEmpty());
+
+    QTest::keyClick(form->ScrollBar3, Qt::Key_Right);
+    EXPECT_EQ(request().positions[0], 1);
+}
+
+TEST_F(RobotLinkTest, ThreeRequestBytesWithinOnePollGetOneFrame)
+{
+    QTest::keyClick(form->ScrollBar5, Qt::Key_End);
+    // One write: the three bytes arrive together, well within one poll period.
+    const ReplyCheck reply = request("RRR");
+    EXPECT_EQ(reply.bytes, session.frame.OutFrame);
+    EXPECT_EQ(reply.positions[2], 511);
+}
+
+TEST_F(RobotLinkTest, EachReplyCarriesTheSlidersAsTheyStand)
+{
+    QTest::keyClick(form->ScrollBar10, Qt::Key_End);
+    QTest::keyClick(form->ScrollBar11, Qt::Key_Home);
+    ReplyCheck reply = request();
+    EXPECT_EQ(reply.positions, (std::array<int, 8> { 0, 0, 0, 0, 0, 0, 0, 511 }));
+    EXPECT_EQ(reply.trim, -5);
+
+    // Moved just before the next request: the reply follows.
+    QTest::keyClick(form->ScrollBar10, Qt::Key_Left);
+    form->ScrollBar4->setPosition(256);
+    reply = request();
+    EXPECT_EQ(reply.positions, (std::array<int, 8> { 0, 256, 0, 0, 0, 0, 0, 510 }));
+    EXPECT_EQ(reply.trim, -5);
+}
+
+TEST_F(RobotLinkTest, ClosingTheWindowClosesThePort)
+{
+    QTest::keyClick(form.get(), Qt::Key_F10);
+    EXPECT_FALSE(form->CommPortDriver1.Connected());
+    EXPECT_TRUE(robot().waitForHangUp(5s));
+}
+
+TEST_F(RobotLinkTest, XoffHoldsAReplyBackAndTheNextRequestGetsAWholeNewFrame)
+{
+    QTest::keyClick(form->ScrollBar3, Qt::Key_End);
+    robot().send(QByteArray(1, Xoff) + "R");
+    // The held reply is given up on; none of it comes out later.
+    EXPECT_TRUE(collectWhileRunning(robot(), 1, 1200).isEmpty());
+    EXPECT_TRUE(form->CommPortDriver1.Connected());
+
+    QTest::keyClick(form->ScrollBar3, Qt::Key_Home);
+    const ReplyCheck reply = request(QByteArray(1, Xon) + "R");
+    EXPECT_EQ(reply.positions[0], 0);
+    EXPECT_EQ(reply.bytes, session.frame.OutFrame);
+}
+
+TEST_F(RobotLinkTest, DeviceVanishingMidSessionLeavesTheEditorWorking)
+{
+    QTest::keyClick(form->ScrollBar3, Qt::Key_Right);
+    EXPECT_EQ(request().positions[0], 1);
+
+    robot().hangUp();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->CommPortDriver1.Connected(); }, 5000));
+    // Quietly: no error box (the test main fails on one), the status stays.
+    EXPECT_EQ(form->StatusBar1->SimpleText(), FoundOnCom2);
+    QTest::keyClick(form->ScrollBar3, Qt::Key_Right);
+    EXPECT_EQ(form->Label6->text(), "2");
+    EXPECT_EQ(static_cast<unsigned char>(session.frame.OutFrame.at(2)), 2);
+    QTest::qWait(200);
+}
+
+} // namespace

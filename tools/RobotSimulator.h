@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+
+struct termios;
+
+// The robot's end of a pseudo-terminal. The program opens the other end,
+// devicePath(), as its serial port; the simulator sees when it does and when
+// it lets go, sends the greeting and request bytes, and reads the replies.
+class RobotSimulator {
+public:
+    using Duration = std::chrono::milliseconds;
+
+    // Opens a new pseudo-terminal; throws std::runtime_error when none is left.
+    RobotSimulator();
+    ~RobotSimulator();
+    RobotSimulator(const RobotSimulator&) = delete;
+    RobotSimulator& operator=(const RobotSimulator&) = delete;
+
+    const QString& devicePath() const { return m_devicePath; }
+
+    // The device end's line settings as the program left them; false when
+    // they cannot be read.
+    bool deviceSettings(termios& settings) const;
+
+    // True while some program has the device open.
+    bool programAttached() const;
+    // Waits until a program has opened the device and set it raw (a serial
+    // program's first step); false when the time ran out.
+    bool waitForProgram(Duration timeout) const;
+    // Waits until no program has the device open any more.
+    bool waitForHangUp(Duration timeout) const;
+
+    // Waits for the program, gives it a moment to finish opening (it discards
+    // whatever is pending on open), then sends the greeting, "A" for a robot.
+    bool announce(Duration timeout, char greeting = 'A');
+
+    void send(const QByteArray& bytes);
+    // Whatever has arrived, waiting up to timeout for the first byte.
+    QByteArray readAvailable(Duration timeout);
+    // Everything that arrives within the window.
+    QByteArray receive(Duration window);
+    // One reply: waits up to timeout for its first byte, then reads until
+    // the line has been quiet for the gap.
+    QByteArray receiveReply(Duration timeout, Duration quietGap = Duration(20));
+
+    // The robot goes away: its end of the line closes, the program sees a hang-up.
+    void hangUp();
+
+private:
+    int m_master = -1;
+    QString m_devicePath;
+};
