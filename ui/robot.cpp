@@ -6,10 +6,14 @@
 #include "ui/Look.h"
 #include "ui/Slider.h"
 #include "ui/StatusBar.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -401,17 +405,45 @@ void TForm1::nowy1Click()
 void TForm1::Button4Click()
 {
 }
+// The file dialogs are modeless, but the main window waits while one is up;
+// the dialog enables it again however it closes.
 void TForm1::otwrz1Click()
 {
+    if (!Form2)
+        return;
+    setEnabled(false);
+    bringUp(Form2);
 }
+
 void TForm1::zapisz1Click()
 {
+    if (!Form3)
+        return;
+    setEnabled(false);
+    bringUp(Form3);
+    // After showing: the file list's first reading empties the edit box.
+    Form3->Edit1->setText(Label14->caption() + QStringLiteral(".seq"));
 }
+
 void TForm1::zapiszjako1Click()
 {
+    if (!Form3)
+        return;
+    setEnabled(false);
+    bringUp(Form3);
 }
+
 void TForm1::Oprogramie1Click()
 {
+    if (Form5)
+        bringUp(Form5);
+}
+
+void TForm1::bringUp(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void TForm1::Koniec1Click()

@@ -156,6 +156,7 @@ private:
     void showPose(const TStep& step);
     void showStepTime(int time);
     void applyOuterSize();
+    static void bringUp(QWidget* window);
 
     Session& m_session;
     QWidget* m_client;
