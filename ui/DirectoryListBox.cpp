@@ -21,6 +21,7 @@ DirectoryListBox::DirectoryListBox(QWidget* parent, const QString& dir, int item
     , m_itemHeight(itemHeight)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(QSize(itemHeight - 4, itemHeight - 4)); // folder icons fit the rows
     list();
 }
 
