@@ -1,7 +1,14 @@
 #include "model/RunError.h"
 
+#include <cerrno>
+
 InOutError::InOutError(int code)
-    : RunError(textFor(code))
+    : InOutError(code, textFor(code))
+{
+}
+
+InOutError::InOutError(int code, const std::string& text)
+    : RunError(text)
     , m_code(code)
 {
 }
@@ -21,7 +28,37 @@ std::string InOutError::textFor(int code)
         return "Read beyond end of file";
     case 101:
         return "Disk full";
+    case EmptyFile:
+        return "File is empty";
+    case TooManySteps:
+        return "Too many steps in file (more than 1024)";
     default:
         return "I/O error " + std::to_string(code);
+    }
+}
+
+InOutError InOutError::fromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return InOutError(2);
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ENOTDIR:
+    case ELOOP:
+        return InOutError(3);
+    case EMFILE:
+    case ENFILE:
+        return InOutError(4);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return InOutError(5);
+    case ENOSPC:
+    case EDQUOT:
+        return InOutError(101);
+    default:
+        // Kept apart from the codes above: errno 5 (EIO) is not "File access denied".
+        return InOutError(error, "I/O error " + std::to_string(error));
     }
 }

@@ -15,10 +15,20 @@ public:
 // 5 "File access denied", 101 "Disk full", otherwise "I/O error %d").
 class InOutError : public RunError {
 public:
+    // Codes of our own for sequence files that cannot be taken whole; no
+    // system error number reaches them.
+    static constexpr int EmptyFile = 1001;
+    static constexpr int TooManySteps = 1002;
+
     explicit InOutError(int code);
+    InOutError(int code, const std::string& text);
     int code() const { return m_code; }
 
     static std::string textFor(int code);
+    // The run time's code and text for a system error number (errno): the
+    // numbers that mean the same thing share the run time's code, any other
+    // number is shown as "I/O error <errno>".
+    static InOutError fromErrno(int error);
 
 private:
     int m_code;

@@ -7,10 +7,14 @@
 #include "ui/Look.h"
 #include "ui/Slider.h"
 #include "ui/StatusBar.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -409,21 +413,48 @@ void TForm1::Button4Click()
     if (m_session.table.LastStep == 0 || !Form4)
         return;
     Form4->engine().PlaybackSetup(false);
-    Form4->show();
-    Form4->raise();
-    Form4->activateWindow();
+    bringUp(Form4);
 }
+
+// The file dialogs are modeless, but the main window waits while one is up;
+// the dialog enables it again however it closes.
 void TForm1::otwrz1Click()
 {
+    if (!Form2)
+        return;
+    setEnabled(false);
+    bringUp(Form2);
 }
+
 void TForm1::zapisz1Click()
 {
+    if (!Form3)
+        return;
+    setEnabled(false);
+    bringUp(Form3);
+    // After showing: the file list's first reading empties the edit box.
+    Form3->Edit1->setText(Label14->caption() + QStringLiteral(".seq"));
 }
+
 void TForm1::zapiszjako1Click()
 {
+    if (!Form3)
+        return;
+    setEnabled(false);
+    bringUp(Form3);
 }
+
 void TForm1::Oprogramie1Click()
 {
+    if (Form5)
+        bringUp(Form5);
+}
+
+void TForm1::bringUp(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void TForm1::Koniec1Click()

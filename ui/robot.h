@@ -165,6 +165,7 @@ private:
     void showStepTime(int time);
     void applyOuterSize();
     bool robotAnswersOn(int portNumber);
+    static void bringUp(QWidget* window);
 
     Session& m_session;
     QWidget* m_client;

@@ -1,0 +1,516 @@
+#include "model/SequenceFile.h"
+#include "support/ErrorRecorder.h"
+#include "ui/AutoLabel.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/DriveComboBox.h"
+#include "ui/FileListBox.h"
+#include "ui/FilterComboBox.h"
+#include "ui/Slider.h"
+#include "ui/StatusBar.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/WorkingDirectory.h"
+#include "ui/robot.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QString canonical(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+QStringList listed(const QListWidget* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names.append(list->item(i)->text().trimmed());
+    return names;
+}
+
+void clickItem(QListWidget* list, const QString& text)
+{
+    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchEndsWith);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    list->scrollToItem(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+}
+
+void doubleClickItem(QListWidget* list, const QString& text)
+{
+    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchEndsWith);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    list->scrollToItem(found.first());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+}
+
+// What the user sees of the sequence, and the sequence itself.
+struct Screen {
+    QString program, count, status;
+    int stepMax, stepPosition, servoA, lastStep, currentStep;
+    QByteArray steps;
+    bool operator==(const Screen&) const = default;
+};
+
+// The program's windows, working in a directory of their own; the process's
+// current directory is put back afterwards.
+class FilesTest : public ::testing::Test {
+protected:
+    FilesTest()
+        : m_startDirectory(QDir::currentPath())
+    {
+        EXPECT_TRUE(m_dir.isValid());
+        // 0755, so the read-only cases can check as an unprivileged user too.
+        QFile::setPermissions(m_dir.path(), QFile::permissions(m_dir.path()) | QFile::ReadOther | QFile::ExeOther);
+        EXPECT_TRUE(QDir::setCurrent(m_dir.path())); // the dialogs start in the current directory
+        main = std::make_unique<TForm1>(session);
+        open = std::make_unique<TForm2>(*main);
+        saveAs = std::make_unique<TForm3>(*main);
+        main->Form2 = open.get();
+        main->Form3 = saveAs.get();
+        main->show();
+    }
+
+    ~FilesTest() override
+    {
+        saveAs.reset();
+        open.reset();
+        main.reset();
+        QDir::setCurrent(m_startDirectory);
+    }
+
+    QString here() const { return canonical(m_dir.path()); }
+    QString path(const QString& name) const { return here() + QLatin1Char('/') + name; }
+
+    // A sequence of steps 0..last with servo A at 100 + step, made with "dodaj".
+    void record(int last)
+    {
+        for (int step = 0; step < last; ++step) {
+            main->ScrollBar3->setPosition(100 + step);
+            main->ScrollBar2->setPosition(10 + step);
+            main->Button2Click();
+        }
+    }
+
+    Screen screen() const
+    {
+        const StepTable& table = session.table;
+        return { main->Label14->caption(), main->Label16->caption(), main->StatusBar1->SimpleText(),
+            main->ScrollBar1->Max(), main->ScrollBar1->Position(), main->ScrollBar3->Position(), table.LastStep,
+            table.CurrentStep,
+            QByteArray(reinterpret_cast<const char*>(table.Steps.data()), sizeof(TStep) * StepCapacity) };
+    }
+
+    void openDialog(QAction* command, QWidget* dialog)
+    {
+        command->trigger();
+        ASSERT_TRUE(dialog->isVisible());
+        ASSERT_FALSE(main->isEnabled());
+    }
+
+    Session session;
+    std::unique_ptr<TForm1> main;
+    std::unique_ptr<TForm2> open;
+    std::unique_ptr<TForm3> saveAs;
+
+private:
+    QString m_startDirectory;
+    QTemporaryDir m_dir;
+};
+
+TEST_F(FilesTest, SaveAsWritesTheSequenceAndNamesIt)
+{
+    record(3);
+    openDialog(main->zapiszjako1, saveAs.get());
+    QTest::keyClicks(saveAs->Edit1, QStringLiteral("taniec"));
+    QTest::mouseClick(saveAs->Button1, Qt::LeftButton);
+
+    EXPECT_EQ(readAll(path(QStringLiteral("taniec.seq"))), SequenceFile::encode(session.table, 4));
+    EXPECT_EQ(main->Label14->caption(), QStringLiteral("taniec.seq"));
+    EXPECT_EQ(main->StatusBar1->SimpleText(), QStringLiteral("Zapisano do pliku taniec.seq"));
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(saveAs->isVisible());
+}
+
+// Loading a 5-step file while the step slider stands at 10: its maximum and
+// position become 4 and step 4 is shown.
+TEST_F(FilesTest, OpenLoadsTheSelectedFileAndShowsItsLastStep)
+{
+    record(10);
+    StepTable other;
+    for (int step = 0; step < 5; ++step)
+        other.Steps[static_cast<std::size_t>(step)].Servo[0] = static_cast<std::uint16_t>(300 + step);
+    other.LastStep = 4;
+    SequenceFile::save(path(QStringLiteral("piec.seq")), other);
+    ASSERT_EQ(main->ScrollBar1->Position(), 10);
+
+    openDialog(main->otwrz1, open.get());
+    clickItem(open->FileListBox1, QStringLiteral("piec.seq"));
+    EXPECT_EQ(open->Edit1->text(), path(QStringLiteral("piec.seq")));
+    QTest::mouseClick(open->Button2, Qt::LeftButton);
+
+    EXPECT_EQ(session.table.LastStep, 4);
+    EXPECT_EQ(main->Label16->caption(), QStringLiteral("4"));
+    EXPECT_EQ(main->ScrollBar1->Max(), 4);
+    EXPECT_EQ(main->ScrollBar1->Position(), 4);
+    EXPECT_EQ(main->ScrollBar3->Position(), 304);
+    EXPECT_EQ(main->Label14->caption(), QStringLiteral("piec.seq"));
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(open->isVisible());
+    // "Zapisz" then proposes the label followed by ".seq".
+    main->zapisz1->trigger();
+    EXPECT_EQ(saveAs->Edit1->text(), QStringLiteral("piec.seq.seq"));
+}
+
+TEST_F(FilesTest, ZapiszRightAfterStartProposesTheInitialLabelAndSavesUnderIt)
+{
+    openDialog(main->zapisz1, saveAs.get());
+    EXPECT_EQ(saveAs->Edit1->text(), QStringLiteral(" nowy .seq"));
+    QTest::mouseClick(saveAs->Button1, Qt::LeftButton);
+    EXPECT_EQ(readAll(path(QStringLiteral(" nowy .seq"))).size(), 20);
+    EXPECT_EQ(main->Label14->caption(), QStringLiteral(" nowy .seq"));
+}
+
+// Every way of closing a dialog gives the main window back.
+TEST_F(FilesTest, ClosingADialogAnyWayReenablesTheMainWindow)
+{
+    const std::pair<QAction*, std::function<void()>> ways[] = {
+        { main->otwrz1, [&] { open->close(); } }, // the close box
+        { main->zapiszjako1, [&] { saveAs->close(); } },
+        { main->otwrz1, [&] { QTest::mouseClick(open->Button1, Qt::LeftButton); } }, // "Anuluj"
+        { main->zapiszjako1, [&] { QTest::mouseClick(saveAs->Button2, Qt::LeftButton); } },
+    };
+    for (const auto& [command, closeIt] : ways) {
+        command->trigger();
+        ASSERT_FALSE(main->isEnabled());
+        closeIt();
+        EXPECT_TRUE(main->isEnabled());
+        EXPECT_FALSE(open->isVisible() || saveAs->isVisible());
+    }
+}
+
+TEST_F(FilesTest, FilterListsMatchingFilesAndEmptiesTheEditBox)
+{
+    writeAll(path(QStringLiteral("b.seq")), QByteArray(20, 0));
+    writeAll(path(QStringLiteral("A.SEQ")), QByteArray(20, 0));
+    writeAll(path(QStringLiteral("notatki.txt")), "x");
+    writeAll(path(QStringLiteral("README")), "x");
+    writeAll(path(QStringLiteral(".ukryty.seq")), QByteArray(20, 0));
+    ASSERT_TRUE(QDir(here()).mkdir(QStringLiteral("podkatalog.seq")));
+
+    openDialog(main->otwrz1, open.get());
+    EXPECT_EQ(listed(open->FileListBox1), (QStringList { "A.SEQ", "b.seq" }));
+    QTest::keyClicks(open->Edit1, QStringLiteral("taniec"));
+
+    open->FilterComboBox1->setCurrentIndex(1); // "wszystkie(*.*)"
+    EXPECT_EQ(open->FilterComboBox1->currentText(), QStringLiteral("wszystkie(*.*)"));
+    EXPECT_EQ(listed(open->FileListBox1), (QStringList { "A.SEQ", "README", "b.seq", "notatki.txt" }));
+    EXPECT_TRUE(open->Edit1->text().isEmpty());
+
+    open->FilterComboBox1->setCurrentIndex(0);
+    EXPECT_EQ(listed(open->FileListBox1), (QStringList { "A.SEQ", "b.seq" }));
+}
+
+TEST_F(FilesTest, EnteringADirectoryListsItMakesItCurrentAndEmptiesTheEditBox)
+{
+    ASSERT_TRUE(QDir(here()).mkdir(QStringLiteral("roboty")));
+    writeAll(path(QStringLiteral("roboty/taniec.seq")), QByteArray(20, 0));
+    openDialog(main->zapiszjako1, saveAs.get());
+    QTest::keyClicks(saveAs->Edit1, QStringLiteral("taniec"));
+
+    clickItem(saveAs->DirectoryListBox1, QStringLiteral("roboty")); // a single click only selects
+    EXPECT_EQ(QDir::currentPath(), here());
+    EXPECT_EQ(saveAs->Edit1->text(), QStringLiteral("taniec"));
+
+    doubleClickItem(saveAs->DirectoryListBox1, QStringLiteral("roboty"));
+    EXPECT_EQ(QDir::currentPath(), path(QStringLiteral("roboty")));
+    EXPECT_TRUE(saveAs->Edit1->text().isEmpty());
+    EXPECT_EQ(listed(saveAs->FileListBox1), QStringList { "taniec.seq" });
+    clickItem(saveAs->FileListBox1, QStringLiteral("taniec.seq"));
+    EXPECT_EQ(saveAs->Edit1->text(), path(QStringLiteral("roboty/taniec.seq")));
+
+    // Enter on the parent's entry goes back up.
+    saveAs->DirectoryListBox1->setCurrentItem(
+        saveAs->DirectoryListBox1->findItems(QFileInfo(here()).fileName(), Qt::MatchEndsWith).first());
+    QTest::keyClick(saveAs->DirectoryListBox1, Qt::Key_Return);
+    EXPECT_EQ(QDir::currentPath(), here());
+    EXPECT_TRUE(saveAs->Edit1->text().isEmpty());
+}
+
+// The file list's full path has one "/" between directory and name, also in "/".
+TEST(WorkingDirectory, JoinPutsOneSlashBetweenDirectoryAndName)
+{
+    EXPECT_EQ(WorkingDirectory::join("/home/ola", "taniec.seq"), QStringLiteral("/home/ola/taniec.seq"));
+    EXPECT_EQ(WorkingDirectory::join("/", "taniec.seq"), QStringLiteral("/taniec.seq"));
+}
+
+TEST_F(FilesTest, FileListInTheRootDirectoryBuildsOneSlashPaths)
+{
+    FileListBox list(nullptr, here(), QStringLiteral("*.*"), 16);
+    list.setDirectory(QStringLiteral("/"));
+    EXPECT_EQ(QDir::currentPath(), QStringLiteral("/"));
+    if (list.count() == 0)
+        GTEST_SKIP() << "no plain file in / to select";
+    list.item(0)->setSelected(true);
+    EXPECT_EQ(list.FileName(), QLatin1Char('/') + list.item(0)->text());
+}
+
+TEST_F(FilesTest, DriveThatCannotBeEnteredLeavesTheListsAndDirectory)
+{
+    ErrorRecorder errors;
+    openDialog(main->otwrz1, open.get());
+    open->DriveComboBox1->setDrives({ QStringLiteral("/"), QStringLiteral("/nonexistent-drive") }, here());
+    const QStringList before = listed(open->DirectoryListBox1);
+
+    open->DriveComboBox1->setCurrentIndex(1);
+    EXPECT_EQ(errors.messages(), QStringList { "File not found" });
+    EXPECT_EQ(open->DriveComboBox1->Drive(), QStringLiteral("/nonexistent-drive"));
+    EXPECT_EQ(listed(open->DirectoryListBox1), before);
+    EXPECT_EQ(QDir::currentPath(), here());
+
+    open->DriveComboBox1->setCurrentIndex(0);
+    EXPECT_EQ(open->DirectoryListBox1->Directory(), QStringLiteral("/"));
+    EXPECT_EQ(QDir::currentPath(), QStringLiteral("/"));
+}
+
+TEST_F(FilesTest, DialogsShowTheirCaptionsFiltersAndPlaces)
+{
+    EXPECT_EQ(open->windowTitle(), QStringLiteral("Otwórz"));
+    EXPECT_EQ(saveAs->windowTitle(), QStringLiteral("Zapisz jako"));
+    EXPECT_EQ(open->size(), QSize(242, 156));
+    EXPECT_EQ(saveAs->size(), QSize(245, 154));
+    EXPECT_EQ(open->Button1->text(), QStringLiteral("Anuluj"));
+    EXPECT_EQ(open->Button2->text(), QStringLiteral("Otwórz"));
+    EXPECT_EQ(saveAs->Button1->text(), QStringLiteral("Zapisz"));
+    EXPECT_EQ(saveAs->Button2->text(), QStringLiteral("Anuluj"));
+    EXPECT_EQ(open->FileListBox1->geometry(), QRect(124, 27, 118, 70));
+    EXPECT_EQ(saveAs->Edit1->geometry(), QRect(0, 97, 243, 21));
+    const auto entries = [](const FilterComboBox* box) {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i) + QLatin1Char('=') + box->itemData(i).toString();
+        return texts;
+    };
+    EXPECT_EQ(entries(open->FilterComboBox1), (QStringList { "sekwencje(*.seq)=*.seq", "wszystkie(*.*)=*.*" }));
+    EXPECT_EQ(entries(saveAs->FilterComboBox1), (QStringList { "sekwencje(*.seq)=*.seq", "wszystke(*.*)=*.*" }));
+
+    // Tab order of the save-as dialog: edit box, file list, directory list,
+    // filter, drive, "Zapisz", "Anuluj".
+    const QWidget* order[] = { saveAs->Edit1, saveAs->FileListBox1, saveAs->DirectoryListBox1, saveAs->FilterComboBox1,
+        saveAs->DriveComboBox1, saveAs->Button1, saveAs->Button2 };
+    // The chain also holds the lists' viewports and scroll bars; only the
+    // controls themselves count.
+    std::vector<const QWidget*> chain;
+    const QWidget* widget = order[0];
+    do {
+        if (std::find(std::begin(order), std::end(order), widget) != std::end(order))
+            chain.push_back(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != order[0]);
+    EXPECT_EQ(chain, std::vector<const QWidget*>(std::begin(order), std::end(order)));
+}
+
+// ----- Failures: the sequence on screen and the file on disk stay as they were.
+
+struct LoadFailure {
+    const char* name;
+    int bytes; // -1: no such file
+    const char* message;
+};
+
+class LoadFailures : public FilesTest, public ::testing::WithParamInterface<LoadFailure> { };
+
+TEST_P(LoadFailures, ChangeNothingAndKeepTheDialogUp)
+{
+    const LoadFailure& c = GetParam();
+    record(3);
+    const QString file = path(QStringLiteral("zly.seq"));
+    QByteArray content;
+    for (int i = 0; i < c.bytes; ++i)
+        content.append(static_cast<char>(i * 7 + 1));
+    if (c.bytes >= 0)
+        writeAll(file, content);
+    const Screen before = screen();
+
+    ErrorRecorder errors;
+    openDialog(main->otwrz1, open.get());
+    open->Edit1->setText(file);
+    QTest::mouseClick(open->Button2, Qt::LeftButton);
+
+    EXPECT_EQ(errors.messages(), QStringList { QString::fromUtf8(c.message) });
+    EXPECT_TRUE(screen() == before);
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_FALSE(main->isEnabled());
+    if (c.bytes >= 0) {
+        EXPECT_EQ(readAll(file), content);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadFailures,
+    ::testing::Values(LoadFailure { "Truncated", 45, "Read beyond end of file" },
+        LoadFailure { "Empty", 0, "File is empty" },
+        LoadFailure { "Oversized", 1025 * 20, "Too many steps in file (more than 1024)" },
+        LoadFailure { "Missing", -1, "File not found" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilesTest, LoadWithAnEmptyEditBoxChangesNothing)
+{
+    ErrorRecorder errors;
+    const Screen before = screen();
+    openDialog(main->otwrz1, open.get());
+    QTest::mouseClick(open->Button2, Qt::LeftButton);
+    EXPECT_EQ(errors.messages(), QStringList { "File not found" });
+    EXPECT_TRUE(screen() == before);
+}
+
+// A place to save into that fails; old holds the target's content before.
+struct SaveTrap {
+    QString target;
+    QByteArray old {}; // null: no old file
+    std::function<void()> release = [] {};
+};
+
+class SaveFailures : public FilesTest {
+protected:
+    void expectSaveFails(const SaveTrap& trap, const QString& message)
+    {
+        const Screen before = screen();
+        ErrorRecorder errors;
+        openDialog(main->zapiszjako1, saveAs.get());
+        saveAs->Edit1->setText(trap.target);
+        QTest::mouseClick(saveAs->Button1, Qt::LeftButton);
+
+        EXPECT_EQ(errors.messages(), QStringList { message });
+        EXPECT_TRUE(screen() == before);
+        EXPECT_TRUE(saveAs->isVisible());
+        EXPECT_FALSE(main->isEnabled());
+        if (!trap.old.isNull()) {
+            EXPECT_EQ(readAll(trap.target), trap.old);
+            // No temporary file is left beside it.
+            EXPECT_EQ(QDir(QFileInfo(trap.target).path()).entryList(QDir::Files | QDir::Hidden),
+                QStringList { QFileInfo(trap.target).fileName() });
+        }
+        trap.release();
+    }
+
+    // A subdirectory holding an old sequence file.
+    SaveTrap oldFileIn(const QString& dirName)
+    {
+        QDir(here()).mkdir(dirName);
+        SaveTrap trap { path(dirName + QStringLiteral("/stary.seq")), QByteArray(40, 'o') };
+        writeAll(trap.target, trap.old);
+        return trap;
+    }
+};
+
+TEST_F(SaveFailures, MissingDirectory)
+{
+    record(2);
+    expectSaveFails({ path(QStringLiteral("brak/taniec.seq")) }, QStringLiteral("File not found"));
+}
+
+TEST_F(SaveFailures, NameTooLong)
+{
+    record(2);
+    expectSaveFails(
+        { path(QString(300, QLatin1Char('n')) + QStringLiteral(".seq")) }, QStringLiteral("Invalid filename"));
+}
+
+TEST_F(SaveFailures, TargetIsADirectory)
+{
+    record(2);
+    QDir(here()).mkdir(QStringLiteral("taniec.seq"));
+    expectSaveFails({ path(QStringLiteral("taniec.seq")) }, QStringLiteral("I/O error 21"));
+}
+
+// A file size limit stops the write halfway: a real failure in mid-file.
+TEST_F(SaveFailures, WriteStoppedHalfway)
+{
+    record(100);
+    SaveTrap trap = oldFileIn(QStringLiteral("limit"));
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    trap.release = [saved, oldHandler] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    };
+    expectSaveFails(trap, QStringLiteral("I/O error 27"));
+}
+
+// A read-only directory: an unprivileged user gets it from the permissions;
+// root ignores those, so there the directory is bound read-only.
+TEST_F(SaveFailures, ReadOnlyDirectory)
+{
+    record(2);
+    SaveTrap trap = oldFileIn(QStringLiteral("tylko-odczyt"));
+    const QByteArray dir = QFile::encodeName(QFileInfo(trap.target).path());
+    if (geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(QString::fromLocal8Bit(dir), QFile::ReadOwner | QFile::ExeOwner));
+        trap.release = [dir] {
+            QFile::setPermissions(QString::fromLocal8Bit(dir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+    } else {
+        if (mount(dir.constData(), dir.constData(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "root without the right to bind-mount: " << std::strerror(errno);
+        if (mount(nullptr, dir.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            umount2(dir.constData(), MNT_DETACH);
+            GTEST_SKIP() << "cannot remount read-only: " << std::strerror(errno);
+        }
+        trap.release = [dir] { umount2(dir.constData(), MNT_DETACH); };
+    }
+    expectSaveFails(trap, QStringLiteral("File access denied"));
+}
+
+// A full disk: a 16 KiB filesystem, which only root can make here.
+TEST_F(SaveFailures, DiskFull)
+{
+    record(LastStepIndex);
+    QDir(here()).mkdir(QStringLiteral("pelny"));
+    const QByteArray dir = QFile::encodeName(path(QStringLiteral("pelny")));
+    if (geteuid() != 0 || mount("tmpfs", dir.constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "making a tiny filesystem needs root and the right to mount";
+    SaveTrap trap { path(QStringLiteral("pelny/stary.seq")), QByteArray(40, 'o'),
+        [dir] { umount2(dir.constData(), MNT_DETACH); } };
+    writeAll(trap.target, trap.old);
+    expectSaveFails(trap, QStringLiteral("Disk full"));
+}
+
+} // namespace

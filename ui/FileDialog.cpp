@@ -1,0 +1,105 @@
+#include "ui/FileDialog.h"
+
+#include "ui/DirectoryListBox.h"
+#include "ui/DriveComboBox.h"
+#include "ui/ErrorBoundary.h"
+#include "ui/FileListBox.h"
+#include "ui/FilterComboBox.h"
+#include "ui/Look.h"
+#include "ui/robot.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+FileDialog::FileDialog(TForm1& main, const Places& places)
+    : QWidget(nullptr,
+        Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    , m_main(main)
+{
+    setWindowTitle(places.caption);
+    setAttribute(Qt::WA_QuitOnClose, false); // only the main window ends the program
+    setFont(Look::sansSerif(10));
+    move(places.position);
+    setFixedSize(places.client);
+
+    // Both lists start at the directory the program started in.
+    const QString start = QDir::currentPath();
+    DriveComboBox1 = new DriveComboBox(this, start);
+    DriveComboBox1->setGeometry(places.drive);
+    DirectoryListBox1 = new DirectoryListBox(this, start, places.directoryItemHeight);
+    DirectoryListBox1->setGeometry(places.directories);
+    FilterComboBox1 = new FilterComboBox(this, places.filterText);
+    FilterComboBox1->setGeometry(places.filterSelector);
+    FileListBox1 = new FileListBox(this, start, FilterComboBox1->Mask(), places.fileItemHeight);
+    FileListBox1->setGeometry(places.files);
+    Edit1 = new QLineEdit(this);
+    Edit1->setGeometry(places.edit);
+    Button1 = new QPushButton(places.button1Caption, this);
+    Button1->setGeometry(places.button1);
+    Button1->setAutoDefault(false);
+    Button2 = new QPushButton(places.button2Caption, this);
+    Button2->setGeometry(places.button2);
+    Button2->setAutoDefault(false);
+
+    DriveComboBox1->OnChange = [this] { DriveComboBox1Change(); };
+    DirectoryListBox1->OnChange = [this] { DirectoryListBox1Change(); };
+    FilterComboBox1->OnChange = [this] { FilterComboBox1Change(); };
+    FileListBox1->OnChange = [this] { FileListBox1Change(); };
+}
+
+// The directory list goes to the drive's root. If that fails the selector
+// keeps showing the new drive; the list and the current directory stay.
+void FileDialog::DriveComboBox1Change()
+{
+    DirectoryListBox1->setDirectory(DriveComboBox1->Drive());
+}
+
+void FileDialog::DirectoryListBox1Change()
+{
+    FileListBox1->setDirectory(DirectoryListBox1->Directory());
+    DriveComboBox1->showDriveOf(DirectoryListBox1->Directory());
+}
+
+void FileDialog::FilterComboBox1Change()
+{
+    FileListBox1->setMask(FilterComboBox1->Mask());
+}
+
+// Also runs after every reading of the file list, which leaves nothing
+// selected: a name typed before is then gone.
+void FileDialog::FileListBox1Change()
+{
+    Edit1->setText(FileListBox1->FileName());
+}
+
+void FileDialog::finish()
+{
+    m_main.setEnabled(true);
+    close();
+}
+
+void FileDialog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The lists are read when the dialog is shown the first time; showing it
+    // again reads nothing.
+    if (m_listed || event->spontaneous())
+        return;
+    ErrorBoundary::guard([this] {
+        DirectoryListBox1->refresh();
+        FileListBox1->read();
+        m_listed = true;
+    });
+}
+
+void FileDialog::closeEvent(QCloseEvent* event)
+{
+    // However the dialog closes (a button, a load or save, the close box),
+    // the main window is usable again.
+    m_main.setEnabled(true);
+    event->accept();
+}

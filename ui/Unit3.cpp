@@ -1,0 +1,70 @@
+#include "ui/Unit3.h"
+
+#include "model/SequenceFile.h"
+#include "ui/AutoLabel.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/DriveComboBox.h"
+#include "ui/ErrorBoundary.h"
+#include "ui/FileListBox.h"
+#include "ui/FilterComboBox.h"
+#include "ui/StatusBar.h"
+#include "ui/robot.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+FileDialog::Places savePlaces()
+{
+    FileDialog::Places p;
+    p.caption = QStringLiteral("Zapisz jako");
+    p.position = { 381, 206 };
+    p.client = { 245, 154 };
+    p.filterText = TForm3::Filter;
+    p.drive = { 1, 1, 118, 19 };
+    p.directories = { 1, 21, 118, 72 };
+    p.filterSelector = { 125, 1, 118, 21 };
+    p.files = { 125, 22, 118, 72 };
+    p.edit = { 0, 97, 243, 21 };
+    p.button1 = { 179, 121, 61, 29 };
+    p.button2 = { 1, 121, 60, 29 };
+    p.directoryItemHeight = 16;
+    p.fileItemHeight = 16;
+    p.button1Caption = QStringLiteral("Zapisz");
+    p.button2Caption = QStringLiteral("Anuluj");
+    return p;
+}
+
+} // namespace
+
+TForm3::TForm3(TForm1& main)
+    : FileDialog(main, savePlaces())
+{
+    setTabOrder(Edit1, FileListBox1);
+    setTabOrder(FileListBox1, DirectoryListBox1);
+    setTabOrder(DirectoryListBox1, FilterComboBox1);
+    setTabOrder(FilterComboBox1, DriveComboBox1);
+    setTabOrder(DriveComboBox1, Button1);
+    setTabOrder(Button1, Button2);
+
+    ErrorBoundary::connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ErrorBoundary::connectGuarded(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+void TForm3::Button1Click()
+{
+    TForm1& main = mainWindow();
+    const QString fileName = SequenceFile::withSeqExtension(Edit1->text());
+    // On failure the old file stays as it was and nothing below is done.
+    SequenceFile::save(fileName, main.session().table);
+    const QString shown = SequenceFile::displayName(fileName);
+    main.Label14->setCaption(shown);
+    main.StatusBar1->setSimpleText(QStringLiteral("Zapisano do pliku ") + shown);
+    finish();
+}
+
+void TForm3::Button2Click()
+{
+    finish();
+}

@@ -1,0 +1,51 @@
+#include "ui/Unit5.h"
+
+#include "ui/AppIcon.h"
+#include "ui/ErrorBoundary.h"
+#include "ui/Look.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+TForm5::TForm5()
+    : QWidget(nullptr,
+        Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("O programie"));
+    setWindowIcon(AppIcon::icon());
+    setAttribute(Qt::WA_QuitOnClose, false); // only the main window ends the program
+    setFont(Look::sansSerif(11));
+    QPalette look = palette();
+    look.setColor(QPalette::Window, Look::Silver);
+    setPalette(look);
+    setAutoFillBackground(true);
+    move(192, 153);
+    setFixedSize(253, 94);
+
+    Shape1 = new QWidget(this);
+    Shape1->setGeometry(1, 27, 32, 32);
+    QPalette square = Shape1->palette();
+    square.setColor(QPalette::Window, ShapeColour);
+    Shape1->setPalette(square);
+    Shape1->setAutoFillBackground(true);
+
+    // Created after the square, so it is drawn over it.
+    Image1 = new QLabel(this);
+    Image1->setGeometry(1, 27, 32, 32);
+    Image1->setPixmap(AppIcon::pixmap());
+    Image1->setAttribute(Qt::WA_TranslucentBackground);
+
+    Label1 = new QLabel(AuthorsLine, this);
+    Label1->setGeometry(41, 36, 208, 16);
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setGeometry(1, 67, 75, 25);
+    Button1->setAutoDefault(false);
+    ErrorBoundary::connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+void TForm5::Button1Click()
+{
+    hide();
+}
