@@ -1,4 +1,5 @@
 #include "support/ErrorRecorder.h"
+#include "support/ScrollBarParts.h"
 #include "ui/AutoLabel.h"
 #include "ui/Slider.h"
 #include "ui/StatusBar.h"
@@ -9,7 +10,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -119,17 +119,8 @@ TEST_F(MainWindowTest, DraggingServoALabelsEveryMovementAndEndsInTheFrame)
         labelTexts.append(form->Label6->caption());
     };
 
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    const QRect thumb
-        = slider->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, slider);
-    const QRect groove
-        = slider->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, slider);
+    const QRect thumb = scrollBarPart(slider, QStyle::SC_ScrollBarSlider);
+    const QRect groove = scrollBarPart(slider, QStyle::SC_ScrollBarGroove);
     const QPoint start = thumb.center();
     QTest::mousePress(slider, Qt::LeftButton, {}, start);
     int x = start.x();

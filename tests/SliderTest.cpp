@@ -1,9 +1,9 @@
 #include "ui/Slider.h"
 #include "model/RunError.h"
 #include "support/ErrorRecorder.h"
+#include "support/ScrollBarParts.h"
 
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
 
@@ -110,36 +110,21 @@ TEST_F(SliderTest, KeysMoveByOneWithRightIncreasing)
     EXPECT_EQ(seen[6], 0);
 }
 
-QRect subControl(Slider* slider, QStyle::SubControl control)
-{
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.singleStep = slider->singleStep();
-    option.pageStep = slider->pageStep();
-    option.upsideDown = slider->invertedAppearance();
-    return slider->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, slider);
-}
-
 TEST_F(SliderTest, ArrowButtonsAndTrackClicksMoveByOne)
 {
     slider->setPosition(100);
     seen.clear();
-    QTest::mouseClick(slider, Qt::LeftButton, {}, subControl(slider, QStyle::SC_ScrollBarAddLine).center());
-    QTest::mouseClick(slider, Qt::LeftButton, {}, subControl(slider, QStyle::SC_ScrollBarSubLine).center());
-    const QRect addPage = subControl(slider, QStyle::SC_ScrollBarAddPage);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, scrollBarPart(slider, QStyle::SC_ScrollBarAddLine).center());
+    QTest::mouseClick(slider, Qt::LeftButton, {}, scrollBarPart(slider, QStyle::SC_ScrollBarSubLine).center());
+    const QRect addPage = scrollBarPart(slider, QStyle::SC_ScrollBarAddPage);
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(addPage.right() - 2, addPage.center().y()));
     EXPECT_EQ(seen, (std::vector<int> { 101, 100, 101 }));
 }
 
 TEST_F(SliderTest, DragRunsTheHandlerAtEveryMovement)
 {
-    const QRect groove = subControl(slider, QStyle::SC_ScrollBarGroove);
-    const QPoint start = subControl(slider, QStyle::SC_ScrollBarSlider).center();
+    const QRect groove = scrollBarPart(slider, QStyle::SC_ScrollBarGroove);
+    const QPoint start = scrollBarPart(slider, QStyle::SC_ScrollBarSlider).center();
     QTest::mousePress(slider, Qt::LeftButton, {}, start);
     for (int x = start.x() + 10; x <= groove.right() + 20; x += 10)
         QTest::mouseMove(slider, QPoint(x, start.y()));

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QRect>
+#include <QStyle>
+
+class QScrollBar;
+
+// Where a part of a scroll bar (arrow, track, thumb) is drawn, so that a test
+// can click or drag it as a user would.
+QRect scrollBarPart(const QScrollBar* scrollBar, QStyle::SubControl part);
