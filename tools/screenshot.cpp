@@ -1,6 +1,12 @@
-// Renders the main window offscreen into a PNG, for the README:
-//   QT_QPA_PLATFORM=offscreen kinetar_screenshot docs/main-window.png
+// Renders one of the program's windows offscreen into a PNG, for the README
+// and for looking at a window without a display:
+//   QT_QPA_PLATFORM=offscreen kinetar_screenshot docs/main-window.png [main|open|save|playback|about]
 #include "model/Session.h"
+#include "playback/Unit4.h"
+#include "ui/AppIcon.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit5.h"
 #include "ui/robot.h"
 
 #include <QApplication>
@@ -8,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char* argv[])
 {
@@ -15,13 +22,27 @@ int main(int argc, char* argv[])
     setenv("KINETAR_COM1", "/nonexistent", 1);
     setenv("KINETAR_COM2", "/nonexistent", 1);
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s output.png\n", argv[0]);
+    QApplication::setWindowIcon(AppIcon::icon());
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s output.png [main|open|save|playback|about]\n", argv[0]);
         return 2;
     }
+    const char* which = argc == 3 ? argv[2] : "main";
     Session session;
-    TForm1 form(session);
-    form.show();
-    QApplication::processEvents();
-    return form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    TForm1 Form1(session);
+    TForm2 Form2(Form1);
+    TForm3 Form3(Form1);
+    TForm4 Form4(session, Form1);
+    TForm5 Form5;
+    QWidget* windows[] = { &Form1, &Form2, &Form3, &Form4, &Form5 };
+    const char* names[] = { "main", "open", "save", "playback", "about" };
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        if (std::strcmp(which, names[i]) != 0)
+            continue;
+        windows[i]->show();
+        QApplication::processEvents();
+        return windows[i]->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    }
+    std::fprintf(stderr, "no window called %s\n", which);
+    return 2;
 }
