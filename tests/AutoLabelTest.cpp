@@ -19,6 +19,11 @@ TEST(AutoLabel, SizesItselfToItsTextKeepingTheRightEdgeWhenRightAligned)
     EXPECT_EQ(right.geometry().right(), 144 + 15 - 1);
     EXPECT_LT(right.width(), wide);
 
+    // A file name that looks like markup is shown and measured as it is.
+    right.setCaption("<b>x</b>.seq");
+    EXPECT_EQ(right.width(), right.fontMetrics().horizontalAdvance("<b>x</b>.seq"));
+    EXPECT_EQ(right.sizeHint().width(), right.width());
+
     left.setCaption("Serwo A, a much longer caption");
     EXPECT_EQ(left.x(), 64);
     EXPECT_GT(left.width(), 50);

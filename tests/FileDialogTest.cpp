@@ -238,7 +238,7 @@ TEST_F(FilesTest, FilterListsMatchingFilesAndEmptiesTheEditBox)
 
     open->FilterComboBox1->setCurrentIndex(1); // "wszystkie(*.*)"
     EXPECT_EQ(open->FilterComboBox1->currentText(), QStringLiteral("wszystkie(*.*)"));
-    EXPECT_EQ(listed(open->FileListBox1), (QStringList { "A.SEQ", "README", "b.seq", "notatki.txt" }));
+    EXPECT_EQ(listed(open->FileListBox1), (QStringList { "A.SEQ", "b.seq", "notatki.txt", "README" }));
     EXPECT_TRUE(open->Edit1->text().isEmpty());
 
     open->FilterComboBox1->setCurrentIndex(0);

@@ -5,6 +5,8 @@
 AutoLabel::AutoLabel(QWidget* parent, const QString& text, const QRect& place, Qt::Alignment alignment)
     : QLabel(text, parent)
 {
+    // Captions and file names are shown as they are, never as markup.
+    setTextFormat(Qt::PlainText);
     setAlignment(alignment | Qt::AlignVCenter);
     setMargin(0);
     setIndent(0);

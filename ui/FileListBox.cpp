@@ -60,8 +60,9 @@ void FileListBox::readAs(const QString& dir, const QString& mask)
         const QSignalBlocker quiet(this);
         clear();
         // Without QDir::Hidden dot-files stay out; without QDir::System so do
-        // devices, sockets and pipes. Name filters ignore case by default.
-        const QStringList names = QDir(dir).entryList(nameFilters(mask), QDir::Files, QDir::Name);
+        // devices, sockets and pipes. Name filters ignore case by default, and
+        // so does the order.
+        const QStringList names = QDir(dir).entryList(nameFilters(mask), QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QString& name : names) {
             auto* item = new QListWidgetItem(name, this);
             item->setSizeHint(QSize(fontMetrics().horizontalAdvance(name) + 8, m_itemHeight));

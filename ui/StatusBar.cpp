@@ -6,6 +6,7 @@ StatusBar::StatusBar(QWidget* parent)
     : QStatusBar(parent)
     , m_panel(new QLabel(this))
 {
+    m_panel->setTextFormat(Qt::PlainText); // a file name is never markup
     addWidget(m_panel, 1);
 }
 
