@@ -23,9 +23,10 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# build [target]: the whole tree (tests, benchmarks, tools), or one target.
 build() {
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINETAR_WERROR=ON >/dev/null
-  cmake --build "$build" --parallel "$(nproc)"
+  cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$1"}
 }
 
 run() {
@@ -47,7 +48,7 @@ run_tests() {
 }
 
 case "${1:-}" in
-  run) install_missing; build; run ;;
+  run) install_missing; build kinetar; run ;;
   test) install_missing; build; run_tests ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
