@@ -22,7 +22,8 @@ DirectoryListBox::DirectoryListBox(QWidget* parent, const QString& dir, int item
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(itemHeight - 4, itemHeight - 4)); // folder icons fit the rows
-    list();
+    // Not listed yet: its dialog lists it when first shown, which keeps the
+    // folder icons and the directory reading out of the program's start-up.
 }
 
 void DirectoryListBox::setDirectory(const QString& dir)

@@ -10,7 +10,7 @@
 // directory and runs OnChange.
 class DirectoryListBox : public QListWidget {
 public:
-    // Shows dir without entering it.
+    // Holds dir without entering it; it is listed by refresh() or by entering.
     DirectoryListBox(QWidget* parent, const QString& dir, int itemHeight);
 
     QString Directory() const { return m_directory; }
