@@ -2,12 +2,8 @@
 // and for looking at a window without a display:
 //   QT_QPA_PLATFORM=offscreen kinetar_screenshot docs/main-window.png [main|open|save|playback|about]
 #include "model/Session.h"
-#include "playback/Unit4.h"
 #include "ui/AppIcon.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit5.h"
-#include "ui/robot.h"
+#include "ui/ProgramWindows.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -29,12 +25,8 @@ int main(int argc, char* argv[])
     }
     const char* which = argc == 3 ? argv[2] : "main";
     Session session;
-    TForm1 Form1(session);
-    TForm2 Form2(Form1);
-    TForm3 Form3(Form1);
-    TForm4 Form4(session, Form1);
-    TForm5 Form5;
-    QWidget* windows[] = { &Form1, &Form2, &Form3, &Form4, &Form5 };
+    ProgramWindows program(session);
+    QWidget* windows[] = { &program.Form1, &program.Form2, &program.Form3, &program.Form4, &program.Form5 };
     const char* names[] = { "main", "open", "save", "playback", "about" };
     for (std::size_t i = 0; i < std::size(names); ++i) {
         if (std::strcmp(which, names[i]) != 0)
