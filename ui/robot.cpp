@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // The window's outer size, frame and menu bar included; the client area gets
@@ -231,15 +233,19 @@ std::array<AutoLabel*, 8> TForm1::servoLabels() const
     return { Label6, Label8, Label10, Label12, Label18, Label20, Label22, Label24 };
 }
 
-void TForm1::BuildLiveFrame()
+ServoPositions TForm1::servoPositions() const
 {
+    // Slider positions taken as the 16-bit values steps and frames hold.
     ServoPositions positions {};
     const auto sliders = servoSliders();
-    for (std::size_t k = 0; k < sliders.size(); ++k) {
-        // The positions go into the frame as 16-bit values.
+    for (std::size_t k = 0; k < sliders.size(); ++k)
         positions[k] = static_cast<std::uint16_t>(static_cast<unsigned>(sliders[k]->Position()) & 0xFFFFu);
-    }
-    EncodeFrame(m_session.frame, positions, ScrollBar11->Position());
+    return positions;
+}
+
+void TForm1::BuildLiveFrame()
+{
+    EncodeFrame(m_session.frame, servoPositions(), ScrollBar11->Position());
 }
 
 void TForm1::servoChanged(Slider* slider, AutoLabel* valueLabel)
@@ -352,9 +358,8 @@ void TForm1::Button2Click()
     StepTable& table = m_session.table;
     TStep& current = stepAt(table.CurrentStep);
     current.Time = ScrollBar2->Position();
-    const auto sliders = servoSliders();
-    for (std::size_t k = 0; k < sliders.size(); ++k)
-        current.Servo[k] = static_cast<std::uint16_t>(static_cast<unsigned>(sliders[k]->Position()) & 0xFFFFu);
+    const ServoPositions positions = servoPositions();
+    std::copy(positions.begin(), positions.end(), std::begin(current.Servo));
 
     if (table.CurrentStep >= LastStepIndex) {
         // The last step of the table is stored; there is no next step to move to.

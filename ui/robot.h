@@ -143,6 +143,7 @@ public:
 
     // The live frame: the eight servo sliders and the trim slider.
     void BuildLiveFrame();
+    ServoPositions servoPositions() const;
 
     Session& session() { return m_session; }
 
