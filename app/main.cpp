@@ -1,5 +1,6 @@
-#include "model/Session.h"
+#include "editor/ProgramCore.h"
 #include "ui/AppIcon.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>
@@ -9,10 +10,11 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kinetar"));
     QApplication::setWindowIcon(AppIcon::icon());
+    ErrorBoundary::installErrorBox();
 
     // Only the main window shows; the others never end the program when they close.
-    Session session;
-    ProgramWindows windows(session);
+    ProgramCore core;
+    ProgramWindows windows(core);
     windows.Form1.show();
     return QApplication::exec();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "RobotSimulator.h"
-#include "model/Session.h"
-#include "ui/StatusBar.h"
-#include "ui/robot.h"
+#include "editor/ProgramCore.h"
+#include "ui/ProgramWindows.h"
 
 #include <QApplication>
 
@@ -13,8 +12,8 @@
 #include <memory>
 #include <thread>
 
-// The program's main window with our robot on COM1, found the way a real
-// robot is: the robot says "A" once the port is open.
+// The program's windows with our robot on COM1, found the way a real robot
+// is: the robot says "A" once the port is open.
 struct ProgramWithRobot {
     ProgramWithRobot()
     {
@@ -22,15 +21,17 @@ struct ProgramWithRobot {
         setenv("KINETAR_COM1", robot.devicePath().toLocal8Bit().constData(), 1);
         setenv("KINETAR_COM2", "/nonexistent/kinetar-com2", 1);
         std::thread greeter([this] { robot.announce(10s); });
-        form = std::make_unique<TForm1>(session);
+        windows = std::make_unique<ProgramWindows>(core);
         greeter.join();
-        if (!form->CommPortDriver1.Connected()) {
-            std::fprintf(stderr, "robot not found: %s\n", qPrintable(form->StatusBar1->SimpleText()));
+        if (!core.robot.CommPortDriver1.Connected()) {
+            std::fprintf(stderr, "robot not found: %s\n", qPrintable(core.editor.text(EditorText::Status)));
             std::exit(1);
         }
+        form = &windows->Form1;
     }
 
     RobotSimulator robot;
-    Session session;
-    std::unique_ptr<TForm1> form;
+    ProgramCore core;
+    std::unique_ptr<ProgramWindows> windows;
+    TForm1* form = nullptr;
 };

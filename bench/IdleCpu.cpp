@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, [&] {
         cpu = cpuSeconds() - cpuStart;
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        stillOpen = program.form->CommPortDriver1.Connected();
+        stillOpen = program.core.robot.CommPortDriver1.Connected();
         QCoreApplication::quit(); // closes the window and with it the port
     });
     QApplication::exec();

@@ -2,9 +2,8 @@
 // window and prints how the ticks fell: total duration against 10.000 s and
 // the tick-to-tick period. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen bench_playback
-#include "model/Session.h"
-#include "playback/Unit4.h"
-#include "ui/robot.h"
+#include "editor/ProgramCore.h"
+#include "ui/ProgramWindows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,26 +22,27 @@ namespace {
 constexpr int TicksPerRun = 200;
 constexpr double TickMs = 50.0;
 
-void playOnce(TForm1& form1, TForm4& form4, int busyMsPerTick)
+void playOnce(ProgramCore& core, TForm1& form1, int busyMsPerTick)
 {
+    PlaybackControl& playback = core.playback;
     form1.Button4Click(); // "START"
     std::vector<double> times;
     times.reserve(TicksPerRun);
     QElapsedTimer clock;
     QEventLoop loop;
-    const auto tickHandler = form4.Timer1.OnTimer;
-    form4.Timer1.OnTimer = [&] {
+    const auto tickHandler = playback.Timer1.OnTimer;
+    playback.Timer1.OnTimer = [&] {
         times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         tickHandler();
         if (busyMsPerTick > 0)
             QThread::msleep(static_cast<unsigned long>(busyMsPerTick));
-        if (!form4.Timer1.Enabled())
+        if (!playback.Timer1.Enabled())
             loop.quit();
     };
     clock.start();
-    form4.Button1Click(); // "start"
+    playback.Button1Click(); // "start"
     loop.exec();
-    form4.Timer1.OnTimer = tickHandler;
+    playback.Timer1.OnTimer = tickHandler;
 
     std::vector<double> periods;
     for (std::size_t i = 1; i < times.size(); ++i)
@@ -68,19 +68,21 @@ int main(int argc, char* argv[])
     setenv("KINETAR_COM2", "/nonexistent", 1);
     QApplication app(argc, argv);
 
-    Session session;
-    TForm1 form1(session);
-    TForm4 form4(session, form1);
-    form1.Form4 = &form4;
-    form1.show();
+    ProgramCore core;
+    ProgramWindows windows(core);
+    windows.Form1.show();
 
-    // Step 1: every servo to 300 over 10 s (Time 10 = 200 ticks).
-    TStep& target = session.table.Steps[1];
-    std::fill(std::begin(target.Servo), std::end(target.Servo), std::uint16_t { 300 });
-    target.Time = 10;
-    session.table.LastStep = 1;
+    // Step 1: every servo to 300 over 10 s (Time 10 = 200 ticks), recorded
+    // as a user would: step 0 at zero, then the pose with time 10.
+    SequenceEditor& editor = core.editor;
+    editor.Button2Click();
+    for (SliderValue* servo : editor.servoSliders())
+        servo->setPosition(300);
+    editor.ScrollBar2.setPosition(10);
+    editor.Button2Click();
+    editor.button3Click(); // LastStep 1: the one move
 
-    playOnce(form1, form4, 0);
-    playOnce(form1, form4, 20); // a slow tick must not push the later ones back
+    playOnce(core, windows.Form1, 0);
+    playOnce(core, windows.Form1, 20); // a slow tick must not push the later ones back
     return 0;
 }

@@ -3,7 +3,6 @@
 // they fall evenly over the 50 ms poll period.
 //   bench_reply_latency [requests (default 600)]
 #include "BenchSupport.h"
-#include "ui/Slider.h"
 
 #include <QTimer>
 
@@ -20,7 +19,7 @@ int main(int argc, char** argv)
     const int requests = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
 
     ProgramWithRobot program;
-    program.form->ScrollBar3->setPosition(300); // a frame to send
+    program.core.editor.ScrollBar3.setPosition(300); // a frame to send
 
     std::vector<double> latencies; // milliseconds
     int badReplies = 0;

@@ -2,8 +2,9 @@
 // program entry does (or, with KINETAR_BENCH_MINIMAL, a bare QMainWindow of
 // the same size), shows it, writes one byte to stdout once the window is
 // exposed, and exits. bench_startup times it from fork to that byte.
-#include "model/Session.h"
+#include "editor/ProgramCore.h"
 #include "ui/AppIcon.h"
+#include "ui/ErrorBoundary.h"
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>
@@ -34,8 +35,9 @@ int main(int argc, char* argv[])
     window.show();
 #else
     QApplication::setWindowIcon(AppIcon::icon());
-    Session session;
-    ProgramWindows windows(session);
+    ErrorBoundary::installErrorBox();
+    ProgramCore core;
+    ProgramWindows windows(core);
     windows.Form1.show();
 #endif
     // Queued behind the show: runs once the first paint has been processed.

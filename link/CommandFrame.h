@@ -1,15 +1,14 @@
 #pragma once
 
+#include "model/StepTable.h"
+
 #include <QByteArray>
 
-#include <array>
 #include <cstdint>
 
 // The 21-byte command frame: "P", then "a".."h" each followed by the low byte
 // of that channel's position, "i" and the high-bit byte, "j" and the trim byte.
 inline constexpr int FrameLength = 21;
-
-using ServoPositions = std::array<std::uint16_t, 8>;
 
 // The latest frame. Empty until the first frame is built; from then on always
 // a whole frame. Two writers (the sliders, the playback), one reader (the reply

@@ -19,6 +19,9 @@ static_assert(offsetof(TStep, Servo) == 0, "servo positions take bytes 0-15");
 static_assert(offsetof(TStep, Time) == 16, "the step time takes bytes 16-19");
 
 inline constexpr int ServoCount = 8;
+
+// A pose: one position per servo channel, A..H.
+using ServoPositions = std::array<std::uint16_t, ServoCount>;
 inline constexpr int StepCapacity = 1024;
 inline constexpr int LastStepIndex = StepCapacity - 1;
 

@@ -27,10 +27,9 @@ bool insideTable(std::int32_t index)
 
 } // namespace
 
-PlaybackEngine::PlaybackEngine(Session& session, PlaybackOutputs outputs)
-    : m_table(session.table)
-    , m_state(session.playback)
-    , m_frame(session.frame)
+PlaybackEngine::PlaybackEngine(const StepTable& table, PlaybackState& state, PlaybackOutputs outputs)
+    : m_table(table)
+    , m_state(state)
     , m_outputs(std::move(outputs))
 {
 }
@@ -42,14 +41,9 @@ const TStep& PlaybackEngine::stepAt(std::int32_t index) const
     return m_table.Steps[static_cast<std::size_t>(index)];
 }
 
-void PlaybackEngine::showNumber(std::int32_t value)
-{
-    m_outputs.showStep(QString::number(value));
-}
-
 void PlaybackEngine::BuildPlaybackFrame()
 {
-    EncodeFrame(m_frame, m_state.PlayPos, m_outputs.trim());
+    m_outputs.sendPose(m_state.PlayPos);
 }
 
 // The eight divisions share one divisor, so only channel A's can fail, and
@@ -77,11 +71,11 @@ void PlaybackEngine::PlaybackSetup(bool fromReset)
     } else {
         m_state.PlayTicks = wrap32(std::int64_t { first.Time } * TicksPerTimeFirst);
         if (fromReset)
-            showNumber(m_state.PlayTicks);
+            m_outputs.showNumber(m_state.PlayTicks);
         computeIncrements(1);
     }
     if (fromReset)
-        showNumber(m_state.PlayStep);
+        m_outputs.showNumber(m_state.PlayStep);
 }
 
 void PlaybackEngine::PlaybackTick()
@@ -93,7 +87,7 @@ void PlaybackEngine::PlaybackTick()
         return;
     }
     m_state.PlayTick = wrap32(std::int64_t { m_state.PlayTick } + 1);
-    showNumber(m_state.PlayStep);
+    m_outputs.showNumber(m_state.PlayStep);
     if (stepAt(m_state.PlayStep).Time == JumpTime)
         jumpTick();
     else
@@ -112,7 +106,7 @@ bool PlaybackEngine::advance()
     m_state.PlayStep += 1; // at most 1024: the tick checked the index
     if (m_state.PlayStep > m_table.LastStep) {
         m_outputs.setTimerEnabled(false);
-        m_outputs.showStep(EndText);
+        m_outputs.showEnd();
         return false;
     }
     return true;

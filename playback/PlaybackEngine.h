@@ -1,18 +1,19 @@
 #pragma once
 
-#include "model/Session.h"
-
-#include <QString>
+#include "model/StepTable.h"
+#include "playback/PlaybackState.h"
 
 #include <cstdint>
 #include <functional>
 
-// What the engine drives and reads outside the core: the playback window's
-// step label and timer, and the main window's trim slider.
+// Where the engine's results go: the step label, the timer's switch and the
+// command frame. The playback window's control gives real ones; a view that
+// only wants the poses gives its own.
 struct PlaybackOutputs {
-    std::function<void(const QString& text)> showStep;
+    std::function<void(std::int32_t number)> showNumber; // the step label: a step or a tick count
+    std::function<void()> showEnd; // the step label: the sequence has ended
     std::function<void(bool enabled)> setTimerEnabled;
-    std::function<int()> trim;
+    std::function<void(const ServoPositions& pose)> sendPose; // into the frame, with the trim
 };
 
 // Plays Steps[1..LastStep] tick by tick: a step whose Time is 1 is jumped to
@@ -21,7 +22,7 @@ struct PlaybackOutputs {
 // whatever was done before them left done.
 class PlaybackEngine {
 public:
-    PlaybackEngine(Session& session, PlaybackOutputs outputs);
+    PlaybackEngine(const StepTable& table, PlaybackState& state, PlaybackOutputs outputs);
 
     // Prepares the move from step 0 to step 1. "START" passes false: nothing
     // is shown or sent. "reset" passes true: the label is written and a jump
@@ -31,28 +32,27 @@ public:
     // One tick of the playback timer.
     void PlaybackTick();
 
-    // The frame of PlayPos and the main window's trim.
+    // Sends PlayPos (the frame adds the trim).
     void BuildPlaybackFrame();
 
-    // The label's text at the end of a sequence.
-    static inline const QString EndText = QStringLiteral("Koniec");
-
-private:
+    // Ticks per step time: the move into step 1 lasts Time seconds, a later
+    // move Time half-seconds; a jump is held for 20 ticks when it is step 1
+    // or follows a jump.
     static constexpr std::int32_t JumpTime = 1;
     static constexpr std::int32_t TicksOfJump = 20;
-    static constexpr std::int32_t TicksPerTimeFirst = 20; // step 1 moves Time seconds
-    static constexpr std::int32_t TicksPerTimeLater = 10; // later moves, Time half-seconds
+    static constexpr std::int32_t TicksPerTimeFirst = 20;
+    static constexpr std::int32_t TicksPerTimeLater = 10;
+    static constexpr int TickMs = 50;
 
+private:
     const TStep& stepAt(std::int32_t index) const;
     void computeIncrements(std::int32_t step);
     void jumpTick();
     void moveTick();
     void sendPoseOf(std::int32_t step);
     bool advance(); // false once the sequence has ended
-    void showNumber(std::int32_t value);
 
-    StepTable& m_table;
+    const StepTable& m_table;
     PlaybackState& m_state;
-    CommandFrame& m_frame;
     PlaybackOutputs m_outputs;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/CommandFrame.h"
+#include "model/StepTable.h"
 #include "playback/StepIncrement.h"
 
 #include <array>

@@ -1,10 +1,9 @@
 #include "playback/Unit4.h"
 
+#include "editor/PlaybackControl.h"
 #include "ui/AutoLabel.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/Look.h"
-#include "ui/Slider.h"
-#include "ui/robot.h"
 
 #include <QPushButton>
 
@@ -12,7 +11,6 @@ namespace {
 
 constexpr QPoint WindowPosition { 101, 285 };
 constexpr QSize ClientSize { 252, 92 };
-constexpr int PlayIntervalMs = 50;
 
 AutoLabel* makeLabel(QWidget* parent, const QString& text, const QRect& place, Qt::Alignment alignment)
 {
@@ -35,16 +33,11 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, int left)
 
 } // namespace
 
-TForm4::TForm4(Session& session, TForm1& mainWindow)
+TForm4::TForm4(PlaybackControl& playback)
     : QWidget(nullptr,
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
             | Qt::MSWindowsFixedSizeDialogHint)
-    , m_engine(session,
-          PlaybackOutputs {
-              [this](const QString& text) { label2->setCaption(text); },
-              [this](bool enabled) { Timer1.setEnabled(enabled); },
-              [&mainWindow] { return mainWindow.ScrollBar11->Position(); },
-          })
+    , m_playback(playback)
 {
     setWindowTitle(QStringLiteral("Wykonanie sekwencji"));
     setFont(Look::sansSerif(10));
@@ -61,7 +54,7 @@ TForm4::~TForm4() = default;
 void TForm4::createControls()
 {
     Label1 = makeLabel(this, QStringLiteral("Krok nr "), { 12, 6, 65, 24 }, Qt::AlignLeft);
-    label2 = makeLabel(this, QStringLiteral("1"), { 88, 6, 47, 24 }, Qt::AlignRight);
+    label2 = makeLabel(this, m_playback.stepText(), { 88, 6, 47, 24 }, Qt::AlignRight);
     label2->setBackground(Look::Yellow);
     Button1 = makeButton(this, QStringLiteral("start"), 2);
     Button2 = makeButton(this, QStringLiteral("stop"), 62);
@@ -72,40 +65,16 @@ void TForm4::createControls()
 void TForm4::connectHandlers()
 {
     using ErrorBoundary::connectGuarded;
-    connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connectGuarded(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connectGuarded(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    PlaybackControl& p = m_playback;
+    connectGuarded(Button1, &QPushButton::clicked, this, [&p] { p.Button1Click(); });
+    connectGuarded(Button2, &QPushButton::clicked, this, [&p] { p.Button2Click(); });
+    connectGuarded(Button3, &QPushButton::clicked, this, [&p] { p.Button3Click(); });
     connectGuarded(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    // An error in a tick shows its box and the timer goes on.
-    Timer1.OnTimer = [this] { ErrorBoundary::guard([this] { Timer1Timer(); }); };
-}
-
-// "start": the 100 ms of creation are never used for ticking.
-void TForm4::Button1Click()
-{
-    Timer1.setInterval(PlayIntervalMs);
-    Timer1.setEnabled(true);
-}
-
-// "stop": the engine keeps its place; "start" goes on from the same tick.
-void TForm4::Button2Click()
-{
-    Timer1.setEnabled(false);
-}
-
-// "reset": a running playback goes on from the new set-up.
-void TForm4::Button3Click()
-{
-    m_engine.PlaybackSetup(true);
+    connect(&m_playback, &PlaybackControl::stepTextChanged, label2, &AutoLabel::setCaption);
 }
 
 // "zamknij": only hides; a running playback goes on.
 void TForm4::Button4Click()
 {
     hide();
-}
-
-void TForm4::Timer1Timer()
-{
-    m_engine.PlaybackTick();
 }

@@ -1,3 +1,4 @@
+#include "support/ProgramFixture.h"
 #include "ui/AppIcon.h"
 #include "ui/Unit5.h"
 #include "ui/robot.h"
@@ -10,15 +11,11 @@
 
 #include <gtest/gtest.h>
 
-TEST(AboutWindow, F1ShowsItBesideAUsableMainWindowAndOkHidesIt)
-{
-    Session session;
-    TForm1 main(session);
-    TForm5 about;
-    main.Form5 = &about;
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+using AboutWindow = ProgramFixture;
 
+TEST_F(AboutWindow, F1ShowsItBesideAUsableMainWindowAndOkHidesIt)
+{
+    TForm5& about = windows.Form5;
     QTest::keyClick(&main, Qt::Key_F1);
     EXPECT_TRUE(about.isVisible());
     EXPECT_TRUE(main.isEnabled());
@@ -35,9 +32,9 @@ TEST(AboutWindow, F1ShowsItBesideAUsableMainWindowAndOkHidesIt)
 
 // The square's colour shows through the icon's transparent corner, and the
 // icon's own pixels cover it.
-TEST(AboutWindow, IconIsDrawnOverTheColouredSquare)
+TEST_F(AboutWindow, IconIsDrawnOverTheColouredSquare)
 {
-    TForm5 about;
+    TForm5& about = windows.Form5;
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     const QImage shot = about.grab().toImage();

@@ -1,7 +1,7 @@
 #include "ui/ErrorBoundary.h"
+#include "editor/SliderValue.h"
 #include "model/RunError.h"
 #include "support/ErrorRecorder.h"
-#include "ui/Slider.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,24 +17,22 @@ TEST(ErrorBoundary, NestedHandlerFailureSkipsTheOuterRemainderAndShowsOneBox)
 {
     ErrorRecorder errors;
     QWidget window;
-    auto* outer = new Slider(&window, 0, 10, 0);
-    auto* inner = new Slider(&window, 0, 10, 0);
     bool outerFinished = false;
-    inner->OnChange = [] { throw RunError("Invalid floating point operation"); };
-    outer->OnChange = [&] {
-        inner->setPosition(outer->Position());
-        outerFinished = true;
-    };
+    SliderValue inner { 0, 10, 0, {}, [] { throw RunError("Invalid floating point operation"); } };
+    SliderValue outer { 0, 10, 0, {}, [&] {
+                           inner.setPosition(outer.Position());
+                           outerFinished = true;
+                       } };
     auto* button = new QPushButton("go", &window);
-    ErrorBoundary::connectGuarded(button, &QPushButton::clicked, &window, [&] { outer->setPosition(3); });
+    ErrorBoundary::connectGuarded(button, &QPushButton::clicked, &window, [&] { outer.setPosition(3); });
     window.show();
 
     QTest::mouseClick(button, Qt::LeftButton);
 
     EXPECT_EQ(errors.messages(), QStringList { "Invalid floating point operation" });
     EXPECT_FALSE(outerFinished);
-    EXPECT_EQ(outer->Position(), 3);
-    EXPECT_EQ(inner->Position(), 3);
+    EXPECT_EQ(outer.Position(), 3);
+    EXPECT_EQ(inner.Position(), 3);
 }
 
 TEST(InOutError, RunTimeTexts)
@@ -50,7 +48,7 @@ TEST(InOutError, RunTimeTexts)
 // timers keep ticking while it is up.
 TEST(ErrorBoundary, TheBoxShowsTheTextAndTimersGoOnBehindIt)
 {
-    ErrorBoundary::setReporter({});
+    ErrorBoundary::installErrorBox();
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });

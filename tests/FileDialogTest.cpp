@@ -1,16 +1,17 @@
 #include "model/SequenceFile.h"
 #include "support/ErrorRecorder.h"
+#include "support/ProgramFixture.h"
 #include "ui/AutoLabel.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
 #include "ui/FileListBox.h"
 #include "ui/FilterComboBox.h"
+#include "ui/ProgramWindows.h"
 #include "ui/Slider.h"
 #include "ui/StatusBar.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/WorkingDirectory.h"
-#include "ui/robot.h"
 
 #include <QAction>
 #include <QDir>
@@ -86,51 +87,46 @@ struct Screen {
     bool operator==(const Screen&) const = default;
 };
 
-// The program's windows, working in a directory of their own; the process's
-// current directory is put back afterwards.
-class FilesTest : public ::testing::Test {
-protected:
-    FilesTest()
+// Makes a new temporary directory the process's current directory while
+// alive (the dialogs start there) and puts the old one back afterwards.
+class InTemporaryDirectory {
+public:
+    InTemporaryDirectory()
         : m_startDirectory(QDir::currentPath())
     {
         EXPECT_TRUE(m_dir.isValid());
         // 0755, so the read-only cases can check as an unprivileged user too.
         QFile::setPermissions(m_dir.path(), QFile::permissions(m_dir.path()) | QFile::ReadOther | QFile::ExeOther);
-        EXPECT_TRUE(QDir::setCurrent(m_dir.path())); // the dialogs start in the current directory
-        main = std::make_unique<TForm1>(session);
-        open = std::make_unique<TForm2>(*main);
-        saveAs = std::make_unique<TForm3>(*main);
-        main->Form2 = open.get();
-        main->Form3 = saveAs.get();
-        main->show();
+        EXPECT_TRUE(QDir::setCurrent(m_dir.path()));
     }
-
-    ~FilesTest() override
-    {
-        saveAs.reset();
-        open.reset();
-        main.reset();
-        QDir::setCurrent(m_startDirectory);
-    }
+    ~InTemporaryDirectory() { QDir::setCurrent(m_startDirectory); }
 
     QString here() const { return canonical(m_dir.path()); }
     QString path(const QString& name) const { return here() + QLatin1Char('/') + name; }
 
+private:
+    QString m_startDirectory;
+    QTemporaryDir m_dir;
+};
+
+// The program's windows, working in a directory of their own.
+class FilesTest : public InTemporaryDirectory, public ProgramFixture {
+protected:
     // A sequence of steps 0..last with servo A at 100 + step, made with "dodaj".
     void record(int last)
     {
         for (int step = 0; step < last; ++step) {
-            main->ScrollBar3->setPosition(100 + step);
-            main->ScrollBar2->setPosition(10 + step);
-            main->Button2Click();
+            editor.ScrollBar3.setPosition(100 + step);
+            editor.ScrollBar2.setPosition(10 + step);
+            editor.Button2Click();
         }
     }
 
     Screen screen() const
     {
-        const StepTable& table = session.table;
-        return { main->Label14->caption(), main->Label16->caption(), main->StatusBar1->SimpleText(),
-            main->ScrollBar1->Max(), main->ScrollBar1->Position(), main->ScrollBar3->Position(), table.LastStep,
+        const StepTable& table = editor.table();
+        return { main.Label14->caption(), main.Label16->caption(), main.StatusBar1->SimpleText(),
+            main.ScrollBar1->Max(), main.ScrollBar1->Position(), main.ScrollBar3->Position(), table.LastStep,
             table.CurrentStep,
             QByteArray(reinterpret_cast<const char*>(table.Steps.data()), sizeof(TStep) * StepCapacity) };
     }
@@ -139,31 +135,25 @@ protected:
     {
         command->trigger();
         ASSERT_TRUE(dialog->isVisible());
-        ASSERT_FALSE(main->isEnabled());
+        ASSERT_FALSE(main.isEnabled());
     }
 
-    Session session;
-    std::unique_ptr<TForm1> main;
-    std::unique_ptr<TForm2> open;
-    std::unique_ptr<TForm3> saveAs;
-
-private:
-    QString m_startDirectory;
-    QTemporaryDir m_dir;
+    TForm2& open = windows.Form2;
+    TForm3& saveAs = windows.Form3;
 };
 
 TEST_F(FilesTest, SaveAsWritesTheSequenceAndNamesIt)
 {
     record(3);
-    openDialog(main->zapiszjako1, saveAs.get());
-    QTest::keyClicks(saveAs->Edit1, QStringLiteral("taniec"));
-    QTest::mouseClick(saveAs->Button1, Qt::LeftButton);
+    openDialog(main.zapiszjako1, &saveAs);
+    QTest::keyClicks(saveAs.Edit1, QStringLiteral("taniec"));
+    QTest::mouseClick(saveAs.Button1, Qt::LeftButton);
 
-    EXPECT_EQ(readAll(path(QStringLiteral("taniec.seq"))), SequenceFile::encode(session.table, 4));
-    EXPECT_EQ(main->Label14->caption(), QStringLiteral("taniec.seq"));
-    EXPECT_EQ(main->StatusBar1->SimpleText(), QStringLiteral("Zapisano do pliku taniec.seq"));
-    EXPECT_TRUE(main->isEnabled());
-    EXPECT_FALSE(saveAs->isVisible());
+    EXPECT_EQ(readAll(path(QStringLiteral("taniec.seq"))), SequenceFile::encode(editor.table(), 4));
+    EXPECT_EQ(main.Label14->caption(), QStringLiteral("taniec.seq"));
+    EXPECT_EQ(main.StatusBar1->SimpleText(), QStringLiteral("Zapisano do pliku taniec.seq"));
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_FALSE(saveAs.isVisible());
 }
 
 // Loading a 5-step file while the step slider stands at 10: its maximum and
@@ -176,50 +166,50 @@ TEST_F(FilesTest, OpenLoadsTheSelectedFileAndShowsItsLastStep)
         other.Steps[static_cast<std::size_t>(step)].Servo[0] = static_cast<std::uint16_t>(300 + step);
     other.LastStep = 4;
     SequenceFile::save(path(QStringLiteral("piec.seq")), other);
-    ASSERT_EQ(main->ScrollBar1->Position(), 10);
+    ASSERT_EQ(main.ScrollBar1->Position(), 10);
 
-    openDialog(main->otwrz1, open.get());
-    clickItem(open->FileListBox1, QStringLiteral("piec.seq"));
-    EXPECT_EQ(open->Edit1->text(), path(QStringLiteral("piec.seq")));
-    QTest::mouseClick(open->Button2, Qt::LeftButton);
+    openDialog(main.otwrz1, &open);
+    clickItem(open.FileListBox1, QStringLiteral("piec.seq"));
+    EXPECT_EQ(open.Edit1->text(), path(QStringLiteral("piec.seq")));
+    QTest::mouseClick(open.Button2, Qt::LeftButton);
 
-    EXPECT_EQ(session.table.LastStep, 4);
-    EXPECT_EQ(main->Label16->caption(), QStringLiteral("4"));
-    EXPECT_EQ(main->ScrollBar1->Max(), 4);
-    EXPECT_EQ(main->ScrollBar1->Position(), 4);
-    EXPECT_EQ(main->ScrollBar3->Position(), 304);
-    EXPECT_EQ(main->Label14->caption(), QStringLiteral("piec.seq"));
-    EXPECT_TRUE(main->isEnabled());
-    EXPECT_FALSE(open->isVisible());
+    EXPECT_EQ(editor.table().LastStep, 4);
+    EXPECT_EQ(main.Label16->caption(), QStringLiteral("4"));
+    EXPECT_EQ(main.ScrollBar1->Max(), 4);
+    EXPECT_EQ(main.ScrollBar1->Position(), 4);
+    EXPECT_EQ(main.ScrollBar3->Position(), 304);
+    EXPECT_EQ(main.Label14->caption(), QStringLiteral("piec.seq"));
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_FALSE(open.isVisible());
     // "Zapisz" then proposes the label followed by ".seq".
-    main->zapisz1->trigger();
-    EXPECT_EQ(saveAs->Edit1->text(), QStringLiteral("piec.seq.seq"));
+    main.zapisz1->trigger();
+    EXPECT_EQ(saveAs.Edit1->text(), QStringLiteral("piec.seq.seq"));
 }
 
 TEST_F(FilesTest, ZapiszRightAfterStartProposesTheInitialLabelAndSavesUnderIt)
 {
-    openDialog(main->zapisz1, saveAs.get());
-    EXPECT_EQ(saveAs->Edit1->text(), QStringLiteral(" nowy .seq"));
-    QTest::mouseClick(saveAs->Button1, Qt::LeftButton);
+    openDialog(main.zapisz1, &saveAs);
+    EXPECT_EQ(saveAs.Edit1->text(), QStringLiteral(" nowy .seq"));
+    QTest::mouseClick(saveAs.Button1, Qt::LeftButton);
     EXPECT_EQ(readAll(path(QStringLiteral(" nowy .seq"))).size(), 20);
-    EXPECT_EQ(main->Label14->caption(), QStringLiteral(" nowy .seq"));
+    EXPECT_EQ(main.Label14->caption(), QStringLiteral(" nowy .seq"));
 }
 
 // Every way of closing a dialog gives the main window back.
 TEST_F(FilesTest, ClosingADialogAnyWayReenablesTheMainWindow)
 {
     const std::pair<QAction*, std::function<void()>> ways[] = {
-        { main->otwrz1, [&] { open->close(); } }, // the close box
-        { main->zapiszjako1, [&] { saveAs->close(); } },
-        { main->otwrz1, [&] { QTest::mouseClick(open->Button1, Qt::LeftButton); } }, // "Anuluj"
-        { main->zapiszjako1, [&] { QTest::mouseClick(saveAs->Button2, Qt::LeftButton); } },
+        { main.otwrz1, [&] { open.close(); } }, // the close box
+        { main.zapiszjako1, [&] { saveAs.close(); } },
+        { main.otwrz1, [&] { QTest::mouseClick(open.Button1, Qt::LeftButton); } }, // "Anuluj"
+        { main.zapiszjako1, [&] { QTest::mouseClick(saveAs.Button2, Qt::LeftButton); } },
     };
     for (const auto& [command, closeIt] : ways) {
         command->trigger();
-        ASSERT_FALSE(main->isEnabled());
+        ASSERT_FALSE(main.isEnabled());
         closeIt();
-        EXPECT_TRUE(main->isEnabled());
-        EXPECT_FALSE(open->isVisible() || saveAs->isVisible());
+        EXPECT_TRUE(main.isEnabled());
+        EXPECT_FALSE(open.isVisible() || saveAs.isVisible());
     }
 }
 
@@ -232,43 +222,43 @@ TEST_F(FilesTest, FilterListsMatchingFilesAndEmptiesTheEditBox)
     writeAll(path(QStringLiteral(".ukryty.seq")), QByteArray(20, 0));
     ASSERT_TRUE(QDir(here()).mkdir(QStringLiteral("podkatalog.seq")));
 
-    openDialog(main->otwrz1, open.get());
-    EXPECT_EQ(listed(open->FileListBox1), (QStringList { "A.SEQ", "b.seq" }));
-    QTest::keyClicks(open->Edit1, QStringLiteral("taniec"));
+    openDialog(main.otwrz1, &open);
+    EXPECT_EQ(listed(open.FileListBox1), (QStringList { "A.SEQ", "b.seq" }));
+    QTest::keyClicks(open.Edit1, QStringLiteral("taniec"));
 
-    open->FilterComboBox1->setCurrentIndex(1); // "wszystkie(*.*)"
-    EXPECT_EQ(open->FilterComboBox1->currentText(), QStringLiteral("wszystkie(*.*)"));
-    EXPECT_EQ(listed(open->FileListBox1), (QStringList { "A.SEQ", "b.seq", "notatki.txt", "README" }));
-    EXPECT_TRUE(open->Edit1->text().isEmpty());
+    open.FilterComboBox1->setCurrentIndex(1); // "wszystkie(*.*)"
+    EXPECT_EQ(open.FilterComboBox1->currentText(), QStringLiteral("wszystkie(*.*)"));
+    EXPECT_EQ(listed(open.FileListBox1), (QStringList { "A.SEQ", "b.seq", "notatki.txt", "README" }));
+    EXPECT_TRUE(open.Edit1->text().isEmpty());
 
-    open->FilterComboBox1->setCurrentIndex(0);
-    EXPECT_EQ(listed(open->FileListBox1), (QStringList { "A.SEQ", "b.seq" }));
+    open.FilterComboBox1->setCurrentIndex(0);
+    EXPECT_EQ(listed(open.FileListBox1), (QStringList { "A.SEQ", "b.seq" }));
 }
 
 TEST_F(FilesTest, EnteringADirectoryListsItMakesItCurrentAndEmptiesTheEditBox)
 {
     ASSERT_TRUE(QDir(here()).mkdir(QStringLiteral("roboty")));
     writeAll(path(QStringLiteral("roboty/taniec.seq")), QByteArray(20, 0));
-    openDialog(main->zapiszjako1, saveAs.get());
-    QTest::keyClicks(saveAs->Edit1, QStringLiteral("taniec"));
+    openDialog(main.zapiszjako1, &saveAs);
+    QTest::keyClicks(saveAs.Edit1, QStringLiteral("taniec"));
 
-    clickItem(saveAs->DirectoryListBox1, QStringLiteral("roboty")); // a single click only selects
+    clickItem(saveAs.DirectoryListBox1, QStringLiteral("roboty")); // a single click only selects
     EXPECT_EQ(QDir::currentPath(), here());
-    EXPECT_EQ(saveAs->Edit1->text(), QStringLiteral("taniec"));
+    EXPECT_EQ(saveAs.Edit1->text(), QStringLiteral("taniec"));
 
-    doubleClickItem(saveAs->DirectoryListBox1, QStringLiteral("roboty"));
+    doubleClickItem(saveAs.DirectoryListBox1, QStringLiteral("roboty"));
     EXPECT_EQ(QDir::currentPath(), path(QStringLiteral("roboty")));
-    EXPECT_TRUE(saveAs->Edit1->text().isEmpty());
-    EXPECT_EQ(listed(saveAs->FileListBox1), QStringList { "taniec.seq" });
-    clickItem(saveAs->FileListBox1, QStringLiteral("taniec.seq"));
-    EXPECT_EQ(saveAs->Edit1->text(), path(QStringLiteral("roboty/taniec.seq")));
+    EXPECT_TRUE(saveAs.Edit1->text().isEmpty());
+    EXPECT_EQ(listed(saveAs.FileListBox1), QStringList { "taniec.seq" });
+    clickItem(saveAs.FileListBox1, QStringLiteral("taniec.seq"));
+    EXPECT_EQ(saveAs.Edit1->text(), path(QStringLiteral("roboty/taniec.seq")));
 
     // Enter on the parent's entry goes back up.
-    saveAs->DirectoryListBox1->setCurrentItem(
-        saveAs->DirectoryListBox1->findItems(QFileInfo(here()).fileName(), Qt::MatchEndsWith).first());
-    QTest::keyClick(saveAs->DirectoryListBox1, Qt::Key_Return);
+    saveAs.DirectoryListBox1->setCurrentItem(
+        saveAs.DirectoryListBox1->findItems(QFileInfo(here()).fileName(), Qt::MatchEndsWith).first());
+    QTest::keyClick(saveAs.DirectoryListBox1, Qt::Key_Return);
     EXPECT_EQ(QDir::currentPath(), here());
-    EXPECT_TRUE(saveAs->Edit1->text().isEmpty());
+    EXPECT_TRUE(saveAs.Edit1->text().isEmpty());
 }
 
 // The file list's full path has one "/" between directory and name, also in "/".
@@ -292,46 +282,46 @@ TEST_F(FilesTest, FileListInTheRootDirectoryBuildsOneSlashPaths)
 TEST_F(FilesTest, DriveThatCannotBeEnteredLeavesTheListsAndDirectory)
 {
     ErrorRecorder errors;
-    openDialog(main->otwrz1, open.get());
-    open->DriveComboBox1->setDrives({ QStringLiteral("/"), QStringLiteral("/nonexistent-drive") }, here());
-    const QStringList before = listed(open->DirectoryListBox1);
+    openDialog(main.otwrz1, &open);
+    open.DriveComboBox1->setDrives({ QStringLiteral("/"), QStringLiteral("/nonexistent-drive") }, here());
+    const QStringList before = listed(open.DirectoryListBox1);
 
-    open->DriveComboBox1->setCurrentIndex(1);
+    open.DriveComboBox1->setCurrentIndex(1);
     EXPECT_EQ(errors.messages(), QStringList { "File not found" });
-    EXPECT_EQ(open->DriveComboBox1->Drive(), QStringLiteral("/nonexistent-drive"));
-    EXPECT_EQ(listed(open->DirectoryListBox1), before);
+    EXPECT_EQ(open.DriveComboBox1->Drive(), QStringLiteral("/nonexistent-drive"));
+    EXPECT_EQ(listed(open.DirectoryListBox1), before);
     EXPECT_EQ(QDir::currentPath(), here());
 
-    open->DriveComboBox1->setCurrentIndex(0);
-    EXPECT_EQ(open->DirectoryListBox1->Directory(), QStringLiteral("/"));
+    open.DriveComboBox1->setCurrentIndex(0);
+    EXPECT_EQ(open.DirectoryListBox1->Directory(), QStringLiteral("/"));
     EXPECT_EQ(QDir::currentPath(), QStringLiteral("/"));
 }
 
 TEST_F(FilesTest, DialogsShowTheirCaptionsFiltersAndPlaces)
 {
-    EXPECT_EQ(open->windowTitle(), QStringLiteral("Otwórz"));
-    EXPECT_EQ(saveAs->windowTitle(), QStringLiteral("Zapisz jako"));
-    EXPECT_EQ(open->size(), QSize(242, 156));
-    EXPECT_EQ(saveAs->size(), QSize(245, 154));
-    EXPECT_EQ(open->Button1->text(), QStringLiteral("Anuluj"));
-    EXPECT_EQ(open->Button2->text(), QStringLiteral("Otwórz"));
-    EXPECT_EQ(saveAs->Button1->text(), QStringLiteral("Zapisz"));
-    EXPECT_EQ(saveAs->Button2->text(), QStringLiteral("Anuluj"));
-    EXPECT_EQ(open->FileListBox1->geometry(), QRect(124, 27, 118, 70));
-    EXPECT_EQ(saveAs->Edit1->geometry(), QRect(0, 97, 243, 21));
+    EXPECT_EQ(open.windowTitle(), QStringLiteral("Otwórz"));
+    EXPECT_EQ(saveAs.windowTitle(), QStringLiteral("Zapisz jako"));
+    EXPECT_EQ(open.size(), QSize(242, 156));
+    EXPECT_EQ(saveAs.size(), QSize(245, 154));
+    EXPECT_EQ(open.Button1->text(), QStringLiteral("Anuluj"));
+    EXPECT_EQ(open.Button2->text(), QStringLiteral("Otwórz"));
+    EXPECT_EQ(saveAs.Button1->text(), QStringLiteral("Zapisz"));
+    EXPECT_EQ(saveAs.Button2->text(), QStringLiteral("Anuluj"));
+    EXPECT_EQ(open.FileListBox1->geometry(), QRect(124, 27, 118, 70));
+    EXPECT_EQ(saveAs.Edit1->geometry(), QRect(0, 97, 243, 21));
     const auto entries = [](const FilterComboBox* box) {
         QStringList texts;
         for (int i = 0; i < box->count(); ++i)
             texts << box->itemText(i) + QLatin1Char('=') + box->itemData(i).toString();
         return texts;
     };
-    EXPECT_EQ(entries(open->FilterComboBox1), (QStringList { "sekwencje(*.seq)=*.seq", "wszystkie(*.*)=*.*" }));
-    EXPECT_EQ(entries(saveAs->FilterComboBox1), (QStringList { "sekwencje(*.seq)=*.seq", "wszystke(*.*)=*.*" }));
+    EXPECT_EQ(entries(open.FilterComboBox1), (QStringList { "sekwencje(*.seq)=*.seq", "wszystkie(*.*)=*.*" }));
+    EXPECT_EQ(entries(saveAs.FilterComboBox1), (QStringList { "sekwencje(*.seq)=*.seq", "wszystke(*.*)=*.*" }));
 
     // Tab order of the save-as dialog: edit box, file list, directory list,
     // filter, drive, "Zapisz", "Anuluj".
-    const QWidget* order[] = { saveAs->Edit1, saveAs->FileListBox1, saveAs->DirectoryListBox1, saveAs->FilterComboBox1,
-        saveAs->DriveComboBox1, saveAs->Button1, saveAs->Button2 };
+    const QWidget* order[] = { saveAs.Edit1, saveAs.FileListBox1, saveAs.DirectoryListBox1, saveAs.FilterComboBox1,
+        saveAs.DriveComboBox1, saveAs.Button1, saveAs.Button2 };
     // The chain also holds the lists' viewports and scroll bars; only the
     // controls themselves count.
     std::vector<const QWidget*> chain;
@@ -367,14 +357,14 @@ TEST_P(LoadFailures, ChangeNothingAndKeepTheDialogUp)
     const Screen before = screen();
 
     ErrorRecorder errors;
-    openDialog(main->otwrz1, open.get());
-    open->Edit1->setText(file);
-    QTest::mouseClick(open->Button2, Qt::LeftButton);
+    openDialog(main.otwrz1, &open);
+    open.Edit1->setText(file);
+    QTest::mouseClick(open.Button2, Qt::LeftButton);
 
     EXPECT_EQ(errors.messages(), QStringList { QString::fromUtf8(c.message) });
     EXPECT_TRUE(screen() == before);
-    EXPECT_TRUE(open->isVisible());
-    EXPECT_FALSE(main->isEnabled());
+    EXPECT_TRUE(open.isVisible());
+    EXPECT_FALSE(main.isEnabled());
     if (c.bytes >= 0) {
         EXPECT_EQ(readAll(file), content);
     }
@@ -391,8 +381,8 @@ TEST_F(FilesTest, LoadWithAnEmptyEditBoxChangesNothing)
 {
     ErrorRecorder errors;
     const Screen before = screen();
-    openDialog(main->otwrz1, open.get());
-    QTest::mouseClick(open->Button2, Qt::LeftButton);
+    openDialog(main.otwrz1, &open);
+    QTest::mouseClick(open.Button2, Qt::LeftButton);
     EXPECT_EQ(errors.messages(), QStringList { "File not found" });
     EXPECT_TRUE(screen() == before);
 }
@@ -410,14 +400,14 @@ protected:
     {
         const Screen before = screen();
         ErrorRecorder errors;
-        openDialog(main->zapiszjako1, saveAs.get());
-        saveAs->Edit1->setText(trap.target);
-        QTest::mouseClick(saveAs->Button1, Qt::LeftButton);
+        openDialog(main.zapiszjako1, &saveAs);
+        saveAs.Edit1->setText(trap.target);
+        QTest::mouseClick(saveAs.Button1, Qt::LeftButton);
 
         EXPECT_EQ(errors.messages(), QStringList { message });
         EXPECT_TRUE(screen() == before);
-        EXPECT_TRUE(saveAs->isVisible());
-        EXPECT_FALSE(main->isEnabled());
+        EXPECT_TRUE(saveAs.isVisible());
+        EXPECT_FALSE(main.isEnabled());
         if (!trap.old.isNull()) {
             EXPECT_EQ(readAll(trap.target), trap.old);
             // No temporary file is left beside it.

@@ -1,4 +1,6 @@
-#include "support/ErrorRecorder.h"
+#include "FrameCheck.h"
+#include "support/ProgramFixture.h"
+#include "support/RobotOnPort.h"
 #include "support/ScrollBarParts.h"
 #include "ui/AutoLabel.h"
 #include "ui/Slider.h"
@@ -6,31 +8,29 @@
 #include "ui/robot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ProgramFixture {
 protected:
-    MainWindowTest()
-        : form(std::make_unique<TForm1>(session))
+    int lastFrameByte(int offset) const { return frameByte(offset); }
+    // Keys go where the user's keys go: to the slider that has the focus.
+    void keyOn(Slider* slider, Qt::Key key)
     {
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        slider->setFocus();
+        QTest::keyClick(barOf(slider), key);
     }
 
-    int lastFrameByte(int offset) const { return static_cast<unsigned char>(session.frame.OutFrame.at(offset)); }
-
-    Session session;
-    std::unique_ptr<TForm1> form;
+    TForm1* form = &main;
 };
 
 TEST_F(MainWindowTest, ControlsStandAtTheirListedPlaces)
@@ -101,9 +101,9 @@ TEST_F(MainWindowTest, StartsWithTheStepSliderFixedAtZero)
 {
     EXPECT_EQ(form->ScrollBar1->Min(), 0);
     EXPECT_EQ(form->ScrollBar1->Max(), 0);
-    EXPECT_EQ(session.table.CurrentStep, 0);
-    EXPECT_EQ(session.table.LastStep, 0);
-    EXPECT_TRUE(session.frame.OutFrame.isEmpty()); // nothing built before a slider moves
+    EXPECT_EQ(editor.CurrentStep(), 0);
+    EXPECT_EQ(editor.LastStep(), 0);
+    EXPECT_TRUE(core.frame.OutFrame.isEmpty()); // nothing built before a slider moves
     EXPECT_EQ(form->ScrollBar2->Min(), 1);
     EXPECT_EQ(form->ScrollBar11->Min(), -5);
     EXPECT_EQ(form->ScrollBar11->Max(), 5);
@@ -113,24 +113,24 @@ TEST_F(MainWindowTest, DraggingServoALabelsEveryMovementAndEndsInTheFrame)
 {
     Slider* slider = form->ScrollBar3;
     QStringList labelTexts;
-    const auto handler = slider->OnChange;
-    slider->OnChange = [&] {
-        handler();
-        labelTexts.append(form->Label6->caption());
-    };
+    QObject::connect(&editor, &SequenceEditor::sliderChanged, form, [&](EditorSlider which) {
+        if (which == EditorSlider::ServoA)
+            labelTexts.append(form->Label6->caption());
+    });
 
-    const QRect thumb = scrollBarPart(slider, QStyle::SC_ScrollBarSlider);
-    const QRect groove = scrollBarPart(slider, QStyle::SC_ScrollBarGroove);
+    QScrollBar* bar = barOf(slider);
+    const QRect thumb = scrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+    const QRect groove = scrollBarPart(bar, QStyle::SC_ScrollBarGroove);
     const QPoint start = thumb.center();
-    QTest::mousePress(slider, Qt::LeftButton, {}, start);
+    QTest::mousePress(bar, Qt::LeftButton, {}, start);
     int x = start.x();
     while (slider->Position() < 300 && x < groove.right()) {
-        QTest::mouseMove(slider, QPoint(++x, start.y()));
+        QTest::mouseMove(bar, QPoint(++x, start.y()));
     }
-    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(x, start.y()));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, start.y()));
     // Pixel steps land near 300; arrow keys finish the job exactly.
     while (slider->Position() > 300)
-        QTest::keyClick(slider, Qt::Key_Left);
+        QTest::keyClick(bar, Qt::Key_Left);
 
     ASSERT_GE(labelTexts.size(), 5);
     EXPECT_EQ(form->Label6->caption(), "300");
@@ -142,9 +142,8 @@ TEST_F(MainWindowTest, DraggingServoALabelsEveryMovementAndEndsInTheFrame)
 
 TEST_F(MainWindowTest, KeysOnServoCMoveItAndRebuildTheFrame)
 {
-    form->ScrollBar5->setFocus();
-    QTest::keyClick(form->ScrollBar5, Qt::Key_End);
-    QTest::keyClick(form->ScrollBar5, Qt::Key_Left);
+    keyOn(form->ScrollBar5, Qt::Key_End);
+    keyOn(form->ScrollBar5, Qt::Key_Left);
     EXPECT_EQ(form->Label10->caption(), "510");
     EXPECT_EQ(lastFrameByte(6), 510 & 0xFF);
     EXPECT_EQ(lastFrameByte(18), 0x04);
@@ -152,16 +151,15 @@ TEST_F(MainWindowTest, KeysOnServoCMoveItAndRebuildTheFrame)
 
 TEST_F(MainWindowTest, TrimAtMinusFiveShowsAndEndsTheFrameWith242)
 {
-    form->ScrollBar11->setFocus();
-    QTest::keyClick(form->ScrollBar11, Qt::Key_Home);
+    keyOn(form->ScrollBar11, Qt::Key_Home);
     EXPECT_EQ(form->Label26->caption(), "-5");
-    ASSERT_EQ(session.frame.OutFrame.size(), 21);
+    ASSERT_EQ(core.frame.OutFrame.size(), 21);
     EXPECT_EQ(lastFrameByte(20), 242);
 }
 
 TEST_F(MainWindowTest, ServoSetFromCodeTo600Stores511)
 {
-    form->ScrollBar10->setPosition(600);
+    editor.ScrollBar10.setPosition(600);
     EXPECT_EQ(form->ScrollBar10->Position(), 511);
     EXPECT_EQ(form->Label24->caption(), "511");
     EXPECT_EQ(lastFrameByte(18), 0x80);
@@ -169,9 +167,9 @@ TEST_F(MainWindowTest, ServoSetFromCodeTo600Stores511)
 
 TEST_F(MainWindowTest, StepTimeSliderWritesItsLabelWithoutAFrame)
 {
-    form->ScrollBar2->setPosition(42);
-    EXPECT_EQ(form->Label4->caption(), "42");
-    EXPECT_TRUE(session.frame.OutFrame.isEmpty());
+    keyOn(form->ScrollBar2, Qt::Key_End);
+    EXPECT_EQ(form->Label4->caption(), "255");
+    EXPECT_TRUE(core.frame.OutFrame.isEmpty());
 }
 
 TEST_F(MainWindowTest, MenuCaptionsAndF10Closes)
@@ -181,17 +179,78 @@ TEST_F(MainWindowTest, MenuCaptionsAndF10Closes)
     EXPECT_EQ(form->Koniec1->shortcut(), QKeySequence(Qt::Key_F10));
     EXPECT_EQ(form->Oprogramie1->shortcut(), QKeySequence(Qt::Key_F1));
     form->activateWindow();
-    QTest::keyClick(form.get(), Qt::Key_F10);
+    QTest::keyClick(form, Qt::Key_F10);
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(MainWindowTest, FocusFollowsTheListedOrder)
+// Tab walks the controls in the listed order, each showing the focus where
+// its keys go.
+TEST_F(MainWindowTest, TabFollowsTheListedOrder)
 {
-    const QWidget* expected[] = { form->ScrollBar1, form->ScrollBar2, form->ScrollBar3, form->ScrollBar4,
-        form->ScrollBar5, form->ScrollBar6, form->Button1, form->Button2, form->button3, form->Button4,
-        form->ScrollBar7, form->ScrollBar8, form->ScrollBar9, form->ScrollBar10, form->ScrollBar11 };
-    for (std::size_t i = 0; i + 1 < std::size(expected); ++i)
-        EXPECT_EQ(expected[i]->nextInFocusChain(), expected[i + 1]) << i;
+    QWidget* expected[] = { form->ScrollBar1, form->ScrollBar2, form->ScrollBar3, form->ScrollBar4, form->ScrollBar5,
+        form->ScrollBar6, form->Button1, form->Button2, form->button3, form->Button4, form->ScrollBar7,
+        form->ScrollBar8, form->ScrollBar9, form->ScrollBar10, form->ScrollBar11 };
+    const auto target = [](QWidget* control) { return control->focusProxy() ? control->focusProxy() : control; };
+    form->activateWindow();
+    expected[0]->setFocus();
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        ASSERT_EQ(QApplication::focusWidget(), target(expected[i])) << i;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), target(expected[0])); // round again
+}
+
+// The window draws the editor's commands: a click on "dodaj" shows the new
+// step and count; "Nowy" from the menu names the program.
+TEST_F(MainWindowTest, ButtonsAndMenuReachTheEditorAndTheWindowFollows)
+{
+    editor.ScrollBar3.setPosition(100);
+    click(form->Button2);
+    EXPECT_EQ(editor.LastStep(), 1);
+    EXPECT_EQ(form->Label2->caption(), "1");
+    EXPECT_EQ(form->Label16->caption(), "1");
+    EXPECT_EQ(form->ScrollBar1->Max(), 1);
+    EXPECT_EQ(barOf(form->ScrollBar1)->maximum(), 1);
+    EXPECT_EQ(barOf(form->ScrollBar1)->value(), 1);
+
+    click(form->button3);
+    EXPECT_EQ(form->Label16->caption(), "0");
+    EXPECT_EQ(form->Label2->caption(), "0");
+    editor.ScrollBar3.setPosition(5);
+    click(form->Button1);
+    EXPECT_EQ(form->Label6->caption(), "100"); // step 0's pose
+    form->nowy1->trigger();
+    EXPECT_EQ(form->Label14->caption(), "nowy");
+    EXPECT_EQ(form->Label6->caption(), "0");
+    EXPECT_EQ(barOf(form->ScrollBar3)->value(), 0);
+}
+
+// The robot on COM1, present before the program starts and finds it.
+struct RobotOnCom1 {
+    RobotOnCom1() { ports.point(2, QStringLiteral("/nonexistent/kinetar-com2")); }
+    PortEnvironment ports;
+    DetectedDevice com1 { ports, 1, DetectedDevice::Greets };
+};
+
+class MainWindowWithRobot : public RobotOnCom1, public ProgramFixture { };
+
+// The road of a slider move: a key on "Serwo C" goes into the frame that
+// answers the robot's next request; F10 lets the port go.
+TEST_F(MainWindowWithRobot, KeysReachTheRobotAndF10LetsThePortGo)
+{
+    ASSERT_TRUE(com1.finish());
+    EXPECT_EQ(main.StatusBar1->SimpleText(), QStringLiteral("Znaleziono kelMAR na com1"));
+    main.ScrollBar5->setFocus();
+    QTest::keyClick(barOf(main.ScrollBar5), Qt::Key_End);
+    com1.robot->send("R");
+    const QList<ReplyCheck> replies = CheckReply(collectWhileRunning(*com1.robot, 21));
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_EQ(replies.first().positions[2], 511);
+
+    main.activateWindow();
+    QTest::keyClick(&main, Qt::Key_F10);
+    EXPECT_FALSE(core.robot.CommPortDriver1.Connected());
+    EXPECT_TRUE(com1.robot->waitForHangUp(std::chrono::seconds(5)));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "playback/PlaybackEngine.h"
+#include "link/CommandFrame.h"
 #include "model/RunError.h"
+
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -8,16 +11,25 @@
 
 namespace {
 
-// An engine on a fresh session, with its label, timer switch and trim in
-// plain variables. Each tick reports the pose it sent, if it sent one.
+// The pieces an engine works on, fresh.
+struct Session {
+    StepTable table;
+    CommandFrame frame;
+    PlaybackState playback;
+};
+
+// An engine on a fresh table, with its label, timer switch and trim in
+// plain variables; poses go into a frame with the trim. Each tick reports
+// the pose it sent, if it sent one.
 class PlaybackEngineTest : public ::testing::Test {
 protected:
     PlaybackEngineTest()
-        : engine(session,
+        : engine(session.table, session.playback,
             PlaybackOutputs {
-                [this](const QString& text) { labels.push_back(text); },
+                [this](std::int32_t number) { labels.push_back(QString::number(number)); },
+                [this] { labels.push_back(QStringLiteral("Koniec")); },
                 [this](bool enabled) { timerEnabled = enabled; },
-                [this] { return trim; },
+                [this](const ServoPositions& pose) { EncodeFrame(session.frame, pose, trim); },
             })
     {
     }

@@ -1,22 +1,15 @@
 #include "FrameCheck.h"
-#include "RobotSimulator.h"
+#include "editor/ProgramCore.h"
 #include "link/PortLock.h"
-#include "support/PortEnvironment.h"
-#include "ui/AutoLabel.h"
-#include "ui/Slider.h"
-#include "ui/StatusBar.h"
-#include "ui/robot.h"
+#include "support/RobotOnPort.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -26,68 +19,14 @@ const QString FoundOnCom1 = QStringLiteral("Znaleziono kelMAR na com1");
 const QString FoundOnCom2 = QStringLiteral("Znaleziono kelMAR na com2");
 const QString NotFound = QStringLiteral("Nie znaleziono kelMARA");
 
-constexpr char Xon = 17;
-constexpr char Xoff = 19;
-
-// Runs the event loop while gathering what the program sends: until at
-// least atLeast bytes have come or the time is up, then a little longer to
-// catch anything that should not follow.
-QByteArray collectWhileRunning(RobotSimulator& robot, qsizetype atLeast, int timeoutMs = 5000)
+// What the main window's creation does, without the window.
+void startUp(ProgramCore& core)
 {
-    QByteArray bytes;
-    QElapsedTimer clock;
-    clock.start();
-    while (bytes.size() < atLeast && clock.elapsed() < timeoutMs) {
-        QTest::qWait(5);
-        bytes += robot.readAvailable(0ms);
-    }
-    const qint64 settled = clock.elapsed();
-    while (clock.elapsed() < settled + 150) {
-        QTest::qWait(5);
-        bytes += robot.readAvailable(0ms);
-    }
-    return bytes;
+    core.FormCreate();
 }
 
-// A device at one port while the main window is created: missing, present
-// but silent, or greeting with one byte once the program has opened it. The
-// greeting has to come from another thread: detection blocks the GUI thread.
-class DetectedDevice {
-public:
-    enum Kind { Missing, Silent, Greets };
-
-    DetectedDevice(PortEnvironment& ports, int portNumber, Kind kind, char greeting)
-    {
-        if (kind == Missing) {
-            ports.point(portNumber, QStringLiteral("/nonexistent/kinetar-com%1").arg(portNumber));
-            return;
-        }
-        robot = std::make_unique<RobotSimulator>();
-        ports.point(portNumber, robot->devicePath());
-        if (kind == Greets)
-            m_greeter = std::thread([this, greeting] {
-                while (!m_stop && !(m_greeted = robot->announce(20ms, greeting))) { }
-            });
-    }
-
-    ~DetectedDevice() { finish(); }
-
-    // True when the program opened the device and got the greeting.
-    bool finish()
-    {
-        m_stop = true;
-        if (m_greeter.joinable())
-            m_greeter.join();
-        return m_greeted;
-    }
-
-    std::unique_ptr<RobotSimulator> robot;
-
-private:
-    std::thread m_greeter;
-    std::atomic<bool> m_stop { false };
-    std::atomic<bool> m_greeted { false };
-};
+constexpr char Xon = 17;
+constexpr char Xoff = 19;
 
 struct DetectionCase {
     const char* name;
@@ -123,17 +62,17 @@ TEST_P(DetectionTest, FindsTheRobotByItsA)
     DetectedDevice com2(ports, 2, c.com2, c.greeting2);
 
     // With a frame already built, anything sent during detection would show.
-    Session session;
-    EncodeFrame(session.frame, { 1, 2, 3, 4, 5, 6, 7, 8 }, 0);
-    TForm1 form(session);
+    ProgramCore core;
+    EncodeFrame(core.frame, { 1, 2, 3, 4, 5, 6, 7, 8 }, 0);
+    startUp(core);
     com1.finish();
     const bool com2Greeted = com2.finish();
 
     const QString expected[] = { NotFound, FoundOnCom1, FoundOnCom2 };
-    EXPECT_EQ(form.StatusBar1->SimpleText(), expected[c.robotPort]);
-    EXPECT_EQ(form.CommPortDriver1.Connected(), c.robotPort != 0);
+    EXPECT_EQ(core.editor.text(EditorText::Status), expected[c.robotPort]);
+    EXPECT_EQ(core.robot.CommPortDriver1.Connected(), c.robotPort != 0);
     if (c.robotPort != 0) {
-        EXPECT_EQ(form.CommPortDriver1.ComPort(), c.robotPort);
+        EXPECT_EQ(core.robot.CommPortDriver1.ComPort(), c.robotPort);
     }
     if (c.robotPort == 1) {
         EXPECT_FALSE(com2Greeted) << "COM2 is not tried once the robot is on COM1";
@@ -151,7 +90,7 @@ TEST_P(DetectionTest, FindsTheRobotByItsA)
         EXPECT_TRUE(robot->receive(100ms).isEmpty()) << "COM" << port;
     }
     // FormCreate goes on after detection.
-    EXPECT_EQ(form.ScrollBar1->Max(), 0);
+    EXPECT_EQ(core.editor.ScrollBar1.Max(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, DetectionTest, ::testing::ValuesIn(detectionCases),
@@ -170,26 +109,24 @@ TEST(RobotDetection, RobotBehindAPortHeldElsewhereIsNotFound)
         lock.write(QByteArray::number(::getppid()).rightJustified(10, ' ') + "\n");
     }
 
-    Session session;
-    TForm1 form(session);
+    ProgramCore core;
+    startUp(core);
     EXPECT_FALSE(com2.finish()) << "the port was opened although held elsewhere";
-    EXPECT_EQ(form.StatusBar1->SimpleText(), NotFound);
-    EXPECT_FALSE(form.CommPortDriver1.Connected());
+    EXPECT_EQ(core.editor.text(EditorText::Status), NotFound);
+    EXPECT_FALSE(core.robot.CommPortDriver1.Connected());
     QFile::remove(lockPath);
 }
 
-// The robot found on COM2, the window up.
+// The robot found on COM2 at start-up.
 class RobotLinkTest : public ::testing::Test {
 protected:
     RobotLinkTest()
         : com2(ports, 2, DetectedDevice::Greets, 'A')
     {
         ports.point(1, QStringLiteral("/nonexistent/kinetar-com1"));
-        form = std::make_unique<TForm1>(session);
+        startUp(core);
         EXPECT_TRUE(com2.finish());
-        EXPECT_EQ(form->StatusBar1->SimpleText(), FoundOnCom2);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_EQ(editor.text(EditorText::Status), FoundOnCom2);
     }
 
     RobotSimulator& robot() { return *com2.robot; }
@@ -206,78 +143,78 @@ protected:
 
     PortEnvironment ports;
     DetectedDevice com2;
-    Session session;
-    std::unique_ptr<TForm1> form;
+    ProgramCore core;
+    SequenceEditor& editor = core.editor;
+    CommPortDriver& port = core.robot.CommPortDriver1;
 };
 
 TEST_F(RobotLinkTest, NothingIsSentWhileThereIsNoFrame)
 {
-    ASSERT_TRUE(session.frame.OutFrame.isEmpty());
+    ASSERT_TRUE(core.frame.OutFrame.isEmpty());
     robot().send("R");
     EXPECT_TRUE(collectWhileRunning(robot(), 1, 400).isEmpty());
 
-    QTest::keyClick(form->ScrollBar3, Qt::Key_Right);
+    editor.ScrollBar3.setPosition(1);
     EXPECT_EQ(request().positions[0], 1);
 }
 
 TEST_F(RobotLinkTest, ThreeRequestBytesWithinOnePollGetOneFrame)
 {
-    QTest::keyClick(form->ScrollBar5, Qt::Key_End);
+    editor.ScrollBar5.setPosition(511);
     // One write: the three bytes arrive together, well within one poll period.
     const ReplyCheck reply = request("RRR");
-    EXPECT_EQ(reply.bytes, session.frame.OutFrame);
+    EXPECT_EQ(reply.bytes, core.frame.OutFrame);
     EXPECT_EQ(reply.positions[2], 511);
 }
 
 TEST_F(RobotLinkTest, EachReplyCarriesTheSlidersAsTheyStand)
 {
-    QTest::keyClick(form->ScrollBar10, Qt::Key_End);
-    QTest::keyClick(form->ScrollBar11, Qt::Key_Home);
+    editor.ScrollBar10.setPosition(511);
+    editor.ScrollBar11.setPosition(-5);
     ReplyCheck reply = request();
     EXPECT_EQ(reply.positions, (std::array<int, 8> { 0, 0, 0, 0, 0, 0, 0, 511 }));
     EXPECT_EQ(reply.trim, -5);
 
     // Moved just before the next request: the reply follows.
-    QTest::keyClick(form->ScrollBar10, Qt::Key_Left);
-    form->ScrollBar4->setPosition(256);
+    editor.ScrollBar10.setPosition(510);
+    editor.ScrollBar4.setPosition(256);
     reply = request();
     EXPECT_EQ(reply.positions, (std::array<int, 8> { 0, 256, 0, 0, 0, 0, 0, 510 }));
     EXPECT_EQ(reply.trim, -5);
 }
 
-TEST_F(RobotLinkTest, ClosingTheWindowClosesThePort)
+TEST_F(RobotLinkTest, ClosingTheMainWindowClosesThePort)
 {
-    QTest::keyClick(form.get(), Qt::Key_F10);
-    EXPECT_FALSE(form->CommPortDriver1.Connected());
+    core.FormClose();
+    EXPECT_FALSE(port.Connected());
     EXPECT_TRUE(robot().waitForHangUp(5s));
 }
 
 TEST_F(RobotLinkTest, XoffHoldsAReplyBackAndTheNextRequestGetsAWholeNewFrame)
 {
-    QTest::keyClick(form->ScrollBar3, Qt::Key_End);
+    editor.ScrollBar3.setPosition(511);
     robot().send(QByteArray(1, Xoff) + "R");
     // The held reply is given up on; none of it comes out later.
     EXPECT_TRUE(collectWhileRunning(robot(), 1, 1200).isEmpty());
-    EXPECT_TRUE(form->CommPortDriver1.Connected());
+    EXPECT_TRUE(port.Connected());
 
-    QTest::keyClick(form->ScrollBar3, Qt::Key_Home);
+    editor.ScrollBar3.setPosition(0);
     const ReplyCheck reply = request(QByteArray(1, Xon) + "R");
     EXPECT_EQ(reply.positions[0], 0);
-    EXPECT_EQ(reply.bytes, session.frame.OutFrame);
+    EXPECT_EQ(reply.bytes, core.frame.OutFrame);
 }
 
 TEST_F(RobotLinkTest, DeviceVanishingMidSessionLeavesTheEditorWorking)
 {
-    QTest::keyClick(form->ScrollBar3, Qt::Key_Right);
+    editor.ScrollBar3.setPosition(1);
     EXPECT_EQ(request().positions[0], 1);
 
     robot().hangUp();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->CommPortDriver1.Connected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !port.Connected(); }, 5000));
     // Quietly: no error box (the test main fails on one), the status stays.
-    EXPECT_EQ(form->StatusBar1->SimpleText(), FoundOnCom2);
-    QTest::keyClick(form->ScrollBar3, Qt::Key_Right);
-    EXPECT_EQ(form->Label6->text(), "2");
-    EXPECT_EQ(static_cast<unsigned char>(session.frame.OutFrame.at(2)), 2);
+    EXPECT_EQ(editor.text(EditorText::Status), FoundOnCom2);
+    editor.ScrollBar3.setPosition(2);
+    EXPECT_EQ(static_cast<unsigned char>(core.frame.OutFrame.at(2)), 2);
     QTest::qWait(200);
 }
 

@@ -1,134 +1,79 @@
 #include "ui/Slider.h"
+#include "editor/SliderValue.h"
 #include "model/RunError.h"
 #include "support/ErrorRecorder.h"
 #include "support/ScrollBarParts.h"
 
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
 
-// A slider in a shown window, with a handler that records what it saw.
+// A slider widget in a shown window, over a value whose handler records
+// the position it saw; the widget redraws whenever the value changes, as
+// the main window makes it.
 class SliderTest : public ::testing::Test {
 protected:
     SliderTest()
     {
         window.resize(300, 60);
-        slider = new Slider(&window, 0, 511, 0);
+        slider = new Slider(&window, value);
         slider->setGeometry(10, 10, 200, 16);
-        slider->OnChange = [this] { seen.push_back(slider->Position()); };
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         slider->setFocus();
+        bar = barOf(slider);
     }
 
-    QWidget window;
-    Slider* slider;
     std::vector<int> seen; // the position each handler run saw
+    std::function<void()> handler = [this] { seen.push_back(value.Position()); };
+    Slider* slider = nullptr;
+    SliderValue value { 0, 511, 0, [this] { slider->showValue(); }, [this] { handler(); } };
+    QWidget window;
+    QScrollBar* bar = nullptr;
 };
-
-TEST_F(SliderTest, SettingPositionClampsAndRunsHandlerOncePerRealChange)
-{
-    slider->setPosition(600);
-    slider->setPosition(511);
-    slider->setPosition(-4);
-    slider->setPosition(0);
-    EXPECT_EQ(seen, (std::vector<int> { 511, 0 }));
-}
-
-TEST_F(SliderTest, HandlerRunsBeforeTheSetterReturns)
-{
-    bool ranInside = false;
-    bool inSetter = false;
-    slider->OnChange = [&] { ranInside = inSetter; };
-    inSetter = true;
-    slider->setPosition(5);
-    inSetter = false;
-    EXPECT_TRUE(ranInside);
-}
-
-TEST_F(SliderTest, RangeBelowMinimumFailsAndChangesNothing)
-{
-    slider->setPosition(7);
-    seen.clear();
-    EXPECT_THROW(slider->setMax(-1), RunError);
-    EXPECT_THROW(slider->setMin(512), RunError);
-    try {
-        slider->setMax(-1);
-    } catch (const RunError& error) {
-        EXPECT_STREQ(error.what(), "Scrollbar property out of range");
-    }
-    EXPECT_EQ(slider->Min(), 0);
-    EXPECT_EQ(slider->Max(), 511);
-    EXPECT_EQ(slider->Position(), 7);
-    EXPECT_EQ(slider->maximum(), 511); // the widget mirrors the unchanged range
-    EXPECT_TRUE(seen.empty());
-}
-
-TEST_F(SliderTest, NarrowingTheRangeClampsAndTheHandlerSeesTheNewRange)
-{
-    slider->setPosition(10);
-    seen.clear();
-    int maxSeen = -1;
-    slider->OnChange = [&] {
-        maxSeen = slider->Max();
-        seen.push_back(slider->Position());
-    };
-    slider->setMax(4);
-    EXPECT_EQ(seen, (std::vector<int> { 4 }));
-    EXPECT_EQ(maxSeen, 4);
-    slider->setMax(4); // no move, no run
-    slider->setMax(20); // widening never moves it
-    slider->setMin(4); // equal to the position: allowed, no run
-    slider->setMax(4); // Max equal to Min is allowed
-    EXPECT_EQ(seen, (std::vector<int> { 4 }));
-}
 
 TEST_F(SliderTest, KeysMoveByOneWithRightIncreasing)
 {
-    slider->setPosition(10);
+    value.setPosition(10);
     seen.clear();
-    QTest::keyClick(slider, Qt::Key_Right);
-    QTest::keyClick(slider, Qt::Key_Right);
-    QTest::keyClick(slider, Qt::Key_Left);
-    QTest::keyClick(slider, Qt::Key_PageUp);
-    QTest::keyClick(slider, Qt::Key_PageDown);
-    QTest::keyClick(slider, Qt::Key_End);
-    QTest::keyClick(slider, Qt::Key_End); // already there: nothing runs
-    QTest::keyClick(slider, Qt::Key_Home);
-    QTest::keyClick(slider, Qt::Key_Left); // at the minimum: nothing runs
-    const int pageUp = seen.size() > 3 ? seen[3] : -1;
-    EXPECT_EQ(seen.size(), 7u);
+    for (Qt::Key key : { Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End,
+             Qt::Key_End, Qt::Key_Home, Qt::Key_Left })
+        QTest::keyClick(bar, key);
+    // End again at the end and Left at the minimum run nothing.
+    ASSERT_EQ(seen.size(), 7u);
     EXPECT_EQ(std::vector<int>(seen.begin(), seen.begin() + 3), (std::vector<int> { 11, 12, 11 }));
-    EXPECT_EQ(std::abs(pageUp - 11), 1); // a page is one step either way
+    EXPECT_EQ(std::abs(seen[3] - 11), 1); // a page is one step either way
     EXPECT_EQ(seen[5], 511);
     EXPECT_EQ(seen[6], 0);
 }
 
 TEST_F(SliderTest, ArrowButtonsAndTrackClicksMoveByOne)
 {
-    slider->setPosition(100);
+    value.setPosition(100);
     seen.clear();
-    QTest::mouseClick(slider, Qt::LeftButton, {}, scrollBarPart(slider, QStyle::SC_ScrollBarAddLine).center());
-    QTest::mouseClick(slider, Qt::LeftButton, {}, scrollBarPart(slider, QStyle::SC_ScrollBarSubLine).center());
-    const QRect addPage = scrollBarPart(slider, QStyle::SC_ScrollBarAddPage);
-    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(addPage.right() - 2, addPage.center().y()));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPart(bar, QStyle::SC_ScrollBarAddLine).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, scrollBarPart(bar, QStyle::SC_ScrollBarSubLine).center());
+    const QRect addPage = scrollBarPart(bar, QStyle::SC_ScrollBarAddPage);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(addPage.right() - 2, addPage.center().y()));
     EXPECT_EQ(seen, (std::vector<int> { 101, 100, 101 }));
 }
 
 TEST_F(SliderTest, DragRunsTheHandlerAtEveryMovement)
 {
-    const QRect groove = scrollBarPart(slider, QStyle::SC_ScrollBarGroove);
-    const QPoint start = scrollBarPart(slider, QStyle::SC_ScrollBarSlider).center();
-    QTest::mousePress(slider, Qt::LeftButton, {}, start);
+    const QRect groove = scrollBarPart(bar, QStyle::SC_ScrollBarGroove);
+    const QPoint start = scrollBarPart(bar, QStyle::SC_ScrollBarSlider).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, start);
     for (int x = start.x() + 10; x <= groove.right() + 20; x += 10)
-        QTest::mouseMove(slider, QPoint(x, start.y()));
-    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(groove.right() + 20, start.y()));
+        QTest::mouseMove(bar, QPoint(x, start.y()));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(groove.right() + 20, start.y()));
     ASSERT_GE(seen.size(), 5u);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.back(), 511);
@@ -138,10 +83,31 @@ TEST_F(SliderTest, DragRunsTheHandlerAtEveryMovement)
 TEST_F(SliderTest, UserMoveFailureIsShownAndLeavesThePosition)
 {
     ErrorRecorder errors;
-    slider->OnChange = [] { throw RunError("Floating point division by zero"); };
-    QTest::keyClick(slider, Qt::Key_Right);
+    handler = [] { throw RunError("Floating point division by zero"); };
+    QTest::keyClick(bar, Qt::Key_Right);
     EXPECT_EQ(errors.messages(), QStringList { "Floating point division by zero" });
-    EXPECT_EQ(slider->Position(), 1);
+    EXPECT_EQ(value.Position(), 1);
+    EXPECT_EQ(bar->value(), 1);
+}
+
+// The widget only ever shows the value's range: a range error leaves it, and
+// a change made behind the value's back is undone at once.
+TEST_F(SliderTest, TheWidgetsRangeCannotLeaveTheValues)
+{
+    value.setPosition(7);
+    EXPECT_THROW(value.setMax(-1), RunError);
+    EXPECT_EQ(bar->maximum(), 511);
+    value.setMax(300);
+    EXPECT_EQ(bar->maximum(), 300);
+
+    bar->setRange(0, 5);
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 300);
+    EXPECT_EQ(bar->value(), 7);
+    EXPECT_EQ(value.Position(), 7);
+    bar->setValue(1000); // as a user's move: clamped by the value
+    EXPECT_EQ(value.Position(), 300);
+    EXPECT_EQ(bar->value(), 300);
 }
 
 } // namespace

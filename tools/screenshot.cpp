@@ -1,7 +1,7 @@
 // Renders one of the program's windows offscreen into a PNG, for the README
 // and for looking at a window without a display:
 //   QT_QPA_PLATFORM=offscreen kinetar_screenshot docs/main-window.png [main|open|save|playback|about]
-#include "model/Session.h"
+#include "editor/ProgramCore.h"
 #include "ui/AppIcon.h"
 #include "ui/ProgramWindows.h"
 
@@ -24,8 +24,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     const char* which = argc == 3 ? argv[2] : "main";
-    Session session;
-    ProgramWindows program(session);
+    ProgramCore core;
+    ProgramWindows program(core);
     QWidget* windows[] = { &program.Form1, &program.Form2, &program.Form3, &program.Form4, &program.Form5 };
     const char* names[] = { "main", "open", "save", "playback", "about" };
     for (std::size_t i = 0; i < std::size(names); ++i) {

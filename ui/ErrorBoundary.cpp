@@ -4,9 +4,8 @@
 #include <QMessageBox>
 
 namespace ErrorBoundary {
-namespace {
 
-void showBox(const QString& text)
+void showErrorBox(const QString& text)
 {
     // exec() runs a nested event loop, so timers and the serial poll go on
     // while the box is up.
@@ -15,25 +14,9 @@ void showBox(const QString& text)
     box.exec();
 }
 
-Reporter& current()
+void installErrorBox()
 {
-    static Reporter reporter;
-    return reporter;
-}
-
-} // namespace
-
-void setReporter(Reporter reporter)
-{
-    current() = std::move(reporter);
-}
-
-void report(const QString& text)
-{
-    if (current())
-        current()(text);
-    else
-        showBox(text);
+    ErrorSink::setSink(showErrorBox);
 }
 
 } // namespace ErrorBoundary

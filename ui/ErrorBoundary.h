@@ -1,32 +1,27 @@
 #pragma once
 
+#include "editor/ErrorSink.h"
+
 #include <QObject>
 #include <QString>
 
-#include <exception>
-#include <functional>
+#include <utility>
 
-// The one place where failures of our handlers end. Qt delivers an event (a
-// click, a key, a timer tick, a serial poll) to a lambda of ours, which runs
-// the handler inside guard(): an exception escaping the handler is shown in
-// the error box and the event loop goes on. Nothing of ours lets an exception
+// Where Qt's widget events enter our handlers. Every click, key or menu
+// command runs its handler inside ErrorSink::guard, whose sink the program
+// points at the error box: a modal box with the stop icon, "OK", the caption
+// "Kinetar" and the text followed by ".". Nothing of ours lets an exception
 // cross Qt's own code.
 namespace ErrorBoundary {
 
-// Shows a message: by default a modal box with the stop icon, "OK" and the
-// caption "Kinetar", the text followed by ".". Tests put a recorder here.
-using Reporter = std::function<void(const QString& text)>;
+// Makes the error box the sink of every failure.
+void installErrorBox();
+void showErrorBox(const QString& text);
 
-void setReporter(Reporter reporter); // an empty one restores the box
-void report(const QString& text);
-
+// Runs one handler inside the boundary.
 template <typename Handler> void guard(Handler&& handler) noexcept
 {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        report(QString::fromStdString(error.what()));
-    }
+    ErrorSink::guard(std::forward<Handler>(handler));
 }
 
 // Connects a Qt signal to one of our handlers through the boundary; the
@@ -34,7 +29,7 @@ template <typename Handler> void guard(Handler&& handler) noexcept
 template <typename Sender, typename Signal, typename Handler>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QObject* context, Handler handler)
 {
-    return QObject::connect(sender, signal, context, [handler] { guard(handler); });
+    return QObject::connect(sender, signal, context, [handler] { ErrorSink::guard(handler); });
 }
 
 } // namespace ErrorBoundary

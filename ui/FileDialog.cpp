@@ -6,7 +6,6 @@
 #include "ui/FileListBox.h"
 #include "ui/FilterComboBox.h"
 #include "ui/Look.h"
-#include "ui/robot.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -14,11 +13,12 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-FileDialog::FileDialog(TForm1& main, const Places& places)
+FileDialog::FileDialog(SequenceEditor& editor, QWidget& mainWindow, const Places& places)
     : QWidget(nullptr,
         Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
-    , m_main(main)
+    , m_editor(editor)
+    , m_main(mainWindow)
 {
     setWindowTitle(places.caption);
     setAttribute(Qt::WA_QuitOnClose, false); // only the main window ends the program
@@ -74,6 +74,13 @@ void FileDialog::FilterComboBox1Change()
 void FileDialog::FileListBox1Change()
 {
     Edit1->setText(FileListBox1->FileName());
+}
+
+void FileDialog::bringUp()
+{
+    show();
+    raise();
+    activateWindow();
 }
 
 void FileDialog::finish()

@@ -10,7 +10,7 @@ class FileListBox;
 class FilterComboBox;
 class QLineEdit;
 class QPushButton;
-class TForm1;
+class SequenceEditor;
 
 // What the open and the save-as dialog share: the browsing controls and
 // their change handlers, the edit box, and the main window disabled while
@@ -41,17 +41,23 @@ public:
     void FilterComboBox1Change();
     void FileListBox1Change();
 
+    // Shows the dialog in front; its lists are read the first time.
+    void bringUp();
+
 protected:
-    FileDialog(TForm1& main, const Places& places);
+    // The dialog works on the editor's sequence and disables mainWindow
+    // while it is up.
+    FileDialog(SequenceEditor& editor, QWidget& mainWindow, const Places& places);
 
     // Enables the main window and closes the dialog.
     void finish();
-    TForm1& mainWindow() { return m_main; }
+    SequenceEditor& editor() { return m_editor; }
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TForm1& m_main;
+    SequenceEditor& m_editor;
+    QWidget& m_main;
     bool m_listed = false;
 };

@@ -1,71 +1,83 @@
 #include "ui/Slider.h"
 
-#include "model/RunError.h"
-#include "ui/ErrorBoundary.h"
+#include "editor/ErrorSink.h"
+#include "editor/SliderValue.h"
 
+#include <QScrollBar>
 #include <QSignalBlocker>
 
-#include <algorithm>
+class Slider::Bar : public QScrollBar {
+public:
+    Bar(Slider* owner)
+        : QScrollBar(Qt::Horizontal, owner)
+        , m_owner(owner)
+    {
+        setSingleStep(1);
+        setPageStep(1);
+        setTracking(true); // the handler follows every movement of a drag
+        setInvertedControls(false); // a horizontal QScrollBar lowers on Right otherwise
+        setFocusPolicy(Qt::StrongFocus);
+    }
 
-Slider::Slider(QWidget* parent, int min, int max, int position)
-    : QScrollBar(Qt::Horizontal, parent)
-    , m_min(min)
-    , m_max(max)
-    , m_position(std::clamp(position, min, max))
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        QScrollBar::sliderChange(change);
+        // Only the value's range may stand here.
+        const SliderValue& value = m_owner->m_value;
+        if (change == SliderRangeChange && (minimum() != value.Min() || maximum() != value.Max()))
+            m_owner->showValue();
+    }
+
+private:
+    Slider* m_owner;
+};
+
+Slider::Slider(QWidget* parent, SliderValue& value)
+    : QWidget(parent)
+    , m_value(value)
+    , m_bar(new Bar(this))
 {
-    setSingleStep(1);
-    setPageStep(1);
-    setTracking(true); // the handler follows every movement of a drag
-    setInvertedControls(false); // a horizontal QScrollBar lowers on Right otherwise
     setFocusPolicy(Qt::StrongFocus);
-    mirror();
-    connect(this, &QAbstractSlider::valueChanged, this, [this](int value) { userMoved(value); });
+    setFocusProxy(m_bar);
+    showValue();
+    connect(m_bar, &QAbstractSlider::valueChanged, this, [this](int position) { userMoved(position); });
 }
 
-void Slider::setMin(int min)
+Slider::~Slider() = default;
+
+int Slider::Min() const
 {
-    applyRange(min, m_max);
+    return m_value.Min();
 }
 
-void Slider::setMax(int max)
+int Slider::Max() const
 {
-    applyRange(m_min, max);
+    return m_value.Max();
 }
 
-void Slider::applyRange(int min, int max)
+int Slider::Position() const
 {
-    if (max < min)
-        throw RunError("Scrollbar property out of range");
-    m_min = min;
-    m_max = max;
-    const int clamped = std::clamp(m_position, m_min, m_max);
-    const bool moved = clamped != m_position;
-    m_position = clamped;
-    mirror();
-    if (moved && OnChange)
-        OnChange();
+    return m_value.Position();
 }
 
-void Slider::setPosition(int position)
+void Slider::showValue()
 {
-    const int clamped = std::clamp(position, m_min, m_max);
-    if (clamped == m_position)
-        return;
-    m_position = clamped;
-    mirror();
-    if (OnChange)
-        OnChange();
+    const QSignalBlocker quiet(m_bar);
+    m_bar->setRange(m_value.Min(), m_value.Max());
+    m_bar->setValue(m_value.Position());
 }
 
-void Slider::mirror()
+void Slider::userMoved(int position)
 {
-    const QSignalBlocker blocker(this);
-    setRange(m_min, m_max);
-    setValue(m_position);
+    // Entry point of user input: a failure of the handlers is shown, and the
+    // bar shows the value however far the handlers got.
+    ErrorSink::guard([&] { m_value.setPosition(position); });
+    showValue();
 }
 
-void Slider::userMoved(int value)
+void Slider::resizeEvent(QResizeEvent* event)
 {
-    // Entry point of user input: the boundary shows a failure of the handler.
-    ErrorBoundary::guard([&] { setPosition(value); });
+    QWidget::resizeEvent(event);
+    m_bar->setGeometry(rect());
 }

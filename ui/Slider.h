@@ -1,40 +1,36 @@
 #pragma once
 
-#include <QScrollBar>
+#include <QWidget>
 
-#include <functional>
+class QScrollBar;
+class SliderValue;
 
-// A horizontal slider with the editor's semantics. Min, Max and Position live
-// here; the QScrollBar only mirrors them.
-// - Setting Position clamps it; on a real change the handler runs before the
-//   setter returns, otherwise nothing runs.
-// - A range with Max below Min fails with "Scrollbar property out of range"
-//   and changes nothing; otherwise Position is clamped into the new range and
-//   the handler runs if that moved it.
-// - User actions (arrows, keys, track clicks, Home/End, every movement of a
-//   drag) go through the same setter, inside the error boundary.
-// Handlers are called directly, never through a Qt signal, so a failure in a
-// handler run from code reaches the code that moved the slider.
-class Slider : public QScrollBar {
+// A horizontal slider showing a SliderValue of the editor: the value keeps
+// Min, Max and Position, and the scroll bar inside only mirrors them. User
+// actions (arrows, keys, track clicks, Home/End, every movement of a drag)
+// go to the value's setter inside the error boundary; the owner calls
+// showValue() whenever the value changed. The scroll bar is private, and
+// whatever changes its range behind our back is undone at once, so the
+// widget never shows a range the value does not have.
+class Slider : public QWidget {
 public:
-    Slider(QWidget* parent, int min, int max, int position);
+    Slider(QWidget* parent, SliderValue& value);
+    ~Slider() override;
 
-    int Min() const { return m_min; }
-    int Max() const { return m_max; }
-    int Position() const { return m_position; }
+    int Min() const;
+    int Max() const;
+    int Position() const;
 
-    void setMin(int min);
-    void setMax(int max);
-    void setPosition(int position);
+    // Mirrors the value's range and position.
+    void showValue();
 
-    std::function<void()> OnChange;
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void applyRange(int min, int max);
-    void mirror();
-    void userMoved(int value);
+    class Bar;
+    void userMoved(int position);
 
-    int m_min;
-    int m_max;
-    int m_position;
+    SliderValue& m_value;
+    Bar* m_bar;
 };

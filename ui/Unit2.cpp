@@ -1,14 +1,11 @@
 #include "ui/Unit2.h"
 
-#include "model/SequenceFile.h"
-#include "ui/AutoLabel.h"
+#include "editor/SequenceEditor.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/FileListBox.h"
 #include "ui/FilterComboBox.h"
-#include "ui/Slider.h"
-#include "ui/robot.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,8 +35,8 @@ FileDialog::Places openPlaces()
 
 } // namespace
 
-TForm2::TForm2(TForm1& main)
-    : FileDialog(main, openPlaces())
+TForm2::TForm2(SequenceEditor& editor, QWidget& mainWindow)
+    : FileDialog(editor, mainWindow, openPlaces())
 {
     setTabOrder(DirectoryListBox1, FileListBox1);
     setTabOrder(FileListBox1, DriveComboBox1);
@@ -59,13 +56,7 @@ void TForm2::Button1Click()
 
 void TForm2::Button2Click()
 {
-    TForm1& main = mainWindow();
-    const QString fileName = Edit1->text(); // used as typed: no extension is added
-    // The whole file is read and checked first; a failure changes nothing.
-    const int last = SequenceFile::load(fileName, main.session().table) - 1;
-    main.Label16->setCaption(QString::number(last));
-    main.session().table.LastStep = last;
-    main.ScrollBar1->setMax(last); // moves the step slider down to it if it stood higher
-    main.Label14->setCaption(SequenceFile::displayName(fileName));
+    // Used as typed: no extension is added. A failure leaves the dialog up.
+    editor().LoadFile(Edit1->text());
     finish();
 }

@@ -5,7 +5,7 @@
 // The open dialog "Otwórz".
 class TForm2 : public FileDialog {
 public:
-    explicit TForm2(TForm1& main);
+    TForm2(SequenceEditor& editor, QWidget& mainWindow);
 
     void Button1Click(); // "Anuluj"
     void Button2Click(); // "Otwórz": load the file named in the edit box

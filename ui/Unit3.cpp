@@ -1,14 +1,11 @@
 #include "ui/Unit3.h"
 
-#include "model/SequenceFile.h"
-#include "ui/AutoLabel.h"
+#include "editor/SequenceEditor.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/FileListBox.h"
 #include "ui/FilterComboBox.h"
-#include "ui/StatusBar.h"
-#include "ui/robot.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,8 +35,8 @@ FileDialog::Places savePlaces()
 
 } // namespace
 
-TForm3::TForm3(TForm1& main)
-    : FileDialog(main, savePlaces())
+TForm3::TForm3(SequenceEditor& editor, QWidget& mainWindow)
+    : FileDialog(editor, mainWindow, savePlaces())
 {
     setTabOrder(Edit1, FileListBox1);
     setTabOrder(FileListBox1, DirectoryListBox1);
@@ -54,17 +51,17 @@ TForm3::TForm3(TForm1& main)
 
 void TForm3::Button1Click()
 {
-    TForm1& main = mainWindow();
-    const QString fileName = SequenceFile::withSeqExtension(Edit1->text());
-    // On failure the old file stays as it was and nothing below is done.
-    SequenceFile::save(fileName, main.session().table);
-    const QString shown = SequenceFile::displayName(fileName);
-    main.Label14->setCaption(shown);
-    main.StatusBar1->setSimpleText(QStringLiteral("Zapisano do pliku ") + shown);
+    // On failure the old file stays as it was and the dialog stays up.
+    editor().SaveFile(Edit1->text());
     finish();
 }
 
 void TForm3::Button2Click()
 {
     finish();
+}
+
+void TForm3::setFileName(const QString& name)
+{
+    Edit1->setText(name);
 }

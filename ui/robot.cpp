@@ -1,20 +1,16 @@
 #include "ui/robot.h"
 
-#include "model/RunError.h"
-#include "playback/Unit4.h"
+#include "editor/ProgramCore.h"
 #include "ui/AutoLabel.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/Look.h"
+#include "ui/ProgramWindows.h"
 #include "ui/Slider.h"
 #include "ui/StatusBar.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit5.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -66,17 +62,19 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, const QRect& pl
     return button;
 }
 
-Slider* makeSlider(QWidget* parent, const QRect& place, int min, int max, int position)
+Slider* makeSlider(QWidget* parent, const QRect& place, SliderValue& value)
 {
-    auto* slider = new Slider(parent, min, max, position);
+    auto* slider = new Slider(parent, value);
     slider->setGeometry(place);
     return slider;
 }
 
 } // namespace
 
-TForm1::TForm1(Session& session)
-    : m_session(session)
+TForm1::TForm1(ProgramCore& core, ProgramWindows& windows)
+    : m_core(core)
+    , m_editor(core.editor)
+    , m_windows(windows)
     , m_client(new QWidget(this))
 {
     setWindowTitle(QStringLiteral("Kinetar"));
@@ -93,6 +91,7 @@ TForm1::TForm1(Session& session)
     createMenu();
     setFocusOrder();
     connectHandlers();
+    followEditor();
 
     move(WindowPosition);
     applyOuterSize();
@@ -112,17 +111,18 @@ void TForm1::createControls()
     Bevel4 = makeBevel(c, { 176, 64, 119, 104 }, QFrame::Sunken);
     Bevel6 = makeBevel(c, { 176, 182, 119, 107 }, QFrame::Sunken);
 
-    ScrollBar1 = makeSlider(c, { 189, 94, 97, 9 }, 0, 1024, 0);
-    ScrollBar2 = makeSlider(c, { 190, 37, 97, 10 }, 1, 255, 1);
-    ScrollBar3 = makeSlider(c, { 64, 40, 97, 11 }, 0, 511, 0);
-    ScrollBar4 = makeSlider(c, { 64, 80, 97, 10 }, 0, 511, 0);
-    ScrollBar5 = makeSlider(c, { 64, 112, 97, 11 }, 0, 511, 0);
-    ScrollBar6 = makeSlider(c, { 64, 152, 97, 10 }, 0, 511, 0);
-    ScrollBar7 = makeSlider(c, { 64, 192, 97, 9 }, 0, 511, 0);
-    ScrollBar8 = makeSlider(c, { 64, 232, 97, 10 }, 0, 511, 0);
-    ScrollBar9 = makeSlider(c, { 64, 272, 97, 10 }, 0, 511, 0);
-    ScrollBar10 = makeSlider(c, { 64, 312, 97, 10 }, 0, 511, 0);
-    ScrollBar11 = makeSlider(c, { 192, 312, 60, 10 }, -5, 5, 0);
+    SequenceEditor& e = m_editor;
+    ScrollBar1 = makeSlider(c, { 189, 94, 97, 9 }, e.ScrollBar1);
+    ScrollBar2 = makeSlider(c, { 190, 37, 97, 10 }, e.ScrollBar2);
+    ScrollBar3 = makeSlider(c, { 64, 40, 97, 11 }, e.ScrollBar3);
+    ScrollBar4 = makeSlider(c, { 64, 80, 97, 10 }, e.ScrollBar4);
+    ScrollBar5 = makeSlider(c, { 64, 112, 97, 11 }, e.ScrollBar5);
+    ScrollBar6 = makeSlider(c, { 64, 152, 97, 10 }, e.ScrollBar6);
+    ScrollBar7 = makeSlider(c, { 64, 192, 97, 9 }, e.ScrollBar7);
+    ScrollBar8 = makeSlider(c, { 64, 232, 97, 10 }, e.ScrollBar8);
+    ScrollBar9 = makeSlider(c, { 64, 272, 97, 10 }, e.ScrollBar9);
+    ScrollBar10 = makeSlider(c, { 64, 312, 97, 10 }, e.ScrollBar10);
+    ScrollBar11 = makeSlider(c, { 192, 312, 60, 10 }, e.ScrollBar11);
 
     // Step and time groups, servos A to D and the program box: 13 px.
     Label1 = makeLabel(c, QStringLiteral("Krok nr"), { 189, 74, 41, 16 }, 13);
@@ -195,32 +195,60 @@ void TForm1::setFocusOrder()
 void TForm1::connectHandlers()
 {
     using ErrorBoundary::connectGuarded;
-    ScrollBar1->OnChange = [this] { ScrollBar1Change(); };
-    ScrollBar2->OnChange = [this] { ScrollBar2Change(); };
-    ScrollBar3->OnChange = [this] { ScrollBar3Change(); };
-    ScrollBar4->OnChange = [this] { ScrollBar4Change(); };
-    ScrollBar5->OnChange = [this] { ScrollBar5Change(); };
-    ScrollBar6->OnChange = [this] { ScrollBar6Change(); };
-    ScrollBar7->OnChange = [this] { ScrollBar7Change(); };
-    ScrollBar8->OnChange = [this] { ScrollBar8Change(); };
-    ScrollBar9->OnChange = [this] { ScrollBar9Change(); };
-    ScrollBar10->OnChange = [this] { ScrollBar10Change(); };
-    ScrollBar11->OnChange = [this] { ScrollBar11Change(); };
-
-    connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connectGuarded(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connectGuarded(button3, &QPushButton::clicked, this, [this] { button3Click(); });
+    SequenceEditor& e = m_editor;
+    connectGuarded(Button1, &QPushButton::clicked, this, [&e] { e.Button1Click(); });
+    connectGuarded(Button2, &QPushButton::clicked, this, [&e] { e.Button2Click(); });
+    connectGuarded(button3, &QPushButton::clicked, this, [&e] { e.button3Click(); });
     connectGuarded(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
 
-    connectGuarded(nowy1, &QAction::triggered, this, [this] { nowy1Click(); });
+    connectGuarded(nowy1, &QAction::triggered, this, [&e] { e.nowy1Click(); });
     connectGuarded(otwrz1, &QAction::triggered, this, [this] { otwrz1Click(); });
     connectGuarded(zapisz1, &QAction::triggered, this, [this] { zapisz1Click(); });
     connectGuarded(zapiszjako1, &QAction::triggered, this, [this] { zapiszjako1Click(); });
     connectGuarded(Koniec1, &QAction::triggered, this, [this] { Koniec1Click(); });
     connectGuarded(Oprogramie1, &QAction::triggered, this, [this] { Oprogramie1Click(); });
+}
 
-    CommPortDriver1.OnReceiveData
-        = [this](const QByteArray& data) { ErrorBoundary::guard([&] { CommPortDriver1ReceiveData(data); }); };
+// The window draws whatever the editor reports, as it happens: a handler
+// that fails half-way leaves the window showing how far it got.
+void TForm1::followEditor()
+{
+    m_sliders = { ScrollBar1, ScrollBar2, ScrollBar3, ScrollBar4, ScrollBar5, ScrollBar6, ScrollBar7, ScrollBar8,
+        ScrollBar9, ScrollBar10, ScrollBar11 };
+    m_valueLabels = { nullptr, Label4, Label6, Label8, Label10, Label12, Label18, Label20, Label22, Label24, Label26 };
+    connect(&m_editor, &SequenceEditor::sliderChanged, this, &TForm1::drawSlider);
+    connect(&m_editor, &SequenceEditor::textChanged, this, &TForm1::drawText);
+    for (int which = 0; which < EditorSliderCount; ++which)
+        drawSlider(static_cast<EditorSlider>(which));
+    for (EditorText which : { EditorText::Step, EditorText::Count, EditorText::ProgramName, EditorText::Status })
+        drawText(which);
+}
+
+void TForm1::drawSlider(EditorSlider which)
+{
+    const auto index = static_cast<std::size_t>(which);
+    m_sliders[index]->showValue();
+    if (AutoLabel* label = m_valueLabels[index])
+        label->setCaption(QString::number(m_sliders[index]->Position()));
+}
+
+void TForm1::drawText(EditorText which)
+{
+    const QString text = m_editor.text(which);
+    switch (which) {
+    case EditorText::Step:
+        Label2->setCaption(text);
+        break;
+    case EditorText::Count:
+        Label16->setCaption(text);
+        break;
+    case EditorText::ProgramName:
+        Label14->setCaption(text);
+        break;
+    case EditorText::Status:
+        StatusBar1->setSimpleText(text);
+        break;
+    }
 }
 
 std::array<Slider*, 8> TForm1::servoSliders() const
@@ -233,226 +261,37 @@ std::array<AutoLabel*, 8> TForm1::servoLabels() const
     return { Label6, Label8, Label10, Label12, Label18, Label20, Label22, Label24 };
 }
 
-ServoPositions TForm1::servoPositions() const
-{
-    // Slider positions taken as the 16-bit values steps and frames hold.
-    ServoPositions positions {};
-    const auto sliders = servoSliders();
-    for (std::size_t k = 0; k < sliders.size(); ++k)
-        positions[k] = static_cast<std::uint16_t>(static_cast<unsigned>(sliders[k]->Position()) & 0xFFFFu);
-    return positions;
-}
-
-void TForm1::BuildLiveFrame()
-{
-    EncodeFrame(m_session.frame, servoPositions(), ScrollBar11->Position());
-}
-
-void TForm1::servoChanged(Slider* slider, AutoLabel* valueLabel)
-{
-    valueLabel->setCaption(QString::number(slider->Position()));
-    BuildLiveFrame();
-}
-
-void TForm1::ScrollBar2Change()
-{
-    Label4->setCaption(QString::number(ScrollBar2->Position()));
-}
-
-void TForm1::ScrollBar3Change()
-{
-    servoChanged(ScrollBar3, Label6);
-}
-void TForm1::ScrollBar4Change()
-{
-    servoChanged(ScrollBar4, Label8);
-}
-void TForm1::ScrollBar5Change()
-{
-    servoChanged(ScrollBar5, Label10);
-}
-void TForm1::ScrollBar6Change()
-{
-    servoChanged(ScrollBar6, Label12);
-}
-void TForm1::ScrollBar7Change()
-{
-    servoChanged(ScrollBar7, Label18);
-}
-void TForm1::ScrollBar8Change()
-{
-    servoChanged(ScrollBar8, Label20);
-}
-void TForm1::ScrollBar9Change()
-{
-    servoChanged(ScrollBar9, Label22);
-}
-void TForm1::ScrollBar10Change()
-{
-    servoChanged(ScrollBar10, Label24);
-}
-void TForm1::ScrollBar11Change()
-{
-    servoChanged(ScrollBar11, Label26);
-}
-
-TStep& TForm1::stepAt(int index)
-{
-    // The step slider never goes past the table; this keeps any other road
-    // from reading or writing outside it.
-    if (index < 0 || index > LastStepIndex)
-        throw RunError("Range check error");
-    return m_session.table.Steps[static_cast<std::size_t>(index)];
-}
-
-void TForm1::showPose(const TStep& step)
-{
-    // Channel by channel: each slider that moves runs its own handler, which
-    // rebuilds the frame; the label is written either way.
-    const auto sliders = servoSliders();
-    const auto labels = servoLabels();
-    for (std::size_t k = 0; k < sliders.size(); ++k) {
-        sliders[k]->setPosition(step.Servo[k]);
-        labels[k]->setCaption(QString::number(sliders[k]->Position()));
-    }
-}
-
-void TForm1::showStepTime(int time)
-{
-    ScrollBar2->setPosition(time);
-    Label4->setCaption(QString::number(ScrollBar2->Position()));
-}
-
-// Navigation: the step slider moved, by the user or by code.
-void TForm1::ScrollBar1Change()
-{
-    StepTable& table = m_session.table;
-    const int position = ScrollBar1->Position();
-    Label2->setCaption(QString::number(position));
-    table.CurrentStep = position;
-    if (table.CurrentStep > table.LastStep)
-        table.LastStep = table.CurrentStep; // the count label stays as it was
-    const TStep& step = stepAt(position);
-    showStepTime(step.Time);
-    showPose(step);
-}
-
-// "zapętl": close the loop back to the starting pose.
-void TForm1::Button1Click()
-{
-    StepTable& table = m_session.table;
-    stepAt(table.CurrentStep) = stepAt(0);
-    const int position = ScrollBar1->Position();
-    Label2->setCaption(QString::number(position));
-    table.CurrentStep = position;
-    if (table.CurrentStep > table.LastStep)
-        table.LastStep = table.CurrentStep;
-    showStepTime(1);
-    showPose(stepAt(0));
-    table.CurrentStep = 0; // the next "dodaj" stores into step 0
-}
-
-// "dodaj": store the sliders as the current step and move on to a copy of it.
-void TForm1::Button2Click()
-{
-    StepTable& table = m_session.table;
-    TStep& current = stepAt(table.CurrentStep);
-    current.Time = ScrollBar2->Position();
-    const ServoPositions positions = servoPositions();
-    std::copy(positions.begin(), positions.end(), std::begin(current.Servo));
-
-    if (table.CurrentStep >= LastStepIndex) {
-        // The last step of the table is stored; there is no next step to move to.
-        table.LastStep = std::max(table.LastStep, table.CurrentStep);
-        Label2->setCaption(QString::number(table.CurrentStep));
-        Label16->setCaption(QString::number(table.LastStep));
-        StatusBar1->setSimpleText(TableFullMessage);
-        return;
-    }
-
-    stepAt(table.CurrentStep + 1) = current;
-    if (table.CurrentStep > table.LastStep)
-        table.LastStep = table.CurrentStep;
-    table.CurrentStep += 1;
-    ScrollBar1->setMax(table.CurrentStep);
-    ScrollBar1->setPosition(table.CurrentStep);
-    Label2->setCaption(QString::number(table.CurrentStep));
-    Label16->setCaption(QString::number(table.LastStep));
-}
-
-// "reset": back to step 0 with a sequence of one move.
-void TForm1::button3Click()
-{
-    StepTable& table = m_session.table;
-    table.CurrentStep = 0;
-    ScrollBar1->setPosition(0);
-    ScrollBar1->setMax(1);
-    table.LastStep = 1;
-    Label16->setCaption(QStringLiteral("0"));
-}
-
-// "Nowy": a new sequence from a zero starting pose.
-void TForm1::nowy1Click()
-{
-    StepTable& table = m_session.table;
-    Label14->setCaption(QStringLiteral("nowy"));
-    table.LastStep = 0;
-    table.CurrentStep = 0;
-    ScrollBar1->setMax(0);
-    Label16->setCaption(QStringLiteral("0"));
-    ScrollBar1->setPosition(0);
-    TStep& start = stepAt(0);
-    start.Time = 1;
-    ScrollBar2->setPosition(1);
-    const auto sliders = servoSliders();
-    for (std::size_t k = 0; k < sliders.size(); ++k) {
-        start.Servo[k] = 0;
-        sliders[k]->setPosition(0);
-    }
-}
-
-// "START": set up the first move and show the playback window. The timer is
-// left as it is: a playback still running goes on from the new set-up.
 void TForm1::Button4Click()
 {
-    if (m_session.table.LastStep == 0 || !Form4)
-        return;
-    Form4->engine().PlaybackSetup(false);
-    bringUp(Form4);
+    if (m_core.playback.START())
+        bringUp(&m_windows.Form4);
 }
 
 // The file dialogs are modeless, but the main window waits while one is up;
 // the dialog enables it again however it closes.
 void TForm1::otwrz1Click()
 {
-    if (!Form2)
-        return;
     setEnabled(false);
-    bringUp(Form2);
+    bringUp(&m_windows.Form2);
 }
 
 void TForm1::zapisz1Click()
 {
-    if (!Form3)
-        return;
     setEnabled(false);
-    bringUp(Form3);
+    bringUp(&m_windows.Form3);
     // After showing: the file list's first reading empties the edit box.
-    Form3->Edit1->setText(Label14->caption() + QStringLiteral(".seq"));
+    m_windows.Form3.setFileName(m_editor.proposedSaveName());
 }
 
 void TForm1::zapiszjako1Click()
 {
-    if (!Form3)
-        return;
     setEnabled(false);
-    bringUp(Form3);
+    bringUp(&m_windows.Form3);
 }
 
 void TForm1::Oprogramie1Click()
 {
-    if (Form5)
-        bringUp(Form5);
+    bringUp(&m_windows.Form5);
 }
 
 void TForm1::bringUp(QWidget* window)
@@ -469,48 +308,12 @@ void TForm1::Koniec1Click()
 
 void TForm1::FormCreate()
 {
-    // Robot detection: the robot announces itself with "A". A port that is
-    // missing or held elsewhere stays closed and reads nothing.
-    if (robotAnswersOn(1)) {
-        StatusBar1->setSimpleText(QStringLiteral("Znaleziono kelMAR na com1"));
-    } else {
-        CommPortDriver1.ClosePort();
-        if (robotAnswersOn(2)) {
-            StatusBar1->setSimpleText(QStringLiteral("Znaleziono kelMAR na com2"));
-        } else {
-            StatusBar1->setSimpleText(QStringLiteral("Nie znaleziono kelMARA"));
-            CommPortDriver1.ClosePort();
-        }
-    }
-
-    m_session.table.CurrentStep = 0;
-    ScrollBar1->setMax(0);
-}
-
-bool TForm1::robotAnswersOn(int portNumber)
-{
-    CommPortDriver1.setComPort(portNumber);
-    CommPortDriver1.OpenPort();
-    char answer = 0;
-    return CommPortDriver1.ReadWithTimeout(&answer, 1) == 1 && answer == 'A';
+    m_core.FormCreate();
 }
 
 void TForm1::FormClose()
 {
-    CommPortDriver1.ClosePort();
-}
-
-// The robot asked for a frame; what it sent is not looked at.
-void TForm1::CommPortDriver1ReceiveData(const QByteArray& /*data*/)
-{
-    wysylaj();
-}
-
-// Sends the frame as it stands; nothing before the first frame is built.
-void TForm1::wysylaj()
-{
-    const QByteArray& frame = m_session.frame.OutFrame;
-    CommPortDriver1.WriteWithTimeout(frame.constData(), static_cast<int>(frame.size()));
+    m_core.FormClose();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

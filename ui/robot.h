@@ -1,14 +1,13 @@
 #pragma once
 
-#include "link/CommPortDriver.h"
-#include "link/CommandFrame.h"
-#include "model/Session.h"
+#include "editor/SequenceEditor.h"
 
 #include <QMainWindow>
 
 #include <array>
 
 class AutoLabel;
+class ProgramCore;
 class QAction;
 class QFrame;
 class QMenu;
@@ -16,24 +15,17 @@ class QMenuBar;
 class QPushButton;
 class Slider;
 class StatusBar;
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm5;
+struct ProgramWindows;
 
-// The main window "Kinetar": the editor. Controls keep the names users of
-// the program's forms know them by; handlers are named after control and
-// event. Every control sits at fixed client coordinates.
+// The main window "Kinetar": the view of the editor. It draws the editor's
+// sliders and texts and hands every user action to the core; the other
+// windows it brings up come from the program's set of windows. Controls keep
+// the names users of the program's forms know them by; every control sits at
+// fixed client coordinates.
 class TForm1 : public QMainWindow {
 public:
-    explicit TForm1(Session& session);
+    TForm1(ProgramCore& core, ProgramWindows& windows);
     ~TForm1() override;
-
-    // The other windows, set by the program entry once they exist.
-    TForm2* Form2 = nullptr;
-    TForm3* Form3 = nullptr;
-    TForm4* Form4 = nullptr;
-    TForm5* Form5 = nullptr;
 
     // Sliders: step, step time, servos A..H, trim.
     Slider* ScrollBar1;
@@ -47,7 +39,6 @@ public:
     Slider* ScrollBar9;
     Slider* ScrollBar10;
     Slider* ScrollBar11;
-
     AutoLabel* Label1;
     AutoLabel* Label2;
     AutoLabel* Label3;
@@ -88,9 +79,6 @@ public:
 
     StatusBar* StatusBar1 = nullptr;
 
-    // The serial port to the robot.
-    CommPortDriver CommPortDriver1;
-
     QMenuBar* MainMenu1;
     QMenu* zbir1;
     QAction* nowy1;
@@ -105,28 +93,8 @@ public:
     std::array<Slider*, 8> servoSliders() const;
     std::array<AutoLabel*, 8> servoLabels() const;
 
-    // Value sliders.
-    void ScrollBar2Change();
-    void ScrollBar3Change();
-    void ScrollBar4Change();
-    void ScrollBar5Change();
-    void ScrollBar6Change();
-    void ScrollBar7Change();
-    void ScrollBar8Change();
-    void ScrollBar9Change();
-    void ScrollBar10Change();
-    void ScrollBar11Change();
-
-    // Step editing.
-    void ScrollBar1Change();
-    void Button1Click();
-    void Button2Click();
-    void button3Click();
-    void nowy1Click();
-
-    // Playback.
+    // "START": set up the first move and show the playback window.
     void Button4Click();
-
     // Files and About.
     void otwrz1Click();
     void zapisz1Click();
@@ -136,19 +104,6 @@ public:
 
     void FormCreate();
     void FormClose();
-
-    // The robot link: every batch of request bytes gets the current frame.
-    void CommPortDriver1ReceiveData(const QByteArray& data);
-    void wysylaj();
-
-    // The live frame: the eight servo sliders and the trim slider.
-    void BuildLiveFrame();
-    ServoPositions servoPositions() const;
-
-    Session& session() { return m_session; }
-
-    // Status text when "dodaj" has filled the last step of the table.
-    static inline const QString TableFullMessage = QStringLiteral("Tablica kroków pełna (1024 kroki)");
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -160,15 +115,17 @@ private:
     void createMenu();
     void setFocusOrder();
     void connectHandlers();
-    void servoChanged(Slider* slider, AutoLabel* valueLabel);
-    TStep& stepAt(int index);
-    void showPose(const TStep& step);
-    void showStepTime(int time);
+    void followEditor();
+    void drawSlider(EditorSlider which);
+    void drawText(EditorText which);
     void applyOuterSize();
-    bool robotAnswersOn(int portNumber);
     static void bringUp(QWidget* window);
 
-    Session& m_session;
+    ProgramCore& m_core;
+    SequenceEditor& m_editor;
+    ProgramWindows& m_windows;
     QWidget* m_client;
+    std::array<Slider*, EditorSliderCount> m_sliders {};
+    std::array<AutoLabel*, EditorSliderCount> m_valueLabels {}; // none for the step slider: Label2 is a text of its own
     bool m_outerSizeApplied = false;
 };

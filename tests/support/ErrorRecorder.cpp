@@ -1,17 +1,21 @@
 #include "support/ErrorRecorder.h"
 
-#include "ui/ErrorBoundary.h"
+#include "editor/ErrorSink.h"
 
 #include <gtest/gtest.h>
 
 ErrorRecorder::ErrorRecorder()
 {
-    ErrorBoundary::setReporter([this](const QString& text) { m_messages.append(text); });
+    ErrorSink::setSink([this](const QString& text) { m_messages.append(text); });
 }
 
 ErrorRecorder::~ErrorRecorder()
 {
-    // Outside a recorder, any error box is a test failure, never a modal wait.
-    ErrorBoundary::setReporter(
-        [](const QString& text) { ADD_FAILURE() << "unexpected error box: " << text.toStdString(); });
+    failOnAnyError();
+}
+
+void failOnAnyError()
+{
+    // Outside a recorder, any error is a test failure, never a modal wait.
+    ErrorSink::setSink([](const QString& text) { ADD_FAILURE() << "unexpected error box: " << text.toStdString(); });
 }

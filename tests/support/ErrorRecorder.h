@@ -18,3 +18,7 @@ public:
 private:
     QStringList m_messages;
 };
+
+// What the test mains install: an error that reaches the boundary outside
+// a recorder fails the test.
+void failOnAnyError();

@@ -1,7 +1,14 @@
 #include "support/ScrollBarParts.h"
 
+#include "ui/Slider.h"
+
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+
+QScrollBar* barOf(Slider* slider)
+{
+    return qobject_cast<QScrollBar*>(slider->focusProxy());
+}
 
 QRect scrollBarPart(const QScrollBar* scrollBar, QStyle::SubControl part)
 {

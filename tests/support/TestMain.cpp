@@ -1,5 +1,5 @@
+#include "support/ErrorRecorder.h"
 #include "support/TestEnvironment.h"
-#include "ui/ErrorBoundary.h"
 
 #include <QApplication>
 
@@ -10,7 +10,6 @@ int main(int argc, char** argv)
     prepareTestEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    ErrorBoundary::setReporter(
-        [](const QString& text) { ADD_FAILURE() << "unexpected error box: " << text.toStdString(); });
+    failOnAnyError();
     return RUN_ALL_TESTS();
 }

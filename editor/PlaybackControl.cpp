@@ -1,0 +1,68 @@
+#include "editor/PlaybackControl.h"
+
+#include "editor/ErrorSink.h"
+#include "editor/SequenceEditor.h"
+
+PlaybackControl::PlaybackControl(const SequenceEditor& editor, CommandFrame& frame, QObject* parent)
+    : QObject(parent)
+    , m_editor(editor)
+    , m_frame(frame)
+    , m_engine(editor.table(), m_state,
+          PlaybackOutputs {
+              [this](std::int32_t number) { setStepText(QString::number(number)); },
+              [this] { setStepText(EndText); },
+              [this](bool enabled) { Timer1.setEnabled(enabled); },
+              [this](const ServoPositions& pose) { EncodeFrame(m_frame, pose, m_editor.ScrollBar11.Position()); },
+          })
+{
+    // A tick comes from the event loop: an error shows its box and the
+    // timer goes on.
+    Timer1.OnTimer = [this] { ErrorSink::guard([this] { Timer1Timer(); }); };
+}
+
+PlaybackControl::~PlaybackControl() = default;
+
+void PlaybackControl::setStepText(const QString& text)
+{
+    if (text == m_stepText)
+        return;
+    m_stepText = text;
+    emit stepTextChanged(m_stepText);
+}
+
+bool PlaybackControl::START()
+{
+    if (m_editor.LastStep() == 0)
+        return false;
+    m_engine.PlaybackSetup(false);
+    return true;
+}
+
+void PlaybackControl::Button1Click()
+{
+    // The 100 ms of creation are never used for ticking.
+    Timer1.setInterval(PlayIntervalMs);
+    Timer1.setEnabled(true);
+}
+
+void PlaybackControl::Button2Click()
+{
+    Timer1.setEnabled(false);
+}
+
+void PlaybackControl::Button3Click()
+{
+    m_engine.PlaybackSetup(true);
+}
+
+void PlaybackControl::Timer1Timer()
+{
+    // Views follow every tick, also one that failed half-way.
+    try {
+        m_engine.PlaybackTick();
+    } catch (...) {
+        emit ticked();
+        throw;
+    }
+    emit ticked();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "link/CommandFrame.h"
+#include "playback/PlaybackEngine.h"
+#include "playback/PlaybackState.h"
+#include "playback/TickTimer.h"
+
+#include <QObject>
+#include <QString>
+
+class SequenceEditor;
+
+// The playback as the playback window controls it: the engine over the
+// editor's table, the playback timer and the step label's text. The frames
+// carry the editor's trim.
+class PlaybackControl : public QObject {
+    Q_OBJECT
+
+public:
+    PlaybackControl(const SequenceEditor& editor, CommandFrame& frame, QObject* parent = nullptr);
+    ~PlaybackControl() override;
+
+    TickTimer Timer1 { 100 }; // disabled as created; "start" sets 50 ms
+
+    const PlaybackState& state() const { return m_state; }
+    // The step label: a step number, a tick count or "Koniec"; "1" at start.
+    QString stepText() const { return m_stepText; }
+
+    // "START" in the main window: false (and nothing done) while LastStep is
+    // 0; otherwise the first move is set up and the window is to be shown.
+    // The timer is left as it is: a playback still running goes on from the
+    // new set-up.
+    bool START();
+
+    void Button1Click(); // "start": 50 ms, enabled
+    void Button2Click(); // "stop": the engine keeps its place
+    void Button3Click(); // "reset": a running playback goes on from the new set-up
+    void Timer1Timer(); // one tick
+
+    static inline const QString EndText = QStringLiteral("Koniec");
+    static constexpr int PlayIntervalMs = 50;
+
+signals:
+    void stepTextChanged(const QString& text);
+    // After every tick, whatever it did: the pose sent is state().PlayPos.
+    void ticked();
+
+private:
+    void setStepText(const QString& text);
+
+    const SequenceEditor& m_editor;
+    CommandFrame& m_frame;
+    PlaybackState m_state;
+    PlaybackEngine m_engine;
+    QString m_stepText = QStringLiteral("1");
+};

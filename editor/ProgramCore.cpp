@@ -1,0 +1,14 @@
+#include "editor/ProgramCore.h"
+
+ProgramCore::ProgramCore() = default;
+
+void ProgramCore::FormCreate()
+{
+    editor.setStatusText(robot.DetectRobot());
+    editor.FormCreate();
+}
+
+void ProgramCore::FormClose()
+{
+    robot.ClosePort();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "editor/PlaybackControl.h"
+#include "editor/RobotLink.h"
+#include "editor/SequenceEditor.h"
+#include "link/CommandFrame.h"
+
+// Everything the program holds apart from its windows: the latest command
+// frame, the editor that owns the sequence, the playback and the robot link.
+// The program entry makes one and hands it to the windows; a test makes a
+// fresh one, with or without windows.
+class ProgramCore {
+public:
+    ProgramCore();
+    ProgramCore(const ProgramCore&) = delete;
+    ProgramCore& operator=(const ProgramCore&) = delete;
+
+    // Written by the editor's sliders and by the playback, read by the reply
+    // to the robot; the last writer wins.
+    CommandFrame frame;
+    SequenceEditor editor { frame };
+    PlaybackControl playback { editor, frame };
+    RobotLink robot { frame };
+
+    // The main window's creation: robot detection, then the editor stands at
+    // step 0 with the step slider fixed there.
+    void FormCreate();
+    // The main window's close: the port is let go.
+    void FormClose();
+};

@@ -1,0 +1,333 @@
+#include "editor/SequenceEditor.h"
+
+#include "model/RunError.h"
+#include "model/SequenceFile.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr int ServoMax = 511;
+constexpr int StepSliderMaxAsCreated = 1024;
+constexpr int StepTimeMax = 255;
+constexpr int TrimMin = -5;
+constexpr int TrimMax = 5;
+
+} // namespace
+
+SequenceEditor::SequenceEditor(CommandFrame& frame, QObject* parent)
+    : QObject(parent)
+    , ScrollBar1(0, StepSliderMaxAsCreated, 0, updates(EditorSlider::Step), [this] { ScrollBar1Change(); })
+    , ScrollBar2(1, StepTimeMax, 1, updates(EditorSlider::Time)) // its label shows the position
+    , ScrollBar3(0, ServoMax, 0, updates(EditorSlider::ServoA), liveFrame())
+    , ScrollBar4(0, ServoMax, 0, updates(EditorSlider::ServoB), liveFrame())
+    , ScrollBar5(0, ServoMax, 0, updates(EditorSlider::ServoC), liveFrame())
+    , ScrollBar6(0, ServoMax, 0, updates(EditorSlider::ServoD), liveFrame())
+    , ScrollBar7(0, ServoMax, 0, updates(EditorSlider::ServoE), liveFrame())
+    , ScrollBar8(0, ServoMax, 0, updates(EditorSlider::ServoF), liveFrame())
+    , ScrollBar9(0, ServoMax, 0, updates(EditorSlider::ServoG), liveFrame())
+    , ScrollBar10(0, ServoMax, 0, updates(EditorSlider::ServoH), liveFrame())
+    , ScrollBar11(TrimMin, TrimMax, 0, updates(EditorSlider::Trim), liveFrame())
+    , m_frame(frame)
+{
+    m_savedSequence = sequenceBytes();
+}
+
+SequenceEditor::~SequenceEditor() = default;
+
+SliderValue::Callback SequenceEditor::updates(EditorSlider which)
+{
+    return [this, which] { emit sliderChanged(which); };
+}
+
+// ScrollBar3Change ... ScrollBar11Change: the value label shows the
+// position, and the frame follows.
+SliderValue::Callback SequenceEditor::liveFrame()
+{
+    return [this] { BuildLiveFrame(); };
+}
+
+SliderValue& SequenceEditor::slider(EditorSlider which)
+{
+    SliderValue* all[] = { &ScrollBar1, &ScrollBar2, &ScrollBar3, &ScrollBar4, &ScrollBar5, &ScrollBar6, &ScrollBar7,
+        &ScrollBar8, &ScrollBar9, &ScrollBar10, &ScrollBar11 };
+    static_assert(std::size(all) == EditorSliderCount);
+    return *all[static_cast<int>(which)];
+}
+
+const SliderValue& SequenceEditor::slider(EditorSlider which) const
+{
+    return const_cast<SequenceEditor*>(this)->slider(which);
+}
+
+std::array<SliderValue*, ServoCount> SequenceEditor::servoSliders()
+{
+    return { &ScrollBar3, &ScrollBar4, &ScrollBar5, &ScrollBar6, &ScrollBar7, &ScrollBar8, &ScrollBar9, &ScrollBar10 };
+}
+
+QString SequenceEditor::text(EditorText which) const
+{
+    switch (which) {
+    case EditorText::Step:
+        return m_stepText;
+    case EditorText::Count:
+        return m_countText;
+    case EditorText::ProgramName:
+        return m_programName;
+    case EditorText::Status:
+        return m_statusText;
+    }
+    return {};
+}
+
+void SequenceEditor::setText(EditorText which, const QString& text)
+{
+    QString* slot = nullptr;
+    switch (which) {
+    case EditorText::Step:
+        slot = &m_stepText;
+        break;
+    case EditorText::Count:
+        slot = &m_countText;
+        break;
+    case EditorText::ProgramName:
+        slot = &m_programName;
+        break;
+    case EditorText::Status:
+        slot = &m_statusText;
+        break;
+    }
+    if (!slot || *slot == text)
+        return;
+    *slot = text;
+    emit textChanged(which);
+}
+
+void SequenceEditor::setStatusText(const QString& text)
+{
+    setText(EditorText::Status, text);
+}
+
+ServoPositions SequenceEditor::servoPositions() const
+{
+    // Slider positions taken as the 16-bit values steps and frames hold.
+    const SliderValue* sliders[]
+        = { &ScrollBar3, &ScrollBar4, &ScrollBar5, &ScrollBar6, &ScrollBar7, &ScrollBar8, &ScrollBar9, &ScrollBar10 };
+    ServoPositions positions {};
+    for (std::size_t k = 0; k < positions.size(); ++k)
+        positions[k] = static_cast<std::uint16_t>(static_cast<unsigned>(sliders[k]->Position()) & 0xFFFFu);
+    return positions;
+}
+
+void SequenceEditor::BuildLiveFrame()
+{
+    EncodeFrame(m_frame, servoPositions(), ScrollBar11.Position());
+}
+
+const TStep& SequenceEditor::step(int index) const
+{
+    return const_cast<SequenceEditor*>(this)->stepAt(index);
+}
+
+TStep& SequenceEditor::stepAt(int index)
+{
+    // The step slider never goes past the table; this keeps any other road
+    // from reading or writing outside it.
+    if (index < 0 || index > LastStepIndex)
+        throw RunError("Range check error");
+    return m_table.Steps[static_cast<std::size_t>(index)];
+}
+
+void SequenceEditor::writeStep(int index, const TStep& value)
+{
+    stepAt(index) = value;
+    emit stepsChanged(index, index);
+}
+
+void SequenceEditor::setCurrentStep(std::int32_t index)
+{
+    if (m_table.CurrentStep == index)
+        return;
+    m_table.CurrentStep = index;
+    emit cursorsChanged();
+}
+
+void SequenceEditor::setLastStep(std::int32_t index)
+{
+    if (m_table.LastStep == index)
+        return;
+    m_table.LastStep = index;
+    emit cursorsChanged();
+}
+
+QByteArray SequenceEditor::sequenceBytes() const
+{
+    const int count = std::clamp(m_table.LastStep + 1, 0, StepCapacity);
+    return SequenceFile::encode(m_table, count);
+}
+
+void SequenceEditor::markSaved()
+{
+    m_savedSequence = sequenceBytes();
+    refreshModified();
+}
+
+void SequenceEditor::refreshModified()
+{
+    const bool modified = sequenceBytes() != m_savedSequence;
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(m_modified);
+}
+
+// Whatever a command did before a failure stays done, and the unsaved state
+// follows it either way.
+template <typename Body> void SequenceEditor::asCommand(Body&& body)
+{
+    try {
+        body();
+    } catch (...) {
+        refreshModified();
+        throw;
+    }
+    refreshModified();
+}
+
+void SequenceEditor::showPose(const TStep& step)
+{
+    // Channel by channel: each slider that moves runs its own handler, which
+    // rebuilds the frame; the value labels show the positions either way.
+    const auto sliders = servoSliders();
+    for (std::size_t k = 0; k < sliders.size(); ++k)
+        sliders[k]->setPosition(step.Servo[k]);
+}
+
+void SequenceEditor::ScrollBar1Change()
+{
+    asCommand([this] {
+        const int position = ScrollBar1.Position();
+        setText(EditorText::Step, QString::number(position));
+        setCurrentStep(position);
+        if (m_table.CurrentStep > m_table.LastStep)
+            setLastStep(m_table.CurrentStep); // the count label stays as it was
+        const TStep shown = stepAt(position);
+        ScrollBar2.setPosition(shown.Time);
+        showPose(shown);
+    });
+}
+
+void SequenceEditor::Button1Click()
+{
+    asCommand([this] {
+        writeStep(m_table.CurrentStep, stepAt(0));
+        const int position = ScrollBar1.Position();
+        setText(EditorText::Step, QString::number(position));
+        setCurrentStep(position);
+        if (m_table.CurrentStep > m_table.LastStep)
+            setLastStep(m_table.CurrentStep);
+        ScrollBar2.setPosition(1);
+        showPose(stepAt(0));
+        setCurrentStep(0); // the next "dodaj" stores into step 0
+    });
+}
+
+void SequenceEditor::Button2Click()
+{
+    asCommand([this] {
+        TStep current = stepAt(m_table.CurrentStep);
+        current.Time = ScrollBar2.Position();
+        const ServoPositions positions = servoPositions();
+        std::copy(positions.begin(), positions.end(), std::begin(current.Servo));
+        writeStep(m_table.CurrentStep, current);
+
+        if (m_table.CurrentStep >= LastStepIndex) {
+            // The last step of the table is stored; there is no next step to move to.
+            setLastStep(std::max(m_table.LastStep, m_table.CurrentStep));
+            setText(EditorText::Step, QString::number(m_table.CurrentStep));
+            setText(EditorText::Count, QString::number(m_table.LastStep));
+            setText(EditorText::Status, TableFullMessage);
+            return;
+        }
+
+        writeStep(m_table.CurrentStep + 1, current);
+        if (m_table.CurrentStep > m_table.LastStep)
+            setLastStep(m_table.CurrentStep);
+        setCurrentStep(m_table.CurrentStep + 1);
+        ScrollBar1.setMax(m_table.CurrentStep);
+        ScrollBar1.setPosition(m_table.CurrentStep);
+        setText(EditorText::Step, QString::number(m_table.CurrentStep));
+        setText(EditorText::Count, QString::number(m_table.LastStep));
+    });
+}
+
+void SequenceEditor::button3Click()
+{
+    asCommand([this] {
+        setCurrentStep(0);
+        ScrollBar1.setPosition(0);
+        ScrollBar1.setMax(1);
+        setLastStep(1);
+        setText(EditorText::Count, QStringLiteral("0"));
+    });
+}
+
+void SequenceEditor::nowy1Click()
+{
+    asCommand([this] {
+        setText(EditorText::ProgramName, QStringLiteral("nowy"));
+        setLastStep(0);
+        setCurrentStep(0);
+        ScrollBar1.setMax(0);
+        setText(EditorText::Count, QStringLiteral("0"));
+        ScrollBar1.setPosition(0);
+        TStep start = stepAt(0);
+        start.Time = 1;
+        writeStep(0, start);
+        ScrollBar2.setPosition(1);
+        const auto sliders = servoSliders();
+        for (std::size_t k = 0; k < sliders.size(); ++k) {
+            start.Servo[k] = 0;
+            writeStep(0, start);
+            sliders[k]->setPosition(0);
+        }
+        markSaved(); // a sequence started anew has nothing unsaved
+    });
+}
+
+void SequenceEditor::FormCreate()
+{
+    setCurrentStep(0);
+    ScrollBar1.setMax(0);
+}
+
+void SequenceEditor::LoadFile(const QString& fileName)
+{
+    asCommand([&] {
+        // The whole file is read and checked first; a failure changes nothing.
+        const int count = SequenceFile::load(fileName, m_table);
+        emit stepsChanged(0, count - 1);
+        const int last = count - 1;
+        setText(EditorText::Count, QString::number(last));
+        setLastStep(last);
+        ScrollBar1.setMax(last); // moves the step slider down to it if it stood higher
+        setText(EditorText::ProgramName, SequenceFile::displayName(fileName));
+        markSaved();
+    });
+}
+
+void SequenceEditor::SaveFile(const QString& typedName)
+{
+    const QString fileName = SequenceFile::withSeqExtension(typedName);
+    SequenceFile::save(fileName, m_table);
+    const QString shown = SequenceFile::displayName(fileName);
+    setText(EditorText::ProgramName, shown);
+    setText(EditorText::Status, SavedMessage + shown);
+    markSaved();
+}
+
+QString SequenceEditor::proposedSaveName() const
+{
+    return m_programName + QStringLiteral(".seq");
+}

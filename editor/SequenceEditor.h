@@ -1,0 +1,132 @@
+#pragma once
+
+#include "editor/SliderValue.h"
+#include "link/CommandFrame.h"
+#include "model/StepTable.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+// The editor's sliders: the step and step-time sliders, the servos A..H and
+// the trim, in the order of EditorSlider's values.
+enum class EditorSlider { Step, Time, ServoA, ServoB, ServoC, ServoD, ServoE, ServoF, ServoG, ServoH, Trim };
+inline constexpr int EditorSliderCount = 11;
+
+// The texts the editor keeps besides its sliders: the step number beside
+// "Krok nr", the step count beside "kroków", the program name under "PROGRAM"
+// and the status bar. They follow the commands, not the cursors: after
+// "reset" the count reads "0" while LastStep is 1.
+enum class EditorText { Step, Count, ProgramName, Status };
+
+// The sequence and everything that edits it, without a window: the step
+// table with its cursors, the values of the main window's sliders, its texts,
+// and the live writer of the command frame. Each command keeps the order of
+// its steps, so the slider semantics decide which handlers run in turn; a
+// failure is thrown with whatever was done before it left done.
+//
+// Views draw what the signals report and pass user actions in: a slider
+// moved by the user is a setPosition on its value here.
+class SequenceEditor : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SequenceEditor(CommandFrame& frame, QObject* parent = nullptr);
+    ~SequenceEditor() override;
+
+    // The sliders, under the main window's control names.
+    SliderValue ScrollBar1; // step, 0..1024 as created
+    SliderValue ScrollBar2; // step time, 1..255
+    SliderValue ScrollBar3; // servo A, 0..511
+    SliderValue ScrollBar4;
+    SliderValue ScrollBar5;
+    SliderValue ScrollBar6;
+    SliderValue ScrollBar7;
+    SliderValue ScrollBar8;
+    SliderValue ScrollBar9;
+    SliderValue ScrollBar10; // servo H
+    SliderValue ScrollBar11; // trim, -5..5
+
+    SliderValue& slider(EditorSlider which);
+    const SliderValue& slider(EditorSlider which) const;
+    std::array<SliderValue*, ServoCount> servoSliders();
+
+    const StepTable& table() const { return m_table; }
+    std::int32_t CurrentStep() const { return m_table.CurrentStep; }
+    std::int32_t LastStep() const { return m_table.LastStep; }
+    const TStep& step(int index) const; // throws "Range check error" outside the table
+
+    QString text(EditorText which) const;
+    // The servo sliders' positions as the 16-bit values steps and frames hold.
+    ServoPositions servoPositions() const;
+
+    // True when the sequence (Steps[0..LastStep]) differs from what was last
+    // loaded, saved or started anew.
+    bool isModified() const { return m_modified; }
+
+    // Navigation: the step slider moved, by the user or by code.
+    void ScrollBar1Change();
+    // "zapętl": step 0 copied into the current step; the next "dodaj" stores into step 0.
+    void Button1Click();
+    // "dodaj": the sliders stored as the current step, then on to a copy of it.
+    void Button2Click();
+    // "reset": back to step 0 with a sequence of one move.
+    void button3Click();
+    // "Nowy": a new sequence from a zero starting pose.
+    void nowy1Click();
+    // What the main window's creation does after robot detection.
+    void FormCreate();
+
+    // "Otwórz" in the open dialog: reads and checks the whole file, then
+    // takes its records. A failure (InOutError) changes nothing.
+    void LoadFile(const QString& fileName);
+    // "Zapisz" in the save-as dialog: ".seq" added unless the name holds it.
+    // On failure the old file and everything here stay as they were.
+    void SaveFile(const QString& typedName);
+    // The name "Zapisz" in the menu proposes: the program name and ".seq".
+    QString proposedSaveName() const;
+
+    void setStatusText(const QString& text);
+
+    // The live frame: the eight servo sliders and the trim slider.
+    void BuildLiveFrame();
+
+    // Status text when "dodaj" has filled the last step of the table.
+    static inline const QString TableFullMessage = QStringLiteral("Tablica kroków pełna (1024 kroki)");
+    static inline const QString SavedMessage = QStringLiteral("Zapisano do pliku ");
+
+signals:
+    // A slider's range or position changed; its value label shows the position.
+    void sliderChanged(EditorSlider which);
+    void textChanged(EditorText which);
+    // Records first..last of the table were written.
+    void stepsChanged(int first, int last);
+    // CurrentStep or LastStep changed.
+    void cursorsChanged();
+    void modifiedChanged(bool modified);
+
+private:
+    TStep& stepAt(int index);
+    void writeStep(int index, const TStep& value);
+    void setCurrentStep(std::int32_t index);
+    void setLastStep(std::int32_t index);
+    void setText(EditorText which, const QString& text);
+    void showPose(const TStep& step);
+    void markSaved();
+    void refreshModified();
+    QByteArray sequenceBytes() const;
+    template <typename Body> void asCommand(Body&& body);
+    SliderValue::Callback updates(EditorSlider which);
+    SliderValue::Callback liveFrame();
+
+    CommandFrame& m_frame;
+    StepTable m_table;
+    QString m_stepText = QStringLiteral("0");
+    QString m_countText = QStringLiteral("0");
+    QString m_programName = QStringLiteral(" nowy ");
+    QString m_statusText;
+    QByteArray m_savedSequence; // as last loaded, saved or started anew
+    bool m_modified = false;
+};

@@ -1,0 +1,313 @@
+#include "editor/SequenceEditor.h"
+#include "model/RunError.h"
+#include "model/SequenceFile.h"
+#include "support/EditorScript.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// The editor as the main window leaves it after start-up.
+class EditorTest : public ::testing::Test {
+protected:
+    EditorTest() { editor.FormCreate(); }
+
+    void run(const std::string& script) { runEditorScript(editor, script); }
+    int frameA() const { return static_cast<unsigned char>(frame.OutFrame.at(2)); }
+
+    CommandFrame frame;
+    SequenceEditor editor { frame };
+};
+
+// ----- The editing commands: what a sequence of them leaves.
+
+struct EditingCase {
+    const char* name;
+    const char* script;
+    int stepMax, stepPosition, currentStep, lastStep;
+    const char* stepText; // beside "Krok nr"
+    const char* countText; // beside "kroków"
+    int servoA, time; // as the sliders show them
+    const char* steps; // the table, from step 0
+};
+
+void PrintTo(const EditingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const EditingCase editingCases[] = {
+    // After start-up the step slider cannot move; nothing is recorded.
+    { "fresh_start", "", 0, 0, 0, 0, "0", "0", 0, 1, "0:0/0 1:0/0" },
+    { "dodaj_stores_and_moves_to_a_copy", "A100 T5 dodaj", 1, 1, 1, 1, "1", "1", 100, 5, "0:100/5 1:100/5 2:0/0" },
+    { "dodaj_twice", "A100 T5 dodaj A200 T3 dodaj", 2, 2, 2, 2, "2", "2", 200, 3, "0:100/5 1:200/3 2:200/3" },
+    // Back to step 0: its pose and time come back on the sliders.
+    { "navigate_back", "A100 T5 dodaj A200 T3 dodaj K0", 2, 0, 0, 2, "0", "2", 100, 5, "0:100/5 1:200/3 2:200/3" },
+    // A step never written shows its time of 0 as 1, the slider's minimum.
+    { "never_written_step", "reset K1", 1, 1, 1, 1, "1", "0", 0, 1, "0:0/0 1:0/0" },
+    // Only the move into step 1 is left; the table is not changed.
+    { "reset_after_five_steps", "5 steps reset", 1, 0, 0, 1, "0", "0", 0, 1, "0:0/1 1:10/2 2:20/3 3:30/4 4:40/5" },
+    // Inside the sequence: the range shrinks, LastStep and the count stay.
+    { "dodaj_inside_the_sequence", "5 steps K2 A77 T9 dodaj", 3, 3, 3, 5, "3", "5", 77, 9,
+        "0:0/1 1:10/2 2:77/9 3:77/9 4:40/5" },
+    // Step 0 copied, time included; the step slider stays and the next
+    // "dodaj" stores into step 0.
+    { "zapetl", "3 steps A300 T8 zapetl", 3, 3, 0, 3, "3", "3", 0, 1, "0:0/1 1:10/2 2:20/3 3:0/1" },
+    { "zapetl_twice_copies_once", "3 steps A300 T8 zapetl zapetl", 3, 3, 0, 3, "3", "3", 0, 1,
+        "0:0/1 1:10/2 2:20/3 3:0/1" },
+    { "dodaj_after_zapetl", "3 steps zapetl A5 T2 dodaj", 1, 1, 1, 3, "1", "3", 5, 2, "0:5/2 1:5/2 2:20/3 3:0/1" },
+    // A new sequence from a zero starting pose; later steps keep their contents.
+    { "nowy_from_step_3", "4 steps K3 B50 nowy", 0, 0, 0, 0, "0", "0", 0, 1, "0:0/1 1:10/2 2:20/3 3:30/4" },
+};
+
+class EditingCommands : public EditorTest, public ::testing::WithParamInterface<EditingCase> { };
+
+TEST_P(EditingCommands, LeaveTheCursorsSlidersAndTexts)
+{
+    const EditingCase& c = GetParam();
+    run(c.script);
+    EXPECT_EQ(editor.ScrollBar1.Max(), c.stepMax);
+    EXPECT_EQ(editor.ScrollBar1.Position(), c.stepPosition);
+    EXPECT_EQ(editor.CurrentStep(), c.currentStep);
+    EXPECT_EQ(editor.LastStep(), c.lastStep);
+    EXPECT_EQ(editor.text(EditorText::Step), c.stepText);
+    EXPECT_EQ(editor.text(EditorText::Count), c.countText);
+    EXPECT_EQ(editor.ScrollBar3.Position(), c.servoA);
+    EXPECT_EQ(editor.ScrollBar2.Position(), c.time);
+    const int shownSteps = static_cast<int>(std::count(c.steps, c.steps + std::strlen(c.steps), ':'));
+    EXPECT_EQ(describeSteps(editor, shownSteps), c.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, EditingCommands, ::testing::ValuesIn(editingCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorTest, NavigationShowsStoredValuesClampedToTheSlidersAndNeverWritesBack)
+{
+    run("reset");
+    struct Case {
+        std::int32_t time;
+        std::uint16_t servoA;
+        int shownTime;
+        int shownA;
+    };
+    // A never-written step, a file's out-of-range values, a negative time.
+    const Case cases[]
+        = { { 0, 0, 1, 0 }, { 300, 600, 255, 511 }, { static_cast<std::int32_t>(0x80000005u), 7, 1, 7 } };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        StepTable table;
+        table.Steps[1].Time = c.time;
+        table.Steps[1].Servo[0] = c.servoA;
+        table.LastStep = 1;
+        const QString file = dir.filePath(QStringLiteral("krok.seq"));
+        SequenceFile::save(file, table);
+        editor.LoadFile(file);
+        run("K0 K1");
+        EXPECT_EQ(editor.ScrollBar2.Position(), c.shownTime) << c.time;
+        EXPECT_EQ(editor.ScrollBar3.Position(), c.shownA) << c.servoA;
+        EXPECT_EQ(editor.step(1).Servo[0], c.servoA);
+        EXPECT_EQ(editor.step(1).Time, c.time);
+    }
+}
+
+TEST_F(EditorTest, TheFrameFollowsTheServoSlidersAndTheTrim)
+{
+    EXPECT_TRUE(frame.OutFrame.isEmpty()); // nothing built before a slider moves
+    run("T42");
+    EXPECT_TRUE(frame.OutFrame.isEmpty()); // the step time is not in the frame
+    run("reset K1"); // step 1 is all zero, like the sliders: no servo moves
+    EXPECT_TRUE(frame.OutFrame.isEmpty());
+    run("H600 J-5");
+    EXPECT_EQ(editor.ScrollBar10.Position(), 511);
+    EXPECT_EQ(static_cast<unsigned char>(frame.OutFrame.at(18)), 0x80);
+    EXPECT_EQ(static_cast<unsigned char>(frame.OutFrame.at(20)), 242);
+
+    // Navigation rebuilds the frame where a servo slider moves.
+    run("A100 dodaj A0 K1");
+    EXPECT_EQ(frameA(), 100);
+}
+
+TEST_F(EditorTest, DodajAtTheLastStepOfTheTableStoresAndStays)
+{
+    for (int i = 0; i < LastStepIndex; ++i)
+        editor.Button2Click();
+    ASSERT_EQ(editor.CurrentStep(), LastStepIndex);
+    ASSERT_EQ(editor.ScrollBar1.Max(), LastStepIndex);
+    run("A123 T7 dodaj");
+    EXPECT_EQ(editor.step(LastStepIndex).Servo[0], 123);
+    EXPECT_EQ(editor.step(LastStepIndex).Time, 7);
+    EXPECT_EQ(editor.CurrentStep(), LastStepIndex);
+    EXPECT_EQ(editor.LastStep(), LastStepIndex);
+    EXPECT_EQ(editor.ScrollBar1.Max(), LastStepIndex);
+    EXPECT_EQ(editor.ScrollBar1.Position(), LastStepIndex);
+    EXPECT_EQ(editor.text(EditorText::Count), QString::number(LastStepIndex));
+    EXPECT_EQ(editor.text(EditorText::Status), SequenceEditor::TableFullMessage);
+}
+
+TEST_F(EditorTest, NowyKeepsTheTrimAndTheStatusText)
+{
+    editor.setStatusText(QStringLiteral("kept"));
+    run("3 steps J2 nowy");
+    EXPECT_EQ(editor.text(EditorText::ProgramName), "nowy");
+    EXPECT_EQ(editor.ScrollBar11.Position(), 2);
+    EXPECT_EQ(editor.text(EditorText::Status), "kept");
+}
+
+// ----- Loading and saving, through the editor.
+
+class EditorFilesTest : public EditorTest {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // A file of 'count' steps with servo A at 300 + step.
+    QString fileOfSteps(const QString& name, int count)
+    {
+        StepTable table;
+        for (int index = 0; index < count; ++index)
+            table.Steps[static_cast<std::size_t>(index)].Servo[0] = static_cast<std::uint16_t>(300 + index);
+        table.LastStep = count - 1;
+        SequenceFile::save(path(name), table);
+        return path(name);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Loading a 5-step file while the step slider stands at 10: its maximum and
+// position become 4 and step 4 is shown.
+TEST_F(EditorFilesTest, LoadSetsTheCountTheSliderRangeAndTheName)
+{
+    run("10 steps");
+    editor.LoadFile(fileOfSteps(QStringLiteral("piec.seq"), 5));
+    EXPECT_EQ(editor.LastStep(), 4);
+    EXPECT_EQ(editor.text(EditorText::Count), "4");
+    EXPECT_EQ(editor.ScrollBar1.Max(), 4);
+    EXPECT_EQ(editor.ScrollBar1.Position(), 4);
+    EXPECT_EQ(editor.ScrollBar3.Position(), 304);
+    EXPECT_EQ(editor.text(EditorText::ProgramName), "piec.seq");
+    EXPECT_EQ(editor.proposedSaveName(), "piec.seq.seq");
+    EXPECT_EQ(editor.step(5).Servo[0], 50); // the records after the file's stay
+}
+
+// Standing at or below the new last step, the sliders keep what they showed.
+TEST_F(EditorFilesTest, LoadBelowTheStepSliderLeavesTheSliders)
+{
+    run("3 steps K1");
+    editor.LoadFile(fileOfSteps(QStringLiteral("piec.seq"), 5));
+    EXPECT_EQ(editor.ScrollBar1.Position(), 1);
+    EXPECT_EQ(editor.ScrollBar3.Position(), 10);
+    run("dodaj"); // stores the old slider values over the loaded record
+    EXPECT_EQ(editor.step(1).Servo[0], 10);
+}
+
+TEST_F(EditorFilesTest, SaveWritesTheSequenceAndNamesIt)
+{
+    run("3 steps");
+    editor.SaveFile(path(QStringLiteral("taniec")));
+    QFile file(path(QStringLiteral("taniec.seq")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), SequenceFile::encode(editor.table(), 4));
+    EXPECT_EQ(editor.text(EditorText::ProgramName), "taniec.seq");
+    EXPECT_EQ(editor.text(EditorText::Status), "Zapisano do pliku taniec.seq");
+}
+
+TEST_F(EditorFilesTest, FailedLoadOrSaveChangesNothing)
+{
+    run("3 steps K1");
+    const StepTable before = editor.table();
+    const QString name = editor.text(EditorText::ProgramName);
+    QFile partial(path(QStringLiteral("zly.seq")));
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(QByteArray(45, 'x'));
+    partial.close();
+
+    EXPECT_THROW(editor.LoadFile(partial.fileName()), InOutError);
+    EXPECT_THROW(editor.SaveFile(path(QStringLiteral("brak/taniec.seq"))), InOutError);
+    EXPECT_EQ(std::memcmp(&before, &editor.table(), sizeof before), 0);
+    EXPECT_EQ(editor.text(EditorText::ProgramName), name);
+    EXPECT_EQ(editor.text(EditorText::Status), "");
+    EXPECT_EQ(editor.ScrollBar1.Position(), 1);
+}
+
+// ----- Whether the sequence has changed since it was loaded, saved or started anew.
+
+struct UnsavedCase {
+    const char* name;
+    const char* script;
+    bool modified;
+};
+
+void PrintTo(const UnsavedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const UnsavedCase unsavedCases[] = {
+    { "fresh_start", "", false },
+    { "sliders_only", "A100 T5 J3", false }, // the sequence is the table, not the sliders
+    { "dodaj", "A100 dodaj", true },
+    { "nowy_after_dodaj", "A100 dodaj nowy", false },
+    { "reset_adds_a_step", "reset", true }, // LastStep 1: two records now
+    { "zapetl_copying_an_equal_step", "zapetl", false },
+};
+
+class UnsavedChanges : public EditorFilesTest, public ::testing::WithParamInterface<UnsavedCase> { };
+
+TEST_P(UnsavedChanges, FollowTheSequence)
+{
+    QSignalSpy reports(&editor, &SequenceEditor::modifiedChanged);
+    run(GetParam().script);
+    EXPECT_EQ(editor.isModified(), GetParam().modified);
+    if (!reports.isEmpty()) { // reported whenever it turns
+        EXPECT_EQ(reports.last().at(0).toBool(), editor.isModified());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, UnsavedChanges, ::testing::ValuesIn(unsavedCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorFilesTest, SavingAndLoadingCountAsUnchanged)
+{
+    run("3 steps");
+    editor.SaveFile(path(QStringLiteral("a.seq")));
+    EXPECT_FALSE(editor.isModified());
+    run("A7 dodaj");
+    EXPECT_TRUE(editor.isModified());
+    editor.LoadFile(path(QStringLiteral("a.seq")));
+    EXPECT_FALSE(editor.isModified());
+    run("K2"); // navigation inside the sequence changes nothing of it
+    EXPECT_FALSE(editor.isModified());
+}
+
+// ----- What views are told.
+
+TEST_F(EditorTest, ViewsAreToldOfEveryChangeAsItHappens)
+{
+    QSignalSpy sliders(&editor, &SequenceEditor::sliderChanged);
+    QSignalSpy texts(&editor, &SequenceEditor::textChanged);
+    QSignalSpy steps(&editor, &SequenceEditor::stepsChanged);
+    QSignalSpy cursors(&editor, &SequenceEditor::cursorsChanged);
+    run("A100 dodaj");
+    QList<EditorSlider> moved;
+    for (const QList<QVariant>& report : sliders)
+        moved.append(report.at(0).value<EditorSlider>());
+    // A, then the step slider's range and position.
+    EXPECT_EQ(moved, (QList<EditorSlider> { EditorSlider::ServoA, EditorSlider::Step, EditorSlider::Step }));
+    EXPECT_EQ(steps.size(), 2); // step 0 stored, step 1 its copy
+    EXPECT_EQ(steps.at(1).at(0).toInt(), 1);
+    EXPECT_GE(cursors.size(), 2);
+    EXPECT_EQ(texts.size(), 2); // "Krok nr" and the count
+
+    // A handler that fails half-way: what was done is reported.
+    sliders.clear();
+    EXPECT_THROW(editor.ScrollBar1.setMax(-1), RunError);
+    EXPECT_TRUE(sliders.isEmpty());
+}
+
+} // namespace

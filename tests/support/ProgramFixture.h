@@ -1,0 +1,27 @@
+#pragma once
+
+#include "editor/ProgramCore.h"
+#include "ui/ProgramWindows.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+class QAbstractButton;
+
+// The program as its entry makes it: one core and its five windows, with
+// the main window shown.
+class ProgramFixture : public ::testing::Test {
+protected:
+    ProgramFixture();
+    ~ProgramFixture() override;
+
+    static void click(QAbstractButton* button);
+    // A byte of the frame the robot would get now.
+    int frameByte(int offset) const;
+
+    ProgramCore core;
+    ProgramWindows windows { core };
+    SequenceEditor& editor = core.editor;
+    TForm1& main = windows.Form1;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "model/StepTable.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+class SequenceEditor;
+
+// A table whose step 0 is all zero and whose steps 1.. have channel A and
+// the time given, in order; LastStep is the last of them.
+StepTable tableOf(std::initializer_list<std::pair<std::uint16_t, std::int32_t>> steps);
+
+// Puts the table into the editor the way a user would: saved to a file and
+// loaded with "Otwórz". Any values a file can hold get in this way.
+void loadTable(SequenceEditor& editor, const StepTable& table);
