@@ -34,6 +34,7 @@ bool PlaybackControl::START()
 {
     if (m_editor.LastStep() == 0)
         return false;
+    m_ticksSinceSetUp = 0;
     m_engine.PlaybackSetup(false);
     return true;
 }
@@ -52,12 +53,14 @@ void PlaybackControl::Button2Click()
 
 void PlaybackControl::Button3Click()
 {
+    m_ticksSinceSetUp = 0;
     m_engine.PlaybackSetup(true);
 }
 
 void PlaybackControl::Timer1Timer()
 {
     // Views follow every tick, also one that failed half-way.
+    ++m_ticksSinceSetUp;
     try {
         m_engine.PlaybackTick();
     } catch (...) {

@@ -23,6 +23,9 @@ public:
     TickTimer Timer1 { 100 }; // disabled as created; "start" sets 50 ms
 
     const PlaybackState& state() const { return m_state; }
+    // Ticks run since the last set-up ("START" or "reset"): where a running
+    // playback stands in the sequence's run from its start.
+    int ticksSinceSetUp() const { return m_ticksSinceSetUp; }
     // The step label: a step number, a tick count or "Koniec"; "1" at start.
     QString stepText() const { return m_stepText; }
 
@@ -53,4 +56,5 @@ private:
     PlaybackState m_state;
     PlaybackEngine m_engine;
     QString m_stepText = QStringLiteral("1");
+    int m_ticksSinceSetUp = 0;
 };

@@ -302,6 +302,14 @@ void SequenceEditor::FormCreate()
     ScrollBar1.setMax(0);
 }
 
+void SequenceEditor::goToStep(int index)
+{
+    stepAt(index); // inside the table, or nothing changes
+    if (index > ScrollBar1.Max())
+        ScrollBar1.setMax(index); // widening never moves the slider
+    ScrollBar1.setPosition(index);
+}
+
 void SequenceEditor::LoadFile(const QString& fileName)
 {
     asCommand([&] {

@@ -78,6 +78,10 @@ public:
     void nowy1Click();
     // What the main window's creation does after robot detection.
     void FormCreate();
+    // Moves the editor to a step as moving the step slider there does; the
+    // slider's range is first widened to reach it, so any step of the
+    // sequence (0..LastStep) can be chosen from a list of them.
+    void goToStep(int index);
 
     // "Otwórz" in the open dialog: reads and checks the whole file, then
     // takes its records. A failure (InOutError) changes nothing.

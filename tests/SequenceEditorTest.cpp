@@ -149,6 +149,23 @@ TEST_F(EditorTest, DodajAtTheLastStepOfTheTableStoresAndStays)
     EXPECT_EQ(editor.text(EditorText::Status), SequenceEditor::TableFullMessage);
 }
 
+// Choosing a step from a list: as the step slider, reaching any step of the sequence.
+TEST_F(EditorTest, GoingToAStepNavigatesAndWidensTheStepSliderToReachIt)
+{
+    run("5 steps K2 dodaj"); // the step slider now reaches 0..3 of 0..5
+    editor.goToStep(4);
+    EXPECT_EQ(editor.ScrollBar1.Max(), 4);
+    EXPECT_EQ(editor.ScrollBar1.Position(), 4);
+    EXPECT_EQ(editor.CurrentStep(), 4);
+    EXPECT_EQ(editor.text(EditorText::Step), "4");
+    EXPECT_EQ(editor.ScrollBar3.Position(), 40);
+    editor.goToStep(1);
+    EXPECT_EQ(editor.ScrollBar1.Max(), 4); // never narrowed
+    EXPECT_EQ(editor.ScrollBar3.Position(), 10);
+    EXPECT_THROW(editor.goToStep(StepCapacity), RunError);
+    EXPECT_EQ(editor.ScrollBar1.Position(), 1);
+}
+
 TEST_F(EditorTest, NowyKeepsTheTrimAndTheStatusText)
 {
     editor.setStatusText(QStringLiteral("kept"));
