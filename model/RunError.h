@@ -3,16 +3,16 @@
 #include <stdexcept>
 #include <string>
 
-// A failure inside a handler. It carries the run time's own text ("File not
-// found", "Scrollbar property out of range", ...); the error box that catches
-// it adds the closing full stop.
+// A failure inside a handler. It carries the text the error box shows ("File
+// not found", "Scrollbar property out of range", ...); the box adds the
+// closing full stop.
 class RunError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// An I/O failure with the run time's numeric code (2 "File not found",
-// 5 "File access denied", 101 "Disk full", otherwise "I/O error %d").
+// An I/O failure with its numeric code (2 "File not found", 5 "File access
+// denied", 101 "Disk full", otherwise "I/O error %d").
 class InOutError : public RunError {
 public:
     // Codes of our own for sequence files that cannot be taken whole; no
@@ -25,9 +25,9 @@ public:
     int code() const { return m_code; }
 
     static std::string textFor(int code);
-    // The run time's code and text for a system error number (errno): the
-    // numbers that mean the same thing share the run time's code, any other
-    // number is shown as "I/O error <errno>".
+    // The code and text for a system error number (errno): the numbers that
+    // mean the same thing share one of our codes, any other number is shown
+    // as "I/O error <errno>".
     static InOutError fromErrno(int error);
 
 private:

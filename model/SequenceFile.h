@@ -7,7 +7,7 @@
 
 // The .seq file: the records Steps[0..LastStep], 20 bytes each, little-endian,
 // with nothing before, between or after them. Failures are InOutError with
-// the run time's code and text.
+// the code and text the error box shows.
 namespace SequenceFile {
 
 inline constexpr int RecordSize = 20;

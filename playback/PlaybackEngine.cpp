@@ -8,8 +8,8 @@
 
 namespace {
 
-// Signed 32-bit arithmetic that wraps, as the step times and tick counters
-// always have: computed wide, then cut to 32 bits.
+// Step times and tick counters are signed 32-bit numbers that wrap: computed
+// wide, then cut to 32 bits.
 std::int32_t wrap32(std::int64_t value)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));

@@ -3,8 +3,8 @@
 #include <compare>
 #include <cstdint>
 
-// The per-tick change of one servo channel during a move, held exactly as the
-// playback has always held it: a binary real with a 40-bit significand.
+// The per-tick change of one servo channel during a move: a binary real with
+// a 40-bit significand, whose roundings the robot's poses depend on.
 //
 // The quotient difference / ticks is first rounded to a 64-bit significand
 // (nearest, ties to even) and then to 40 bits (nearest, halves away from

@@ -143,7 +143,7 @@ TEST(InOutError, SystemErrorNumbersMapOntoTheRunTimesCodes)
         { EROFS, 5, "File access denied" },
         { ENOSPC, 101, "Disk full" },
         { EDQUOT, 101, "Disk full" },
-        // Numbers that collide with the run time's own codes keep their own text.
+        // Numbers that collide with our own codes keep their own text.
         { EIO, EIO, "I/O error 5" },
         { EINTR, EINTR, "I/O error 4" },
         { EFBIG, EFBIG, "I/O error 27" },

@@ -15,7 +15,7 @@ inline const QColor Yellow { 255, 255, 0 };
 inline const QColor Red { 255, 0, 0 };
 inline const QColor Lime { 0, 255, 0 };
 inline const QColor Silver { 192, 192, 192 };
-inline const QColor ActiveBorder { 180, 180, 180 }; // Windows' default active border
-inline const QColor InactiveCaption { 191, 205, 219 }; // Windows' default inactive caption
+inline const QColor ActiveBorder { 180, 180, 180 }; // the classic system colour of an active window's border
+inline const QColor InactiveCaption { 191, 205, 219 }; // the classic system colour of an inactive caption
 
 } // namespace Look

@@ -40,8 +40,8 @@ AutoLabel* makeLabel(
 {
     auto* label = new AutoLabel(parent, text, place, alignment);
     label->setFont(Look::sansSerif(fontHeight));
-    // Like every label here it fits its text; the listed sizes were measured
-    // with the original font, so only the anchoring edge is kept.
+    // Like every label here it fits its text: only its anchoring edge is
+    // fixed (the right one for a right-aligned label, else the left).
     label->fitText();
     return label;
 }

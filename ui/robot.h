@@ -19,9 +19,9 @@ struct ProgramWindows;
 
 // The main window "Kinetar": the view of the editor. It draws the editor's
 // sliders and texts and hands every user action to the core; the other
-// windows it brings up come from the program's set of windows. Controls keep
-// the names users of the program's forms know them by; every control sits at
-// fixed client coordinates.
+// windows it brings up come from the program's set of windows. Controls are
+// named by kind and number, handlers after control and event (see
+// CONTRIBUTING.md); every control sits at fixed client coordinates.
 class TForm1 : public QMainWindow {
 public:
     TForm1(ProgramCore& core, ProgramWindows& windows);
