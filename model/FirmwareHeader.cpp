@@ -130,6 +130,8 @@ QString commentSafe(const QString& sequenceName)
         shown += QString::fromUcs4(&c, 1);
         ++length;
     }
+    if (shown.trimmed().isEmpty())
+        return QStringLiteral("(unnamed)");
     return shown;
 }
 

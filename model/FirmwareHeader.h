@@ -41,7 +41,8 @@ Names namesFor(const QString& prefix);
 // The sequence's name as the header's comment shows it: everything that could
 // end the comment or reach past it ("*", "\", "?" of trigraphs, control and
 // format characters, line breaks) becomes "_", and it is cut to 255
-// characters. Other non-ASCII letters stay as they are, in UTF-8.
+// characters; a name without anything to show is "(unnamed)". Other
+// non-ASCII letters stay as they are, in UTF-8.
 QString commentSafe(const QString& sequenceName);
 
 // The header for Steps[0..count-1]. The text is ASCII apart from the name in

@@ -256,8 +256,10 @@ TEST(FirmwareHeader, PrefixBecomesAValidIdentifierStart)
     EXPECT_EQ(names.includeGuard, "TANIEC_KINETAR_SEQUENCE_H");
 }
 
-TEST(FirmwareHeader, LongNameIsCutInTheComment)
+TEST(FirmwareHeader, LongNameIsCutAndEmptyOneMarkedInTheComment)
 {
+    EXPECT_EQ(FirmwareHeader::commentSafe({}), QStringLiteral("(unnamed)"));
+    EXPECT_EQ(FirmwareHeader::commentSafe(QStringLiteral("  ")), QStringLiteral("(unnamed)"));
     const QString shown = FirmwareHeader::commentSafe(QString(300, QLatin1Char('a')));
     EXPECT_EQ(shown, QString(255, QLatin1Char('a')) + QStringLiteral("..."));
     EXPECT_EQ(FirmwareHeader::commentSafe(QString(255, QLatin1Char('a'))), QString(255, QLatin1Char('a')));
