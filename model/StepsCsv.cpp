@@ -1,0 +1,339 @@
+#include "model/StepsCsv.h"
+
+#include "model/RunError.h"
+
+#include <QList>
+#include <QString>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace StepsCsv {
+namespace {
+
+constexpr std::array<std::string_view, FieldCount> FieldNames { "krok", "A", "B", "C", "D", "E", "F", "G", "H",
+    "czas" };
+constexpr int StepField = 0;
+constexpr int FirstServoField = 1;
+constexpr int TimeField = FieldCount - 1;
+
+constexpr std::int64_t MaxPosition = std::numeric_limits<std::uint16_t>::max();
+constexpr std::int64_t MinTime = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t MaxTime = std::numeric_limits<std::int32_t>::max();
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr char LineEnd[] = "\r\n";
+
+void appendNumber(QByteArray& out, std::int64_t value)
+{
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    out.append(digits, written.ptr - digits);
+}
+
+std::string decimal(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+[[noreturn]] void refuse(int line, int field, const std::string& what)
+{
+    throw RunError("Wiersz " + decimal(line) + ", pole „" + std::string(FieldNames[static_cast<std::size_t>(field)])
+        + "”: " + what);
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// What a field holds: spaces and tabs around it and one pair of quotes
+// around the value do not count.
+std::string_view valueOf(std::string_view field)
+{
+    field = trimmed(field);
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+        field = field.substr(1, field.size() - 2);
+    return field;
+}
+
+// A field's text in a message: cut short, and with control, format and
+// unassigned characters replaced, so a hostile file can neither flood the
+// error box nor turn its text around.
+std::string quoted(std::string_view field)
+{
+    constexpr qsizetype MaxShown = 20;
+    // A byte order mark out of place is shown too: fromUtf8() would drop it.
+    QStringDecoder fromUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = fromUtf8(QByteArrayView(field.data(), static_cast<qsizetype>(field.size())));
+    const QList<uint> codePoints = text.toUcs4();
+    QString shown;
+    for (qsizetype i = 0; i < codePoints.size() && i < MaxShown; ++i) {
+        char32_t c = codePoints[i];
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            c = QChar::ReplacementCharacter;
+            break;
+        default:
+            break;
+        }
+        shown += QString::fromUcs4(&c, 1);
+    }
+    if (codePoints.size() > MaxShown)
+        shown += QStringLiteral("…");
+    return "„" + shown.toStdString() + "”";
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+struct Number {
+    enum Form { Empty, Integer, Fraction, Other } form = Other;
+    std::int64_t value = 0; // for Integer; beyond every range when the digits go on
+    bool negative = false;
+};
+
+Number parse(std::string_view text)
+{
+    Number number;
+    if (text.empty()) {
+        number.form = Number::Empty;
+        return number;
+    }
+    std::string_view digits = text;
+    if (digits.front() == '-') {
+        number.negative = true;
+        digits.remove_prefix(1);
+    }
+    // Saturates far above every limit, so a long run of digits cannot wrap.
+    constexpr std::int64_t Huge = std::int64_t { 1 } << 40;
+    std::int64_t magnitude = 0;
+    std::size_t used = 0;
+    while (used < digits.size() && isDigit(digits[used])) {
+        magnitude = std::min(Huge, magnitude * 10 + (digits[used] - '0'));
+        ++used;
+    }
+    if (used > 0 && used == digits.size()) {
+        number.form = Number::Integer;
+        number.value = number.negative ? -magnitude : magnitude;
+        return number;
+    }
+    // "1,5" or "2.0": a number, but not a whole one.
+    const std::string_view rest = digits.substr(used);
+    if (used > 0 && rest.size() > 1 && (rest.front() == ',' || rest.front() == '.')
+        && std::all_of(rest.begin() + 1, rest.end(), isDigit))
+        number.form = Number::Fraction;
+    return number;
+}
+
+std::int64_t numberIn(int line, int field, std::string_view raw, std::int64_t low, std::int64_t high)
+{
+    const Number number = parse(valueOf(raw));
+    switch (number.form) {
+    case Number::Empty:
+        refuse(line, field, "brak wartości");
+    case Number::Fraction:
+        refuse(line, field, quoted(trimmed(raw)) + " nie jest liczbą całkowitą");
+    case Number::Other:
+        refuse(line, field, quoted(trimmed(raw)) + " nie jest liczbą");
+    case Number::Integer:
+        break;
+    }
+    // A sign is never part of a position, not even on a zero.
+    if (number.value < low || number.value > high || (number.negative && low >= 0))
+        refuse(line, field, quoted(trimmed(raw)) + " poza zakresem " + decimal(low) + "…" + decimal(high));
+    return number.value;
+}
+
+bool isNumber(std::string_view field)
+{
+    return parse(valueOf(field)).form == Number::Integer;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::vector<std::string_view> linesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (true) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    while (!lines.empty() && trimmed(lines.back()).empty())
+        lines.pop_back();
+    return lines;
+}
+
+// The first line decides; a file of one kind never holds the other
+// character, except as a decimal comma in a ";" file.
+char separatorOf(std::string_view firstLine)
+{
+    const auto semicolons = std::count(firstLine.begin(), firstLine.end(), ';');
+    const auto commas = std::count(firstLine.begin(), firstLine.end(), ',');
+    return commas > semicolons ? ',' : ';';
+}
+
+void splitFields(std::string_view line, char separator, std::vector<std::string_view>& fields)
+{
+    fields.clear();
+    while (true) {
+        const std::size_t end = line.find(separator);
+        fields.push_back(line.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        line.remove_prefix(end + 1);
+    }
+}
+
+std::string quotedChar(char c)
+{
+    return std::string("„") + c + "”";
+}
+
+// Ten fields, and none of them holding the other separator.
+void checkShape(int line, std::string_view text, const std::vector<std::string_view>& fields, char separator)
+{
+    if (trimmed(text).empty())
+        refuse(line, StepField, "pusty wiersz");
+    const char other = separator == ';' ? ',' : ';';
+    const std::size_t checked = std::min<std::size_t>(fields.size(), FieldCount);
+    for (std::size_t field = 0; field < checked; ++field) {
+        if (fields[field].find(other) != std::string_view::npos)
+            refuse(line, static_cast<int>(field),
+                quoted(trimmed(fields[field])) + " zawiera " + quotedChar(other) + ", a pola rozdziela "
+                    + quotedChar(separator) + " (jak w pierwszym wierszu)");
+    }
+    const std::string count = " (pól w wierszu: " + decimal(static_cast<std::int64_t>(fields.size())) + " zamiast "
+        + decimal(FieldCount) + ")";
+    if (fields.size() < FieldCount)
+        refuse(line, static_cast<int>(fields.size()), "brak pola" + count);
+    if (fields.size() > FieldCount)
+        refuse(line, TimeField, "za nim są jeszcze pola" + count);
+}
+
+void checkHeader(const std::vector<std::string_view>& fields)
+{
+    for (std::size_t field = 0; field < FieldCount; ++field) {
+        if (!sameIgnoringCase(valueOf(fields[field]), FieldNames[field]))
+            refuse(1, static_cast<int>(field),
+                "nagłówek " + quoted(trimmed(fields[field])) + " zamiast „" + std::string(FieldNames[field]) + "”");
+    }
+}
+
+TStep stepOf(int line, int index, const std::vector<std::string_view>& fields)
+{
+    const Number number = parse(valueOf(fields[StepField]));
+    if (number.form != Number::Integer)
+        numberIn(line, StepField, fields[StepField], index, index); // says what is wrong
+    if (number.value != index || number.negative)
+        refuse(line, StepField,
+            quoted(trimmed(fields[StepField])) + " zamiast " + decimal(index) + " (kroki są numerowane po kolei od 0)");
+
+    TStep step {};
+    for (int k = 0; k < ServoCount; ++k) {
+        const int field = FirstServoField + k;
+        step.Servo[k] = static_cast<std::uint16_t>(
+            numberIn(line, field, fields[static_cast<std::size_t>(field)], 0, MaxPosition));
+    }
+    step.Time = static_cast<std::int32_t>(numberIn(line, TimeField, fields[TimeField], MinTime, MaxTime));
+    return step;
+}
+
+} // namespace
+
+QByteArray encode(const StepTable& table, int count)
+{
+    if (count > StepCapacity)
+        throw RunError("Range check error");
+    count = std::max(count, 0);
+    constexpr qsizetype LongestRow = 66;
+    QByteArray out;
+    out.reserve(qsizetype { sizeof Header } + 2 + qsizetype { count } * LongestRow);
+    out.append(Header).append(LineEnd);
+    for (int index = 0; index < count; ++index) {
+        const TStep& step = table.Steps[static_cast<std::size_t>(index)];
+        appendNumber(out, index);
+        for (const std::uint16_t position : step.Servo) {
+            out.append(';');
+            appendNumber(out, position);
+        }
+        out.append(';');
+        appendNumber(out, step.Time);
+        out.append(LineEnd);
+    }
+    return out;
+}
+
+std::vector<TStep> decode(const QByteArray& bytes)
+{
+    if (bytes.size() > MaxFileSize)
+        throw RunError("Plik jest za duży na tabelę kroków (ponad " + decimal(MaxFileSize / 1024) + " KiB)");
+    std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
+        text.remove_prefix(ByteOrderMark.size());
+
+    const std::vector<std::string_view> lines = linesOf(text);
+    if (lines.empty())
+        refuse(1, StepField, "plik jest pusty, nie ma w nim kroków");
+    const char separator = separatorOf(lines.front());
+
+    std::vector<std::string_view> fields;
+    std::size_t firstRow = 0;
+    splitFields(lines.front(), separator, fields);
+    if (std::none_of(fields.begin(), fields.end(), isNumber)) {
+        checkShape(1, lines.front(), fields, separator);
+        checkHeader(fields);
+        firstRow = 1;
+        if (lines.size() == 1)
+            refuse(2, StepField, "brak kroków, plik ma tylko nagłówek");
+    }
+
+    std::vector<TStep> steps;
+    steps.reserve(std::min<std::size_t>(lines.size() - firstRow, StepCapacity));
+    for (std::size_t row = firstRow; row < lines.size(); ++row) {
+        const int line = static_cast<int>(row) + 1;
+        const int index = static_cast<int>(steps.size());
+        if (index == StepCapacity)
+            refuse(line, StepField, "więcej niż " + decimal(StepCapacity) + " kroki");
+        splitFields(lines[row], separator, fields);
+        checkShape(line, lines[row], fields, separator);
+        steps.push_back(stepOf(line, index, fields));
+    }
+    return steps;
+}
+
+} // namespace StepsCsv

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+// One playback tick as the robot receives it.
+struct TrajectoryRow {
+    std::int32_t tick = 0; // 1 for the first tick of the playback
+    std::int32_t step = 0; // the step being played, as the playback window shows it
+    std::array<std::uint16_t, 8> positions {}; // the pose sent, channels A..H
+};
+
+// A playback as a CSV table, one row per tick:
+//
+//     takt;czas_ms;krok;A;B;C;D;E;F;G;H
+//     1;50;1;2;0;0;0;0;0;0;0
+//
+// "takt" is the tick number, "czas_ms" the time in milliseconds at which the
+// tick comes (tick x 50 ms after "start"), "krok" the step being played and
+// A..H the eight positions sent. Decimal integers, ";" between fields, ASCII,
+// CRLF line ends: the same form as the steps table.
+namespace TrajectoryCsv {
+
+inline constexpr std::int64_t TickMilliseconds = 50;
+
+// The header row, without the line end.
+inline constexpr char Header[] = "takt;czas_ms;krok;A;B;C;D;E;F;G;H";
+
+// Text goes to the sink in pieces of about this size, so the memory used
+// stays the same however long the playback is (a full table plays for about
+// 2.6 million ticks, some 100 MB of text).
+inline constexpr qsizetype ChunkSize = 64 * 1024;
+
+// Gives the next row and returns true, or returns false when there are no
+// more rows.
+using RowSource = std::function<bool(TrajectoryRow& row)>;
+
+// Writes the header and every row the source gives to the sink, which must be
+// open for writing; a file sink is flushed at the end. Returns the number of
+// rows written. A failing write stops it with a RunError: an InOutError with
+// the system's reason where there is one ("Disk full" for a full disk,
+// "File access denied" for a sink not open for writing), else the sink's own
+// error text. What was written stays behind; writing into a QSaveFile and
+// committing only on success keeps the old file whole.
+qint64 write(QIODevice& sink, const RowSource& nextRow);
+
+} // namespace TrajectoryCsv
