@@ -1,3 +1,4 @@
+#include "app/TerminationSignals.h"
 #include "model/Session.h"
 #include "ui/AppIcon.h"
 #include "ui/ProgramWindows.h"
@@ -10,9 +11,16 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Kinetar"));
     QApplication::setWindowIcon(AppIcon::icon());
 
+    // Made before the windows, as detection already holds a port.
+    TerminationSignals termination;
     // Only the main window shows; the others never end the program when they close.
     Session session;
     ProgramWindows windows(session);
+    // Asked to end: the way the main window closes (the port and its lock go), then out.
+    QObject::connect(&termination, &TerminationSignals::arrived, &app, [&windows] {
+        windows.Form1.close();
+        QApplication::quit();
+    });
     windows.Form1.show();
     return QApplication::exec();
 }
