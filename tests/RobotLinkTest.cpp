@@ -1,6 +1,7 @@
 #include "FrameCheck.h"
 #include "RobotSimulator.h"
 #include "link/PortLock.h"
+#include "support/PlantedFifo.h"
 #include "support/PortEnvironment.h"
 #include "ui/AutoLabel.h"
 #include "ui/Slider.h"
@@ -10,12 +11,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -157,26 +161,64 @@ TEST_P(DetectionTest, FindsTheRobotByItsA)
 INSTANTIATE_TEST_SUITE_P(Ports, DetectionTest, ::testing::ValuesIn(detectionCases),
     [](const ::testing::TestParamInfo<DetectionCase>& info) { return std::string(info.param.name); });
 
-TEST(RobotDetection, RobotBehindAPortHeldElsewhereIsNotFound)
+// What another program (or another user) left at the robot's lock name.
+struct LockElsewhere {
+    const char* name;
+    QByteArray content; // for a file
+    bool fifo;
+};
+
+const LockElsewhere locksElsewhere[] = {
+    { "running_program", QByteArray::number(::getppid()).rightJustified(10, ' ') + "\n", false },
+    { "garbage", "not a process id\n", false },
+    { "fifo", QByteArray(), true },
+};
+
+void PrintTo(const LockElsewhere& lock, std::ostream* out)
 {
+    *out << lock.name;
+}
+
+class HeldElsewhere : public ::testing::TestWithParam<LockElsewhere> { };
+
+TEST_P(HeldElsewhere, RobotBehindThePortIsNotFoundAndTheLockStays)
+{
+    const LockElsewhere& held = GetParam();
     PortEnvironment ports;
     ports.point(1, QStringLiteral("/nonexistent/kinetar-com1"));
     DetectedDevice com2(ports, 2, DetectedDevice::Greets, 'A');
-    // Another running program's lock on the robot's port.
     const QString lockPath = PortLock().lockFilePath(QFileInfo(com2.robot->devicePath()).canonicalFilePath());
-    {
+    std::optional<PlantedFifo> fifo;
+    if (held.fifo) {
+        fifo.emplace(lockPath);
+        ASSERT_TRUE(fifo->created());
+    } else {
         QFile lock(lockPath);
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(::getppid()).rightJustified(10, ' ') + "\n");
+        lock.write(held.content);
     }
+    const auto removeLock = qScopeGuard([&] {
+        if (!held.fifo)
+            QFile::remove(lockPath);
+    });
 
     Session session;
     TForm1 form(session);
     EXPECT_FALSE(com2.finish()) << "the port was opened although held elsewhere";
     EXPECT_EQ(form.StatusBar1->SimpleText(), NotFound);
     EXPECT_FALSE(form.CommPortDriver1.Connected());
-    QFile::remove(lockPath);
+    if (fifo) {
+        EXPECT_FALSE(fifo->readerWasStuck()) << "start-up waited on the FIFO";
+    }
+    QFile lock(lockPath);
+    EXPECT_TRUE(QFileInfo::exists(lockPath));
+    if (!held.fifo && lock.open(QIODevice::ReadOnly)) {
+        EXPECT_EQ(lock.readAll(), held.content);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Locks, HeldElsewhere, ::testing::ValuesIn(locksElsewhere),
+    [](const ::testing::TestParamInfo<LockElsewhere>& info) { return std::string(info.param.name); });
 
 // The robot found on COM2, the window up.
 class RobotLinkTest : public ::testing::Test {
@@ -188,6 +230,12 @@ protected:
         form = std::make_unique<TForm1>(session);
         EXPECT_TRUE(com2.finish());
         EXPECT_EQ(form->StatusBar1->SimpleText(), FoundOnCom2);
+        // Each reply event counted on its way to the window's handler.
+        form->CommPortDriver1.OnReceiveData
+            = [this, reply = form->CommPortDriver1.OnReceiveData](const QByteArray& data) {
+                  ++replyEvents;
+                  reply(data);
+              };
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -208,6 +256,7 @@ protected:
     DetectedDevice com2;
     Session session;
     std::unique_ptr<TForm1> form;
+    int replyEvents = 0;
 };
 
 TEST_F(RobotLinkTest, NothingIsSentWhileThereIsNoFrame)
@@ -252,18 +301,51 @@ TEST_F(RobotLinkTest, ClosingTheWindowClosesThePort)
     EXPECT_TRUE(robot().waitForHangUp(5s));
 }
 
-TEST_F(RobotLinkTest, XoffHoldsAReplyBackAndTheNextRequestGetsAWholeNewFrame)
+TEST_F(RobotLinkTest, XoffHoldsAReplyBackWithoutStoppingTheWindowAndTheNextRequestGetsAWholeNewFrame)
 {
     QTest::keyClick(form->ScrollBar3, Qt::Key_End);
+    // A timer of the window's keeps ticking while the reply is held.
+    int ticksWhileHeld = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticksWhileHeld += form->CommPortDriver1.Sending() ? 1 : 0; });
+    ticker.start();
     robot().send(QByteArray(1, Xoff) + "R");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->CommPortDriver1.Sending(); }, 5000));
     // The held reply is given up on; none of it comes out later.
-    EXPECT_TRUE(collectWhileRunning(robot(), 1, 1200).isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->CommPortDriver1.Sending(); }, 5000));
+    EXPECT_GE(ticksWhileHeld, 5) << "the window stood still while the reply was held";
+    EXPECT_TRUE(collectWhileRunning(robot(), 1, 300).isEmpty());
     EXPECT_TRUE(form->CommPortDriver1.Connected());
 
     QTest::keyClick(form->ScrollBar3, Qt::Key_Home);
     const ReplyCheck reply = request(QByteArray(1, Xon) + "R");
     EXPECT_EQ(reply.positions[0], 0);
     EXPECT_EQ(reply.bytes, session.frame.OutFrame);
+}
+
+TEST_F(RobotLinkTest, RequestsWhileAReplyIsHeldGetOneWholeFrameAfterIt)
+{
+    QTest::keyClick(form->ScrollBar3, Qt::Key_End);
+    robot().send(QByteArray(1, Xoff) + "R");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->CommPortDriver1.Sending(); }, 5000));
+    // Requests over more than one poll period, then the slider moves.
+    robot().send("R");
+    QTest::qWait(60);
+    robot().send("RR");
+    QTest::qWait(60);
+    QTest::keyClick(form->ScrollBar3, Qt::Key_Home);
+    ASSERT_TRUE(form->CommPortDriver1.Sending()) << "too slow: the held reply was given up before XON";
+    EXPECT_EQ(replyEvents, 1);
+
+    robot().send(QByteArray(1, Xon));
+    const QList<ReplyCheck> replies = CheckReply(collectWhileRunning(robot(), 2 * FrameLength));
+    ASSERT_EQ(replies.size(), 2);
+    for (const ReplyCheck& reply : replies)
+        EXPECT_TRUE(reply.wellFormed) << DescribeReply(reply).toStdString();
+    EXPECT_EQ(replies[0].positions[0], 511) << "the held reply, as it was built";
+    EXPECT_EQ(replies[1].positions[0], 0) << "the reply to the later requests, built once the line was free";
+    EXPECT_EQ(replyEvents, 2);
 }
 
 TEST_F(RobotLinkTest, DeviceVanishingMidSessionLeavesTheEditorWorking)
