@@ -11,8 +11,8 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -38,6 +38,16 @@ int queuedForOutput(int fd)
     return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? std::max(queued, 0) : 0;
 }
 
+// How long bytes take on the line: a start bit, 8 data bits and 2 stop bits
+// each, at 19200 baud.
+std::chrono::microseconds wireTime(qsizetype bytes)
+{
+    return std::chrono::microseconds(static_cast<long long>(bytes) * 11 * 1'000'000 / 19200);
+}
+
+// The shortest wait before looking again at a frame the line is slow to take.
+constexpr std::chrono::milliseconds MinCheckInterval { 2 };
+
 } // namespace
 
 CommPortDriver::CommPortDriver()
@@ -46,6 +56,10 @@ CommPortDriver::CommPortDriver()
     // A coarse timer may fire 5 % late, which a robot waiting for its reply would feel.
     m_poll.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_poll, &QTimer::timeout, [this] { pollInput(); });
+    m_outputCheck.setSingleShot(true);
+    m_outputCheck.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_outputCheck, &QTimer::timeout, [this] { advanceOutput(false); });
+    QObject::connect(&m_writable, &QSocketNotifier::activated, [this] { advanceOutput(true); });
 }
 
 CommPortDriver::~CommPortDriver()
@@ -92,6 +106,7 @@ bool CommPortDriver::openDevice(const QString& devicePath)
         return false;
     }
     m_fd = fd;
+    m_writable.setSocket(fd);
     if (!applySettings()) {
         ::ioctl(m_fd, TIOCNXCL);
         ::close(m_fd);
@@ -164,40 +179,96 @@ int CommPortDriver::WriteWithTimeout(const char* data, int length)
 {
     if (!Connected() || data == nullptr || length <= 0)
         return 0;
-    // Bytes count as written once they have left the port, as on a line
-    // without a big kernel buffer: an XOFF that holds them back is a stall.
-    int accepted = 0;
-    int queued = 0;
-    auto lastProgress = Clock::now();
-    for (;;) {
-        bool progress = false;
-        if (accepted < length) {
-            const ssize_t put = ::write(m_fd, data + accepted, static_cast<size_t>(length - accepted));
-            if (put < 0 && errno != EAGAIN && errno != EINTR) {
-                vanish();
-                return accepted;
-            }
-            if (put > 0) {
-                accepted += static_cast<int>(put);
-                progress = true;
-            }
-        }
-        const int nowQueued = queuedForOutput(m_fd);
-        progress = progress || nowQueued < queued;
-        queued = nowQueued;
-        if (accepted == length && queued == 0)
-            return length;
-        if (progress) {
-            lastProgress = Clock::now();
-        } else if (Clock::now() - lastProgress > OutputTimeout) {
-            // Abandoned: what has not gone out yet is dropped, so that the
-            // next request gets a whole new frame.
-            ::tcflush(m_fd, TCOFLUSH);
-            return accepted - queued;
-        }
-        if (!progress)
-            std::this_thread::sleep_for(1ms);
+    const QByteArray frame(data, length);
+    if (Sending()) {
+        // Never into the middle of the frame going out: after it, whole.
+        m_nextFrame = frame;
+        return length;
     }
+    const qsizetype taken = startFrame(frame);
+    return Connected() ? length : static_cast<int>(taken);
+}
+
+qsizetype CommPortDriver::startFrame(const QByteArray& frame)
+{
+    m_outgoing = frame;
+    m_kernelQueued = 0;
+    m_lastProgress = Clock::now();
+    m_checkInterval = std::max<Clock::duration>(MinCheckInterval, wireTime(frame.size()));
+    return advanceOutput(false);
+}
+
+qsizetype CommPortDriver::advanceOutput(bool woken)
+{
+    m_writable.setEnabled(false);
+    m_outputCheck.stop();
+    const qsizetype taken = writeWhatTheLineTakes();
+    if (!Connected())
+        return taken;
+    const int queued = queuedForOutput(m_fd);
+    const auto now = Clock::now();
+    const bool progress = taken > 0 || queued < m_kernelQueued;
+    m_kernelQueued = queued;
+    if (m_outgoing.isEmpty() && m_kernelQueued == 0) {
+        finishFrame();
+        return taken;
+    }
+    if (progress) {
+        m_lastProgress = now;
+        // Look again about when the line should have sent what is left.
+        m_checkInterval = std::max<Clock::duration>(MinCheckInterval, wireTime(m_outgoing.size() + m_kernelQueued));
+    } else if (now - m_lastProgress >= OutputTimeout) {
+        // Abandoned: what has not gone out yet is dropped, so that the next
+        // frame goes out whole.
+        ::tcflush(m_fd, TCOFLUSH);
+        finishFrame();
+        return taken;
+    } else {
+        // Held up (XOFF): look ever less often, never later than the give-up.
+        m_checkInterval = std::min<Clock::duration>(m_checkInterval * 2, OutputTimeout);
+    }
+    // A wake-up after which the line took nothing leaves the waking to the
+    // timer, so that a device that keeps saying "writable" cannot spin us.
+    if (!m_outgoing.isEmpty() && (progress || !woken))
+        m_writable.setEnabled(true);
+    const auto untilGiveUp = m_lastProgress + OutputTimeout - now;
+    m_outputCheck.start(std::chrono::ceil<std::chrono::milliseconds>(std::min(m_checkInterval, untilGiveUp)));
+    return taken;
+}
+
+qsizetype CommPortDriver::writeWhatTheLineTakes()
+{
+    qsizetype taken = 0;
+    while (!m_outgoing.isEmpty()) {
+        const ssize_t put = ::write(m_fd, m_outgoing.constData(), static_cast<size_t>(m_outgoing.size()));
+        if (put > 0) {
+            m_outgoing.remove(0, put);
+            taken += put;
+        } else if (put < 0 && errno == EINTR) {
+            continue;
+        } else if (put < 0 && errno != EAGAIN) {
+            vanish();
+            break;
+        } else {
+            break; // the line takes nothing more for now
+        }
+    }
+    return taken;
+}
+
+void CommPortDriver::finishFrame()
+{
+    dropOutput();
+    if (!m_nextFrame.isEmpty())
+        startFrame(std::exchange(m_nextFrame, QByteArray()));
+}
+
+void CommPortDriver::dropOutput()
+{
+    m_writable.setEnabled(false);
+    m_outputCheck.stop();
+    m_outgoing.clear();
+    m_kernelQueued = 0;
 }
 
 void CommPortDriver::ClosePort()
@@ -205,6 +276,11 @@ void CommPortDriver::ClosePort()
     if (!Connected())
         return;
     m_poll.stop();
+    dropOutput();
+    m_nextFrame.clear();
+    // What the kernel still holds is dropped too: closing would otherwise
+    // wait for it to drain, for up to half a minute while XOFF holds the line.
+    ::tcflush(m_fd, TCOFLUSH);
     // A pseudo-terminal keeps the exclusive flag after the last close.
     ::ioctl(m_fd, TIOCNXCL);
     ::close(m_fd);
@@ -221,7 +297,9 @@ void CommPortDriver::pollInput()
         vanish();
         return;
     }
-    if (!(seen & POLLIN))
+    // Requests that come while a frame is going out stay queued; the first
+    // poll after it finds them all, and they get one frame, built then.
+    if (Sending() || !(seen & POLLIN))
         return;
     QByteArray data(InBufSize, Qt::Uninitialized);
     const ssize_t got = ::read(m_fd, data.data(), static_cast<size_t>(data.size()));

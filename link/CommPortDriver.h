@@ -3,6 +3,7 @@
 #include "link/PortLock.h"
 
 #include <QByteArray>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
@@ -12,7 +13,9 @@
 // 19200 baud, 8 data bits, no parity, 2 stop bits, XON/XOFF both ways with
 // the characters 17 and 19 (only XON restarts output), no hardware handshake,
 // RTS off and DTR on where the device has those lines. Everything runs on the
-// thread that owns the driver; reads and writes wait without handling events.
+// thread that owns the driver. Reads wait without handling events (they run
+// before the program's window shows); writes never wait: what the line does
+// not take at once goes out from the event loop as it becomes able to.
 //
 // A port that cannot be opened, or that another program holds, stays closed,
 // and every operation on a closed port does nothing. A device that goes away
@@ -45,16 +48,31 @@ public:
     // has arrived for InputTimeout since the call or since the last byte.
     int ReadWithTimeout(char* buffer, int count);
 
-    // Writes length bytes; gives up once no byte has gone out for
-    // OutputTimeout and drops the rest. Returns the number of bytes sent.
+    // Sends length bytes as one whole frame without waiting for the line.
+    // The kernel takes what it can at once; the rest goes out from the event
+    // loop whenever the line accepts more. The frame counts as going out
+    // until the kernel's output queue is empty; once nothing has moved for
+    // OutputTimeout (the robot holds the line with XOFF) the frame is given
+    // up and whatever of it had not gone out is dropped, so that the next
+    // frame goes out whole. Frames never mix: one written while another is
+    // going out waits and follows it whole (a later one replaces it), and
+    // the poll leaves incoming requests queued until the line is free, so
+    // that they get one reply built when it is.
+    // Returns length when the frame is on its way, the number of bytes the
+    // kernel took when the device failed at once, 0 on a closed port.
     int WriteWithTimeout(const char* data, int length);
 
-    // Stops the poll and closes the port; nothing happens when closed.
+    // True while a frame is going out (or waiting for the one before it).
+    bool Sending() const { return !m_outgoing.isEmpty() || m_kernelQueued > 0 || !m_nextFrame.isEmpty(); }
+
+    // Stops the poll and closes the port, dropping whatever has not gone out;
+    // nothing happens when closed.
     void ClosePort();
 
-    // Raised from the poll (every PollingDelay while open) with everything
-    // that arrived since the last poll, at most InBufSize bytes, in one call.
-    // It runs inside a timer tick, so it must not let an exception escape.
+    // Raised from the poll (every PollingDelay while open and not sending)
+    // with everything that arrived since the last poll, at most InBufSize
+    // bytes, in one call. It runs inside a timer tick, so it must not let an
+    // exception escape.
     std::function<void(const QByteArray& data)> OnReceiveData;
 
 private:
@@ -63,10 +81,28 @@ private:
     bool openDevice(const QString& devicePath);
     bool applySettings();
     void pollInput();
+    qsizetype startFrame(const QByteArray& frame);
+    qsizetype advanceOutput(bool woken);
+    qsizetype writeWhatTheLineTakes();
+    void finishFrame();
+    void dropOutput();
     void vanish();
 
     int m_portNumber = 1;
     int m_fd = -1;
     QTimer m_poll;
     PortLock m_lock;
+
+    // The frame going out: the bytes the kernel has not taken yet, how many
+    // it still holds, and when either last went down.
+    QByteArray m_outgoing;
+    int m_kernelQueued = 0;
+    Clock::time_point m_lastProgress;
+    // A frame written while another was going out.
+    QByteArray m_nextFrame;
+    // Wakes us when the line takes more bytes.
+    QSocketNotifier m_writable { QSocketNotifier::Write };
+    // Looks again at a frame the line is slow to take, and gives it up.
+    QTimer m_outputCheck;
+    Clock::duration m_checkInterval {};
 };

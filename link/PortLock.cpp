@@ -6,23 +6,28 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <limits>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
+
+// A lock holds ten digits and a newline; anything much longer is not a lock.
+constexpr int MaxLockContent = 64;
 
 QByteArray local(const QString& path)
 {
     return QFile::encodeName(path);
 }
 
-bool processRuns(long pid)
+bool processRuns(pid_t pid)
 {
-    if (pid <= 0 || pid > 0x7FFFFFFF)
-        return false;
     // A process we may not signal still runs.
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 bool writeAll(int fd, const QByteArray& bytes)
@@ -37,6 +42,78 @@ bool writeAll(int fd, const QByteArray& bytes)
         done += written;
     }
     return true;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// The process id in a lock: decimal digits with blanks around them, nothing
+// else. Binary ids, signs, zero and numbers beyond any process id are not ids.
+std::optional<pid_t> parseProcessId(const char* text, qsizetype length)
+{
+    qsizetype i = 0;
+    while (i < length && isBlank(text[i]))
+        ++i;
+    const qsizetype digits = i;
+    long long value = 0;
+    for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > std::numeric_limits<pid_t>::max())
+            return std::nullopt;
+    }
+    if (i == digits || value == 0)
+        return std::nullopt;
+    while (i < length && isBlank(text[i]))
+        ++i;
+    if (i != length)
+        return std::nullopt;
+    return static_cast<pid_t>(value);
+}
+
+// Reads a lock that is there under path without following a link, without
+// waiting on a FIFO and without becoming a terminal's owner. Empty when path
+// is not a regular file (or is gone); identity gets the file's device and inode.
+std::optional<QByteArray> readLock(const QByteArray& path, struct stat& identity)
+{
+    // Look before opening, so that nothing but a regular file is ever opened;
+    // then make sure the file opened is the one looked at.
+    struct stat seen { };
+    if (::lstat(path.constData(), &seen) != 0 || !S_ISREG(seen.st_mode))
+        return std::nullopt;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> content;
+    if (::fstat(fd, &identity) == 0 && S_ISREG(identity.st_mode) && identity.st_dev == seen.st_dev
+        && identity.st_ino == seen.st_ino) {
+        QByteArray bytes(MaxLockContent + 1, Qt::Uninitialized);
+        qsizetype done = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += got;
+            if (done == bytes.size())
+                break;
+        }
+        bytes.truncate(done);
+        content = bytes;
+    }
+    ::close(fd);
+    return content;
+}
+
+// Removes path only while it still is the file with this device and inode.
+bool unlinkIfSame(const QByteArray& path, dev_t device, ino_t inode)
+{
+    struct stat now { };
+    if (::lstat(path.constData(), &now) != 0 || now.st_dev != device || now.st_ino != inode)
+        return false;
+    return ::unlink(path.constData()) == 0;
 }
 
 } // namespace
@@ -76,18 +153,23 @@ bool PortLock::acquire(const QString& devicePath)
 {
     release();
     const QString lockPath = lockFilePath(devicePath);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        switch (tryCreate(lockPath)) {
-        case Attempt::Taken:
+    // A second round after a stale lock was removed, or after a lock went
+    // away between our attempt and our look at it.
+    for (int round = 0; round < 2; ++round) {
+        const Attempt attempt = tryCreate(lockPath);
+        if (attempt == Attempt::Taken) {
             m_heldPath = lockPath;
             return true;
-        case Attempt::Impossible:
-            return true;
-        case Attempt::Held:
-            if (attempt == 0 && isStale(lockPath) && ::unlink(local(lockPath).constData()) == 0)
-                continue;
-            return false;
         }
+        if (attempt == Attempt::Impossible)
+            return true;
+        dev_t device = 0;
+        ino_t inode = 0;
+        const Existing existing = inspect(lockPath, device, inode);
+        if (existing == Existing::Held)
+            return false;
+        if (existing == Existing::Stale && !unlinkIfSame(local(lockPath), device, inode))
+            return false;
     }
     return false;
 }
@@ -96,41 +178,63 @@ void PortLock::release()
 {
     if (m_heldPath.isEmpty())
         return;
-    ::unlink(local(m_heldPath).constData());
+    // Someone may have removed our lock and put theirs in its place: only the
+    // very file we linked in, still naming us, is ours to remove.
+    const QByteArray path = local(m_heldPath);
+    struct stat identity { };
+    const std::optional<QByteArray> content = readLock(path, identity);
+    if (content && identity.st_dev == m_heldDevice && identity.st_ino == m_heldInode) {
+        const std::optional<pid_t> owner = parseProcessId(content->constData(), content->size());
+        if (owner && *owner == ::getpid())
+            unlinkIfSame(path, m_heldDevice, m_heldInode);
+    }
     m_heldPath.clear();
 }
 
-PortLock::Attempt PortLock::tryCreate(const QString& lockPath) const
+PortLock::Attempt PortLock::tryCreate(const QString& lockPath)
 {
-    // Written whole under a private name first and then linked in, so that
-    // nobody ever reads a lock file without its process id.
-    const QByteArray temporary = local(m_directory + QStringLiteral("/LTMP.%1").arg(::getpid()));
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Written whole under a fresh name that only we can have made (O_EXCL,
+    // no link followed), then linked in, so that nobody ever reads a lock
+    // file without its process id. The lock's name is only ever made by the
+    // link, which fails on anything already there.
+    QByteArray temporary = local(m_directory + QStringLiteral("/LTMP.XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return Attempt::Impossible;
     char content[16];
     std::snprintf(content, sizeof content, "%10ld\n", static_cast<long>(::getpid()));
-    const bool written = writeAll(fd, QByteArray(content));
+    struct stat identity { };
+    // Readable by all, so that other programs can tell whether we still run.
+    const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, QByteArray(content)) && ::fstat(fd, &identity) == 0;
     ::close(fd);
-    if (!written) {
-        ::unlink(temporary.constData());
-        return Attempt::Impossible;
+    Attempt attempt = Attempt::Impossible;
+    if (written) {
+        if (::link(temporary.constData(), local(lockPath).constData()) == 0) {
+            attempt = Attempt::Taken;
+            m_heldDevice = identity.st_dev;
+            m_heldInode = identity.st_ino;
+        } else if (errno == EEXIST) {
+            attempt = Attempt::Held;
+        }
     }
-    const int linked = ::link(temporary.constData(), local(lockPath).constData());
-    const int linkError = errno;
     ::unlink(temporary.constData());
-    if (linked == 0)
-        return Attempt::Taken;
-    return linkError == EEXIST ? Attempt::Held : Attempt::Impossible;
+    return attempt;
 }
 
-bool PortLock::isStale(const QString& lockPath)
+PortLock::Existing PortLock::inspect(const QString& lockPath, dev_t& device, ino_t& inode)
 {
-    QFile file(lockPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bool parsed = false;
-    const long pid = file.read(64).trimmed().toLong(&parsed);
-    // A lock without a readable process id is left over from a crash.
-    return !parsed || !processRuns(pid);
+    const QByteArray path = local(lockPath);
+    struct stat identity { };
+    const std::optional<QByteArray> content = readLock(path, identity);
+    if (!content) {
+        // Gone meanwhile, or something other than a regular file (a FIFO, a
+        // device, a link): someone else's business, and the port with it.
+        struct stat there { };
+        return ::lstat(path.constData(), &there) != 0 && errno == ENOENT ? Existing::Gone : Existing::Held;
+    }
+    device = identity.st_dev;
+    inode = identity.st_ino;
+    const std::optional<pid_t> owner = parseProcessId(content->constData(), content->size());
+    // Only a lock that names a process which no longer runs is left over.
+    return owner && !processRuns(*owner) ? Existing::Stale : Existing::Held;
 }

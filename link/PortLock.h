@@ -2,9 +2,18 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 // The conventional UUCP lock file ("LCK..ttyUSB0" holding the owner's process
 // id as ten right-aligned digits and a newline), so that two programs never
 // share a port. A lock left by a process that no longer runs is removed.
+//
+// The lock directory is writable by every local user, so nothing found there
+// is trusted: the lock is written under a fresh private name and linked in,
+// never through a name someone else could have planted; an existing lock is
+// read without following links or waiting (a FIFO, a device or a link there
+// counts as a port held by someone else), and only a lock naming a process
+// that no longer runs is stale. Anything else, garbage included, is left alone.
 class PortLock {
 public:
     explicit PortLock(QString directory = DefaultDirectory());
@@ -12,10 +21,12 @@ public:
     PortLock(const PortLock&) = delete;
     PortLock& operator=(const PortLock&) = delete;
 
-    // False when a running process holds the device. Where no lock can be
-    // made at all (no lock directory, or no right to write there) the kernel's
+    // False when someone else holds the device. Where no lock can be made at
+    // all (no lock directory, or no right to write there) the kernel's
     // exclusive flag is the only guard and this succeeds without a file.
     bool acquire(const QString& devicePath);
+    // Removes the lock, but only while it is still the file we made and still
+    // names us: a lock someone replaced stays.
     void release();
 
     // Where the lock for this device lives.
@@ -25,9 +36,13 @@ public:
 
 private:
     enum class Attempt { Taken, Held, Impossible };
-    Attempt tryCreate(const QString& lockPath) const;
-    static bool isStale(const QString& lockPath);
+    Attempt tryCreate(const QString& lockPath);
+    enum class Existing { Held, Stale, Gone };
+    static Existing inspect(const QString& lockPath, dev_t& device, ino_t& inode);
 
     QString m_directory;
     QString m_heldPath;
+    // The file we linked in, told apart from any file put there later.
+    dev_t m_heldDevice = 0;
+    ino_t m_heldInode = 0;
 };

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,19 @@ constexpr char Xoff = 19;
 
 // A frame's worth of bytes with the awkward values in it: nothing is escaped.
 const QByteArray SomeFrame = QByteArray::fromHex("5061116213630064006500660067006800690a6af7");
+
+// What the robot receives within the window, the event loop running meanwhile.
+QByteArray receiveWhileRunning(RobotSimulator& robot, int windowMs)
+{
+    QByteArray bytes;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < windowMs) {
+        QTest::qWait(5);
+        bytes += robot.readAvailable(0ms);
+    }
+    return bytes;
+}
 
 // A driver on COM1, which leads to a fresh pseudo-terminal with our robot on the other end.
 class DriverTest : public ::testing::Test {
@@ -195,7 +209,7 @@ TEST_F(DriverTest, WriteSendsEveryByteAsItIs)
     EXPECT_TRUE(robot.receive(100ms).isEmpty());
 }
 
-TEST_F(DriverTest, WriteHeldByXoffIsAbandonedAndOnlyXonRestartsOutput)
+TEST_F(DriverTest, WriteHeldByXoffIsAbandonedWhileTheEventLoopRunsAndOnlyXonRestartsOutput)
 {
     openPort();
     // XOFF, then an ordinary byte, which must not restart output. Each
@@ -206,19 +220,71 @@ TEST_F(DriverTest, WriteHeldByXoffIsAbandonedAndOnlyXonRestartsOutput)
     robot.send("R");
     ASSERT_TRUE(QTest::qWaitFor([this] { return events.size() == 2; }, 5000));
 
+    // The frame is taken on at once and held; the event loop goes on.
+    int ticksWhileHeld = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticksWhileHeld += driver.Sending() ? 1 : 0; });
+    ticker.start();
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(driver.WriteWithTimeout(SomeFrame.constData(), static_cast<int>(SomeFrame.size())), 0);
-    EXPECT_GE(clock.elapsed(), 500);
+    EXPECT_EQ(driver.WriteWithTimeout(SomeFrame.constData(), static_cast<int>(SomeFrame.size())), SomeFrame.size());
+    EXPECT_TRUE(driver.Sending());
+
+    // Requests meanwhile wait in the queue, all for one poll after the frame.
+    robot.send("R");
+    QTest::qWait(2 * CommPortDriver::PollingDelay.count());
+    robot.send("RR");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !driver.Sending(); }, 5000));
+    EXPECT_GE(clock.elapsed(), 500) << "given up before the output timeout";
+    EXPECT_EQ(events.size(), 2) << "a request was taken while the frame was held";
+    EXPECT_GE(ticksWhileHeld, 5) << "the event loop stood still while the frame was held";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return events.size() == 3; }, 5000));
+    EXPECT_EQ(events.last(), "RRR");
     EXPECT_TRUE(driver.Connected());
     EXPECT_TRUE(robot.receive(100ms).isEmpty());
 
     // XON restarts output, and nothing of the abandoned frame follows.
     robot.send(QByteArray(1, Xon) + "R");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return events.size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return events.size() == 4; }, 5000));
     const QByteArray next = QByteArray::fromHex("506101620263036404650566066707680869006af7");
     EXPECT_EQ(driver.WriteWithTimeout(next.constData(), static_cast<int>(next.size())), next.size());
     EXPECT_EQ(robot.receive(200ms), next);
+}
+
+TEST_F(DriverTest, FramesWrittenWhileOneIsHeldFollowItWholeTheLastOneOnly)
+{
+    openPort();
+    robot.send(QByteArray(1, Xoff) + "R");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return events.size() == 1; }, 5000));
+    const QByteArray second = QByteArray::fromHex("506101620263036404650566066707680869006af7");
+    const QByteArray third = QByteArray::fromHex("5061ff62fe63fd64fc65fb66fa67f968f869ff6afc");
+    for (const QByteArray& frame : { SomeFrame, second, third })
+        EXPECT_EQ(driver.WriteWithTimeout(frame.constData(), static_cast<int>(frame.size())), frame.size());
+    QTest::qWait(100);
+    robot.send(QByteArray(1, Xon));
+    EXPECT_EQ(receiveWhileRunning(robot, 300), SomeFrame + third);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !driver.Sending(); }, 5000));
+}
+
+TEST_F(DriverTest, ClosingDropsAFrameStillHeld)
+{
+    openPort();
+    robot.send(QByteArray(1, Xoff) + "R");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return events.size() == 1; }, 5000));
+    driver.WriteWithTimeout(SomeFrame.constData(), static_cast<int>(SomeFrame.size()));
+    driver.WriteWithTimeout(SomeFrame.constData(), static_cast<int>(SomeFrame.size()));
+    ASSERT_TRUE(driver.Sending());
+    driver.ClosePort();
+    EXPECT_FALSE(driver.Sending());
+
+    // Open again, the line free: only what is written now goes out.
+    openPort();
+    robot.send(QByteArray(1, Xon));
+    QTest::qWait(100);
+    const QByteArray next = QByteArray::fromHex("506101620263036404650566066707680869006af7");
+    driver.WriteWithTimeout(next.constData(), static_cast<int>(next.size()));
+    EXPECT_EQ(robot.receive(300ms), next);
 }
 
 TEST_F(DriverTest, VanishedDeviceClosesThePortQuietly)
@@ -256,9 +322,9 @@ TEST_F(DriverTest, DeviceVanishingDuringAReadOrAStalledWriteEndsThem)
         second.hangUp();
     });
     driver.WriteWithTimeout(SomeFrame.constData(), static_cast<int>(SomeFrame.size()));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !driver.Connected(); }, 5000));
     unplugSecond.join();
-    QTest::qWait(120);
-    EXPECT_FALSE(driver.Connected());
+    EXPECT_FALSE(driver.Sending());
 }
 
 TEST_F(DriverTest, LockFileNamesUsWhileOpen)

@@ -1,15 +1,19 @@
 #include "FrameCheck.h"
 #include "editor/ProgramCore.h"
 #include "link/PortLock.h"
+#include "support/PlantedFifo.h"
 #include "support/RobotOnPort.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -96,26 +100,64 @@ TEST_P(DetectionTest, FindsTheRobotByItsA)
 INSTANTIATE_TEST_SUITE_P(Ports, DetectionTest, ::testing::ValuesIn(detectionCases),
     [](const ::testing::TestParamInfo<DetectionCase>& info) { return std::string(info.param.name); });
 
-TEST(RobotDetection, RobotBehindAPortHeldElsewhereIsNotFound)
+// What another program (or another user) left at the robot's lock name.
+struct LockElsewhere {
+    const char* name;
+    QByteArray content; // for a file
+    bool fifo;
+};
+
+const LockElsewhere locksElsewhere[] = {
+    { "running_program", QByteArray::number(::getppid()).rightJustified(10, ' ') + "\n", false },
+    { "garbage", "not a process id\n", false },
+    { "fifo", QByteArray(), true },
+};
+
+void PrintTo(const LockElsewhere& lock, std::ostream* out)
 {
+    *out << lock.name;
+}
+
+class HeldElsewhere : public ::testing::TestWithParam<LockElsewhere> { };
+
+TEST_P(HeldElsewhere, RobotBehindThePortIsNotFoundAndTheLockStays)
+{
+    const LockElsewhere& held = GetParam();
     PortEnvironment ports;
     ports.point(1, QStringLiteral("/nonexistent/kinetar-com1"));
     DetectedDevice com2(ports, 2, DetectedDevice::Greets, 'A');
-    // Another running program's lock on the robot's port.
     const QString lockPath = PortLock().lockFilePath(QFileInfo(com2.robot->devicePath()).canonicalFilePath());
-    {
+    std::optional<PlantedFifo> fifo;
+    if (held.fifo) {
+        fifo.emplace(lockPath);
+        ASSERT_TRUE(fifo->created());
+    } else {
         QFile lock(lockPath);
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(::getppid()).rightJustified(10, ' ') + "\n");
+        lock.write(held.content);
     }
+    const auto removeLock = qScopeGuard([&] {
+        if (!held.fifo)
+            QFile::remove(lockPath);
+    });
 
     ProgramCore core;
     startUp(core);
     EXPECT_FALSE(com2.finish()) << "the port was opened although held elsewhere";
     EXPECT_EQ(core.editor.text(EditorText::Status), NotFound);
     EXPECT_FALSE(core.robot.CommPortDriver1.Connected());
-    QFile::remove(lockPath);
+    if (fifo) {
+        EXPECT_FALSE(fifo->readerWasStuck()) << "start-up waited on the FIFO";
+    }
+    QFile lock(lockPath);
+    EXPECT_TRUE(QFileInfo::exists(lockPath));
+    if (!held.fifo && lock.open(QIODevice::ReadOnly)) {
+        EXPECT_EQ(lock.readAll(), held.content);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Locks, HeldElsewhere, ::testing::ValuesIn(locksElsewhere),
+    [](const ::testing::TestParamInfo<LockElsewhere>& info) { return std::string(info.param.name); });
 
 // The robot found on COM2 at start-up.
 class RobotLinkTest : public ::testing::Test {
@@ -127,6 +169,11 @@ protected:
         startUp(core);
         EXPECT_TRUE(com2.finish());
         EXPECT_EQ(editor.text(EditorText::Status), FoundOnCom2);
+        // Each reply event counted on its way to the handler.
+        port.OnReceiveData = [this, reply = port.OnReceiveData](const QByteArray& data) {
+            ++replyEvents;
+            reply(data);
+        };
     }
 
     RobotSimulator& robot() { return *com2.robot; }
@@ -146,6 +193,7 @@ protected:
     ProgramCore core;
     SequenceEditor& editor = core.editor;
     CommPortDriver& port = core.robot.CommPortDriver1;
+    int replyEvents = 0;
 };
 
 TEST_F(RobotLinkTest, NothingIsSentWhileThereIsNoFrame)
@@ -190,18 +238,51 @@ TEST_F(RobotLinkTest, ClosingTheMainWindowClosesThePort)
     EXPECT_TRUE(robot().waitForHangUp(5s));
 }
 
-TEST_F(RobotLinkTest, XoffHoldsAReplyBackAndTheNextRequestGetsAWholeNewFrame)
+TEST_F(RobotLinkTest, XoffHoldsAReplyBackWithoutStoppingTheEventLoopAndTheNextRequestGetsAWholeNewFrame)
 {
     editor.ScrollBar3.setPosition(511);
+    // A timer keeps ticking while the reply is held: the event loop runs.
+    int ticksWhileHeld = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticksWhileHeld += port.Sending() ? 1 : 0; });
+    ticker.start();
     robot().send(QByteArray(1, Xoff) + "R");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return port.Sending(); }, 5000));
     // The held reply is given up on; none of it comes out later.
-    EXPECT_TRUE(collectWhileRunning(robot(), 1, 1200).isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !port.Sending(); }, 5000));
+    EXPECT_GE(ticksWhileHeld, 5) << "the event loop stood still while the reply was held";
+    EXPECT_TRUE(collectWhileRunning(robot(), 1, 300).isEmpty());
     EXPECT_TRUE(port.Connected());
 
     editor.ScrollBar3.setPosition(0);
     const ReplyCheck reply = request(QByteArray(1, Xon) + "R");
     EXPECT_EQ(reply.positions[0], 0);
     EXPECT_EQ(reply.bytes, core.frame.OutFrame);
+}
+
+TEST_F(RobotLinkTest, RequestsWhileAReplyIsHeldGetOneWholeFrameAfterIt)
+{
+    editor.ScrollBar3.setPosition(511);
+    robot().send(QByteArray(1, Xoff) + "R");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return port.Sending(); }, 5000));
+    // Requests over more than one poll period, then the slider moves.
+    robot().send("R");
+    QTest::qWait(60);
+    robot().send("RR");
+    QTest::qWait(60);
+    editor.ScrollBar3.setPosition(0);
+    ASSERT_TRUE(port.Sending()) << "too slow: the held reply was given up before XON";
+    EXPECT_EQ(replyEvents, 1);
+
+    robot().send(QByteArray(1, Xon));
+    const QList<ReplyCheck> replies = CheckReply(collectWhileRunning(robot(), 2 * FrameLength));
+    ASSERT_EQ(replies.size(), 2);
+    for (const ReplyCheck& reply : replies)
+        EXPECT_TRUE(reply.wellFormed) << DescribeReply(reply).toStdString();
+    EXPECT_EQ(replies[0].positions[0], 511) << "the held reply, as it was built";
+    EXPECT_EQ(replies[1].positions[0], 0) << "the reply to the later requests, built once the line was free";
+    EXPECT_EQ(replyEvents, 2);
 }
 
 TEST_F(RobotLinkTest, DeviceVanishingMidSessionLeavesTheEditorWorking)
