@@ -56,6 +56,7 @@ TEST(ErrorBoundary, TheBoxShowsTheTextAndTimersGoOnBehindIt)
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    Qt::TextFormat format = Qt::AutoText;
     int ticksWhenSeen = -1;
     std::function<void()> closeBox = [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -67,6 +68,7 @@ TEST(ErrorBoundary, TheBoxShowsTheTextAndTimersGoOnBehindIt)
         text = box->text();
         icon = box->icon();
         buttons = box->standardButtons();
+        format = box->textFormat();
         ticksWhenSeen = ticks;
         box->accept();
     };
@@ -81,5 +83,6 @@ TEST(ErrorBoundary, TheBoxShowsTheTextAndTimersGoOnBehindIt)
     EXPECT_EQ(text, "File access denied.");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(buttons, QMessageBox::Ok);
+    EXPECT_EQ(format, Qt::PlainText); // a name like <b>x</b>.seq shows as typed
     EXPECT_GE(ticksWhenSeen, 3);
 }

@@ -11,6 +11,7 @@ void showErrorBox(const QString& text)
     // while the box is up.
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Kinetar"), text + QLatin1Char('.'), QMessageBox::Ok,
         QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText); // a file name or a file's value is never markup
     box.exec();
 }
 
