@@ -182,17 +182,25 @@ void SequenceEditor::refreshModified()
     emit modifiedChanged(m_modified);
 }
 
-// Whatever a command did before a failure stays done, and the unsaved state
-// follows it either way.
+// Whatever a command did before a failure stays done, and what follows from
+// the sequence (the unsaved state, the full-table message) follows it either way.
 template <typename Body> void SequenceEditor::asCommand(Body&& body)
 {
     try {
         body();
     } catch (...) {
-        refreshModified();
+        afterCommand();
         throw;
     }
+    afterCommand();
+}
+
+void SequenceEditor::afterCommand()
+{
     refreshModified();
+    // Once "Nowy", "reset" or a load has made room, the table is no longer full.
+    if (m_statusText == TableFullMessage && m_table.LastStep < LastStepIndex)
+        setText(EditorText::Status, QString());
 }
 
 void SequenceEditor::showPose(const TStep& step)

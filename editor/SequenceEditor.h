@@ -120,6 +120,7 @@ private:
     void showPose(const TStep& step);
     void markSaved();
     void refreshModified();
+    void afterCommand();
     QByteArray sequenceBytes() const;
     template <typename Body> void asCommand(Body&& body);
     SliderValue::Callback updates(EditorSlider which);

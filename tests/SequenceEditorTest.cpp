@@ -2,6 +2,7 @@
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
 #include "support/EditorScript.h"
+#include "support/SequenceFixtures.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -164,6 +165,28 @@ TEST_F(EditorTest, GoingToAStepNavigatesAndWidensTheStepSliderToReachIt)
     EXPECT_EQ(editor.ScrollBar3.Position(), 10);
     EXPECT_THROW(editor.goToStep(StepCapacity), RunError);
     EXPECT_EQ(editor.ScrollBar1.Position(), 1);
+}
+
+// The message stays while the table is full and goes once there is room.
+TEST_F(EditorTest, TheFullTableMessageGoesOnceThereIsRoomAgain)
+{
+    const auto fillTheTable = [this] {
+        while (editor.CurrentStep() < LastStepIndex)
+            editor.Button2Click();
+        editor.Button2Click();
+        ASSERT_EQ(editor.text(EditorText::Status), SequenceEditor::TableFullMessage);
+    };
+    fillTheTable();
+    run("K5 zapetl K1000");
+    EXPECT_EQ(editor.text(EditorText::Status), SequenceEditor::TableFullMessage);
+    run("reset");
+    EXPECT_EQ(editor.text(EditorText::Status), "");
+    fillTheTable();
+    run("nowy");
+    EXPECT_EQ(editor.text(EditorText::Status), "");
+    fillTheTable();
+    loadTable(editor, tableOf({ { 1, 1 } }));
+    EXPECT_EQ(editor.text(EditorText::Status), "");
 }
 
 TEST_F(EditorTest, NowyKeepsTheTrimAndTheStatusText)

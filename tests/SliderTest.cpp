@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -47,12 +49,9 @@ TEST_F(SliderTest, KeysMoveByOneWithRightIncreasing)
     for (Qt::Key key : { Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End,
              Qt::Key_End, Qt::Key_Home, Qt::Key_Left })
         QTest::keyClick(bar, key);
+    // Page Up goes towards Min like Left, Page Down towards Max like Right;
     // End again at the end and Left at the minimum run nothing.
-    ASSERT_EQ(seen.size(), 7u);
-    EXPECT_EQ(std::vector<int>(seen.begin(), seen.begin() + 3), (std::vector<int> { 11, 12, 11 }));
-    EXPECT_EQ(std::abs(seen[3] - 11), 1); // a page is one step either way
-    EXPECT_EQ(seen[5], 511);
-    EXPECT_EQ(seen[6], 0);
+    EXPECT_EQ(seen, (std::vector<int> { 11, 12, 11, 10, 11, 511, 0 }));
 }
 
 TEST_F(SliderTest, ArrowButtonsAndTrackClicksMoveByOne)
@@ -108,6 +107,52 @@ TEST_F(SliderTest, TheWidgetsRangeCannotLeaveTheValues)
     bar->setValue(1000); // as a user's move: clamped by the value
     EXPECT_EQ(value.Position(), 300);
     EXPECT_EQ(bar->value(), 300);
+}
+
+// WCAG's relative luminance and contrast ratio.
+double luminance(QRgb colour)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// On the bar as drawn: the thumb stands out from its track by at least 3:1,
+// focused or not, and a focused bar looks different from an unfocused one.
+TEST_F(SliderTest, TheThumbStandsOutAndTheFocusShows)
+{
+    value.setPosition(255);
+    const QRect thumb = scrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+    const QRect track = scrollBarPart(bar, QStyle::SC_ScrollBarAddPage);
+    ASSERT_FALSE(thumb.isEmpty());
+    ASSERT_FALSE(track.isEmpty());
+    const auto shot = [this] { return bar->grab().toImage(); };
+
+    window.activateWindow();
+    bar->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return bar->hasFocus(); }));
+    const QImage focused = shot();
+    bar->clearFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !bar->hasFocus(); }));
+    const QImage unfocused = shot();
+
+    for (const QImage& image : { focused, unfocused }) {
+        const QRgb thumbColour = image.pixel(thumb.center());
+        const QRgb trackColour = image.pixel(track.center());
+        EXPECT_GE(contrast(thumbColour, trackColour), 3.0)
+            << std::hex << thumbColour << " on " << trackColour << (&image == &focused ? " (focused)" : "");
+    }
+    EXPECT_NE(focused, unfocused);
+    EXPECT_NE(focused.pixel(track.center()), unfocused.pixel(track.center()));
 }
 
 } // namespace
