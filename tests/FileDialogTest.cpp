@@ -6,6 +6,7 @@
 #include "ui/DriveComboBox.h"
 #include "ui/FileListBox.h"
 #include "ui/FilterComboBox.h"
+#include "ui/Look.h"
 #include "ui/ProgramWindows.h"
 #include "ui/Slider.h"
 #include "ui/StatusBar.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -259,6 +262,111 @@ TEST_F(FilesTest, EnteringADirectoryListsItMakesItCurrentAndEmptiesTheEditBox)
     QTest::keyClick(saveAs.DirectoryListBox1, Qt::Key_Return);
     EXPECT_EQ(QDir::currentPath(), here());
     EXPECT_TRUE(saveAs.Edit1->text().isEmpty());
+}
+
+// ----- Polish letters whole everywhere.
+
+// How many rows of a picture hold something of a text: the rows where it
+// differs from the same picture without the text.
+int textRows(const QImage& withText, const QImage& without)
+{
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < std::min(withText.height(), without.height()); ++y) {
+        for (int x = 0; x < std::min(withText.width(), without.width()); ++x) {
+            if (withText.pixel(x, y) != without.pixel(x, y)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// A label or button shows the Polish letters whole when it draws as many
+// rows of them as the same control three times as tall.
+template <typename Control, typename SetText>
+void expectWholeLetters(Control* control, SetText setText, const QString& where)
+{
+    const auto rowsAt = [&](int height) {
+        control->resize(control->width(), height);
+        setText(QString());
+        const QImage without = control->grab().toImage();
+        setText(Look::PolishSample);
+        return textRows(control->grab().toImage(), without);
+    };
+    const int height = control->height();
+    const int shown = rowsAt(height);
+    const int whole = rowsAt(3 * height);
+    control->resize(control->width(), height);
+    EXPECT_GT(whole, 0) << where.toStdString();
+    EXPECT_EQ(shown, whole) << where.toStdString() << " at " << height << " px";
+}
+
+// A row of a list shows them whole when it draws as many rows of them as a
+// list row three times as tall in the same font.
+int listTextRows(QAbstractItemView* list, const QModelIndex& index)
+{
+    const QRect row = list->visualRect(index);
+    const QImage withText = list->viewport()->grab(row).toImage();
+    QImage without(withText.size(), withText.format());
+    without.fill(withText.pixel(withText.width() - 1, 0)); // the ground, right of the text
+    // Only the text: the icon, if any, stands left of it.
+    const int textLeft = index.data(Qt::DecorationRole).isNull() ? 0 : list->iconSize().width() + 4;
+    return textRows(withText.copy(textLeft, 0, withText.width() - textLeft, withText.height()),
+        without.copy(textLeft, 0, without.width() - textLeft, without.height()));
+}
+
+// Every label and button of the windows, and a row of every list.
+TEST_F(FilesTest, PolishLettersShowWholeInEveryListLabelAndButton)
+{
+    const QString sample = Look::PolishSample;
+    writeAll(path(sample + QStringLiteral(".seq")), QByteArray(20, 0));
+    QDir(here()).mkdir(sample);
+    QWidget* windowsShown[] = { &main, &open, &saveAs, &windows.Form4, &windows.Form5 };
+    for (QWidget* window : windowsShown)
+        window->show();
+    for (QWidget* window : windowsShown) {
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull())
+                continue;
+            const QString where = window->windowTitle() + QStringLiteral(": label ") + label->text();
+            if (auto* fitting = dynamic_cast<AutoLabel*>(label)) {
+                // It sizes itself to the text it is given, as it does for every new text.
+                fitting->setCaption(sample);
+                expectWholeLetters(
+                    label, [fitting](const QString& text) { fitting->setText(text); }, where);
+            } else {
+                expectWholeLetters(
+                    label, [label](const QString& text) { label->setText(text); }, where);
+            }
+        }
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            const QString where = window->windowTitle() + QStringLiteral(": button ") + button->text();
+            expectWholeLetters(
+                button, [button](const QString& text) { button->setText(text); }, where);
+        }
+    }
+    for (const FileDialog* dialog : { static_cast<FileDialog*>(&open), static_cast<FileDialog*>(&saveAs) }) {
+        for (QAbstractItemView* list :
+            std::initializer_list<QAbstractItemView*> { dialog->FileListBox1, dialog->DirectoryListBox1 }) {
+            const QModelIndexList found
+                = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, sample, 1, Qt::MatchContains);
+            ASSERT_EQ(found.size(), 1) << dialog->windowTitle().toStdString();
+            const int rowHeight = list->visualRect(found.first()).height();
+            QListWidget tall;
+            tall.setFont(list->font());
+            tall.setIconSize(list->iconSize());
+            auto* item = new QListWidgetItem(found.first().data().toString(), &tall);
+            item->setIcon(found.first().data(Qt::DecorationRole).value<QIcon>());
+            item->setSizeHint(QSize(list->viewport()->width(), 3 * rowHeight));
+            tall.resize(list->width(), 4 * rowHeight);
+            tall.show();
+            EXPECT_EQ(listTextRows(list, found.first()), listTextRows(&tall, tall.indexFromItem(item)))
+                << dialog->windowTitle().toStdString() << ": list rows of " << rowHeight << " px";
+        }
+    }
 }
 
 // The file list's full path has one "/" between directory and name, also in "/".

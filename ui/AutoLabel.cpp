@@ -1,5 +1,7 @@
 #include "ui/AutoLabel.h"
 
+#include "ui/Look.h"
+
 #include <QFontMetrics>
 
 AutoLabel::AutoLabel(QWidget* parent, const QString& text, const QRect& place, Qt::Alignment alignment)
@@ -7,7 +9,9 @@ AutoLabel::AutoLabel(QWidget* parent, const QString& text, const QRect& place, Q
 {
     // Captions and file names are shown as they are, never as markup.
     setTextFormat(Qt::PlainText);
-    setAlignment(alignment | Qt::AlignVCenter);
+    // The text sits on the bottom edge: the room a label needs above the
+    // font's ascent for the marks of Polish capitals is at its top.
+    setAlignment(alignment | Qt::AlignBottom);
     setMargin(0);
     setIndent(0);
     setGeometry(place);
@@ -30,7 +34,7 @@ void AutoLabel::fitText()
 {
     const QFontMetrics metrics(font());
     const int width = std::max(1, metrics.horizontalAdvance(text()));
-    const int height = metrics.height();
+    const int height = metrics.height() + Look::marksAboveAscent(font());
     if (keepsRightEdge())
         setGeometry(x() + this->width() - width, y(), width, height);
     else

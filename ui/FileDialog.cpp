@@ -32,10 +32,12 @@ FileDialog::FileDialog(SequenceEditor& editor, QWidget& mainWindow, const Places
     DriveComboBox1->setGeometry(places.drive);
     DirectoryListBox1 = new DirectoryListBox(this, start, places.directoryItemHeight);
     DirectoryListBox1->setGeometry(places.directories);
+    DirectoryListBox1->setFont(Look::sansSerifForRows(font().pixelSize(), places.directoryItemHeight));
     FilterComboBox1 = new FilterComboBox(this, places.filterText);
     FilterComboBox1->setGeometry(places.filterSelector);
     FileListBox1 = new FileListBox(this, start, FilterComboBox1->Mask(), places.fileItemHeight);
     FileListBox1->setGeometry(places.files);
+    FileListBox1->setFont(Look::sansSerifForRows(font().pixelSize(), places.fileItemHeight));
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(places.edit);
     Button1 = new QPushButton(places.button1Caption, this);

@@ -11,6 +11,8 @@ public:
     explicit StatusBar(QWidget* parent);
 
     QString SimpleText() const;
+    // The height its panel of text gets in a bar 20 pixels tall.
+    static constexpr int PanelHeight = 15;
     void setSimpleText(const QString& text);
 
 private:
