@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The robot on the serial line: found at start-up by its "A" on COM1 or
 // COM2, then answered with the current frame whenever it asks.
@@ -19,6 +20,10 @@ public:
     // Looks for the robot on COM1, then on COM2, and returns the status
     // text. Nothing is sent; the port stays open only where the robot is.
     QString DetectRobot();
+    // What detection found on each port it tried, a line each ("COM1
+    // (/dev/ttyUSB0): brak urządzenia"), so that the user learns why no
+    // robot was found.
+    QString DetectionReport() const { return m_report.join(QLatin1Char('\n')); }
 
     // The robot asked for a frame; what it sent is not looked at.
     void CommPortDriver1ReceiveData(const QByteArray& data);
@@ -34,4 +39,5 @@ private:
     bool robotAnswersOn(int portNumber);
 
     const CommandFrame& m_frame;
+    QStringList m_report;
 };

@@ -77,15 +77,22 @@ bool CommPortDriver::OpenPort()
 {
     if (Connected())
         return true;
+    m_lastOpen = OpenOutcome { OpenOutcome::Missing, SerialDevicePath(m_portNumber) };
     // The port must exist; the lock goes on its real name, so that every
     // name of one device (a symbolic link in /dev/serial) shares one lock.
-    const QString device = QFileInfo(SerialDevicePath(m_portNumber)).canonicalFilePath();
-    if (device.isEmpty() || !m_lock.acquire(device))
+    const QString device = QFileInfo(m_lastOpen.devicePath).canonicalFilePath();
+    if (device.isEmpty())
         return false;
+    if (!m_lock.acquire(device)) {
+        m_lastOpen.kind = OpenOutcome::Held;
+        m_lastOpen.holder = m_lock.holder();
+        return false;
+    }
     if (!openDevice(device)) {
         m_lock.release();
         return false;
     }
+    m_lastOpen.kind = OpenOutcome::Opened;
     m_poll.start();
     return true;
 }
@@ -95,19 +102,45 @@ bool CommPortDriver::openDevice(const QString& devicePath)
     // Non-blocking, so that a missing carrier never holds the open up; not
     // our controlling terminal, so that a hang-up never signals us.
     const int fd = ::open(QFile::encodeName(devicePath).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false; // EBUSY: another program holds the kernel's exclusive flag
+    if (fd < 0) {
+        const int error = errno;
+        switch (error) {
+        case EACCES:
+        case EPERM:
+            m_lastOpen.kind = OpenOutcome::NoPermission;
+            break;
+        case EBUSY: // another program holds the kernel's exclusive flag
+            m_lastOpen.kind = OpenOutcome::Held;
+            break;
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            m_lastOpen.kind = OpenOutcome::Missing;
+            break;
+        default:
+            m_lastOpen.kind = OpenOutcome::Failed;
+            m_lastOpen.error = error;
+        }
+        return false;
+    }
+    if (!::isatty(fd)) {
+        m_lastOpen.kind = OpenOutcome::NotSerial;
+        ::close(fd);
+        return false;
+    }
     // The exclusive flag does not stop the superuser, so look whether someone
     // already holds it before taking it.
     int heldElsewhere = 0;
-    if (!::isatty(fd) || (::ioctl(fd, TIOCGEXCL, &heldElsewhere) == 0 && heldElsewhere != 0)
-        || ::ioctl(fd, TIOCEXCL) != 0) {
+    if ((::ioctl(fd, TIOCGEXCL, &heldElsewhere) == 0 && heldElsewhere != 0) || ::ioctl(fd, TIOCEXCL) != 0) {
+        m_lastOpen.kind = OpenOutcome::Held;
         ::close(fd);
         return false;
     }
     m_fd = fd;
     m_writable.setSocket(fd);
     if (!applySettings()) {
+        m_lastOpen.kind = OpenOutcome::Failed;
+        m_lastOpen.error = errno;
         ::ioctl(m_fd, TIOCNXCL);
         ::close(m_fd);
         m_fd = -1;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <sys/types.h>
 
 // The serial port to the robot, on POSIX termios. Fixed line settings:
 // 19200 baud, 8 data bits, no parity, 2 stop bits, XON/XOFF both ways with
@@ -43,6 +44,16 @@ public:
     // when already open. True when the port is open afterwards.
     bool OpenPort();
     bool Connected() const { return m_fd >= 0; }
+
+    // What the last OpenPort found, for telling the user why a port stays closed.
+    struct OpenOutcome {
+        enum Kind { Opened, Missing, NoPermission, Held, NotSerial, Failed };
+        Kind kind = Missing;
+        QString devicePath; // as configured for the port
+        pid_t holder = 0; // Held: the process named in the port's lock, if any
+        int error = 0; // Failed: the system's error number
+    };
+    const OpenOutcome& LastOpen() const { return m_lastOpen; }
 
     // Reads up to count bytes; waits until all have come or until nothing
     // has arrived for InputTimeout since the call or since the last byte.
@@ -88,6 +99,7 @@ private:
     void dropOutput();
     void vanish();
 
+    OpenOutcome m_lastOpen;
     int m_portNumber = 1;
     int m_fd = -1;
     QTimer m_poll;

@@ -152,6 +152,7 @@ QString PortLock::lockFilePath(const QString& devicePath) const
 bool PortLock::acquire(const QString& devicePath)
 {
     release();
+    m_holder = 0;
     const QString lockPath = lockFilePath(devicePath);
     // A second round after a stale lock was removed, or after a lock went
     // away between our attempt and our look at it.
@@ -165,7 +166,7 @@ bool PortLock::acquire(const QString& devicePath)
             return true;
         dev_t device = 0;
         ino_t inode = 0;
-        const Existing existing = inspect(lockPath, device, inode);
+        const Existing existing = inspect(lockPath, device, inode, m_holder);
         if (existing == Existing::Held)
             return false;
         if (existing == Existing::Stale && !unlinkIfSame(local(lockPath), device, inode))
@@ -221,8 +222,9 @@ PortLock::Attempt PortLock::tryCreate(const QString& lockPath)
     return attempt;
 }
 
-PortLock::Existing PortLock::inspect(const QString& lockPath, dev_t& device, ino_t& inode)
+PortLock::Existing PortLock::inspect(const QString& lockPath, dev_t& device, ino_t& inode, pid_t& holder)
 {
+    holder = 0;
     const QByteArray path = local(lockPath);
     struct stat identity { };
     const std::optional<QByteArray> content = readLock(path, identity);
@@ -236,5 +238,8 @@ PortLock::Existing PortLock::inspect(const QString& lockPath, dev_t& device, ino
     inode = identity.st_ino;
     const std::optional<pid_t> owner = parseProcessId(content->constData(), content->size());
     // Only a lock that names a process which no longer runs is left over.
-    return owner && !processRuns(*owner) ? Existing::Stale : Existing::Held;
+    if (owner && !processRuns(*owner))
+        return Existing::Stale;
+    holder = owner.value_or(0);
+    return Existing::Held;
 }

@@ -32,17 +32,22 @@ public:
     // Where the lock for this device lives.
     QString lockFilePath(const QString& devicePath) const;
 
+    // After acquire() failed: the process named in the lock that holds the
+    // device, or 0 when the lock names none (garbage, a FIFO, a link).
+    pid_t holder() const { return m_holder; }
+
     static QString DefaultDirectory();
 
 private:
     enum class Attempt { Taken, Held, Impossible };
     Attempt tryCreate(const QString& lockPath);
     enum class Existing { Held, Stale, Gone };
-    static Existing inspect(const QString& lockPath, dev_t& device, ino_t& inode);
+    static Existing inspect(const QString& lockPath, dev_t& device, ino_t& inode, pid_t& owner);
 
     QString m_directory;
     QString m_heldPath;
     // The file we linked in, told apart from any file put there later.
     dev_t m_heldDevice = 0;
     ino_t m_heldInode = 0;
+    pid_t m_holder = 0;
 };

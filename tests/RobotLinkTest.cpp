@@ -39,17 +39,35 @@ struct DetectionCase {
     DetectedDevice::Kind com2;
     char greeting2;
     int robotPort; // 0: none
+    const char* com1Found; // what the detection report says of each port; null: not tried
+    const char* com2Found;
 };
 
+const char* const RobotAnswered = "robot odpowiedział „A”";
+const char* const NoDevice = "brak urządzenia";
+const char* const Silent = "brak „A” w ciągu 200 ms";
+
 const DetectionCase detectionCases[] = {
-    { "robot_on_com1", DetectedDevice::Greets, 'A', DetectedDevice::Greets, 'A', 1 },
-    { "b_on_com1_robot_on_com2", DetectedDevice::Greets, 'B', DetectedDevice::Greets, 'A', 2 },
-    { "silent_com1_robot_on_com2", DetectedDevice::Silent, 0, DetectedDevice::Greets, 'A', 2 },
-    { "missing_com1_robot_on_com2", DetectedDevice::Missing, 0, DetectedDevice::Greets, 'A', 2 },
-    { "no_ports", DetectedDevice::Missing, 0, DetectedDevice::Missing, 0, 0 },
-    { "two_silent_ports", DetectedDevice::Silent, 0, DetectedDevice::Silent, 0, 0 },
-    { "lowercase_a_is_no_robot", DetectedDevice::Missing, 0, DetectedDevice::Greets, 'a', 0 },
+    { "robot_on_com1", DetectedDevice::Greets, 'A', DetectedDevice::Greets, 'A', 1, RobotAnswered, nullptr },
+    { "b_on_com1_robot_on_com2", DetectedDevice::Greets, 'B', DetectedDevice::Greets, 'A', 2,
+        "odpowiedź 0x42 zamiast „A”", RobotAnswered },
+    { "silent_com1_robot_on_com2", DetectedDevice::Silent, 0, DetectedDevice::Greets, 'A', 2, Silent, RobotAnswered },
+    { "missing_com1_robot_on_com2", DetectedDevice::Missing, 0, DetectedDevice::Greets, 'A', 2, NoDevice,
+        RobotAnswered },
+    { "no_ports", DetectedDevice::Missing, 0, DetectedDevice::Missing, 0, 0, NoDevice, NoDevice },
+    { "two_silent_ports", DetectedDevice::Silent, 0, DetectedDevice::Silent, 0, 0, Silent, Silent },
+    { "lowercase_a_is_no_robot", DetectedDevice::Missing, 0, DetectedDevice::Greets, 'a', 0, NoDevice,
+        "odpowiedź 0x61 zamiast „A”" },
 };
+
+// The report's line for a port: which port, its device, what was found.
+QString reportLine(int portNumber, const char* found)
+{
+    return QStringLiteral("COM%1 (%2): %3")
+        .arg(portNumber)
+        .arg(qEnvironmentVariable(("KINETAR_COM" + QByteArray::number(portNumber)).constData()),
+            QString::fromUtf8(found));
+}
 
 void PrintTo(const DetectionCase& c, std::ostream* out)
 {
@@ -74,6 +92,12 @@ TEST_P(DetectionTest, FindsTheRobotByItsA)
 
     const QString expected[] = { NotFound, FoundOnCom1, FoundOnCom2 };
     EXPECT_EQ(core.editor.text(EditorText::Status), expected[c.robotPort]);
+    QStringList report;
+    for (const auto& [port, found] : { std::pair { 1, c.com1Found }, std::pair { 2, c.com2Found } }) {
+        if (found)
+            report.append(reportLine(port, found));
+    }
+    EXPECT_EQ(core.robot.DetectionReport(), report.join(QLatin1Char('\n')));
     EXPECT_EQ(core.robot.CommPortDriver1.Connected(), c.robotPort != 0);
     if (c.robotPort != 0) {
         EXPECT_EQ(core.robot.CommPortDriver1.ComPort(), c.robotPort);
@@ -105,12 +129,14 @@ struct LockElsewhere {
     const char* name;
     QByteArray content; // for a file
     bool fifo;
+    QString found; // what the detection report says of the port
 };
 
 const LockElsewhere locksElsewhere[] = {
-    { "running_program", QByteArray::number(::getppid()).rightJustified(10, ' ') + "\n", false },
-    { "garbage", "not a process id\n", false },
-    { "fifo", QByteArray(), true },
+    { "running_program", QByteArray::number(::getppid()).rightJustified(10, ' ') + "\n", false,
+        QStringLiteral("zajęty przez inny program (PID %1)").arg(::getppid()) },
+    { "garbage", "not a process id\n", false, QStringLiteral("zajęty przez inny program") },
+    { "fifo", QByteArray(), true, QStringLiteral("zajęty przez inny program") },
 };
 
 void PrintTo(const LockElsewhere& lock, std::ostream* out)
@@ -146,6 +172,8 @@ TEST_P(HeldElsewhere, RobotBehindThePortIsNotFoundAndTheLockStays)
     EXPECT_FALSE(com2.finish()) << "the port was opened although held elsewhere";
     EXPECT_EQ(core.editor.text(EditorText::Status), NotFound);
     EXPECT_FALSE(core.robot.CommPortDriver1.Connected());
+    EXPECT_EQ(core.robot.DetectionReport(),
+        reportLine(1, NoDevice) + QStringLiteral("\nCOM2 (%1): %2").arg(com2.robot->devicePath(), held.found));
     if (fifo) {
         EXPECT_FALSE(fifo->readerWasStuck()) << "start-up waited on the FIFO";
     }

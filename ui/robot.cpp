@@ -309,6 +309,8 @@ void TForm1::Koniec1Click()
 void TForm1::FormCreate()
 {
     m_core.FormCreate();
+    // The status text says whether the robot was found; this says why not.
+    StatusBar1->setToolTip(m_core.robot.DetectionReport());
 }
 
 void TForm1::FormClose()
