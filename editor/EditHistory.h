@@ -37,9 +37,10 @@ public:
     // Performs a command and keeps it as an undo step if it changed anything.
     void execute(std::unique_ptr<EditCommand> command);
 
-    // Steps kept before the oldest is dropped. Enough to take back a whole
-    // table recorded step by step (1024 "dodaj"); a "dodaj" keeps about
-    // 0.3 KiB, a load of a full file about 60 KiB.
+    // Steps kept before the oldest is dropped: enough to take back a whole
+    // table recorded step by step (1024 "dodaj"). A "dodaj" keeps under 1 KiB,
+    // so such a history holds under 1 MiB; the most a step can keep is a load
+    // of a full file that differs in every record, about 70 KiB.
     static constexpr int UndoLimit = 1024;
 
 private:

@@ -106,6 +106,8 @@ const RoundTripCase roundTripCases[] = {
     { "dodaj_inside_the_sequence", "5 steps K2 A77 T9", Command::Dodaj, 0, "dodaj" },
     // After "zapętl" the current step (0) is not where the step slider stands.
     { "dodaj_after_zapetl", "3 steps zapetl A5 T2", Command::Dodaj, 0, "dodaj" },
+    // The last step of the table is stored and the editor stays on it.
+    { "dodaj_at_the_end_of_the_table", "1023 steps A7 T4", Command::Dodaj, 0, "dodaj" },
     { "zapetl", "3 steps A300 T8", Command::Zapetl, 0, "zapętl" },
     { "zapetl_on_a_step_of_the_sequence", "4 steps K2 H40", Command::Zapetl, 0, "zapętl" },
     { "reset_at_start", "", Command::Reset, 0, "reset" },
