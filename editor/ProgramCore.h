@@ -1,12 +1,14 @@
 #pragma once
 
+#include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
 #include "editor/RobotLink.h"
 #include "editor/SequenceEditor.h"
 #include "link/CommandFrame.h"
 
 // Everything the program holds apart from its windows: the latest command
-// frame, the editor that owns the sequence, the playback and the robot link.
+// frame, the editor that owns the sequence with the history of its editing
+// commands, the playback and the robot link.
 // The program entry makes one and hands it to the windows; a test makes a
 // fresh one, with or without windows.
 class ProgramCore {
@@ -19,6 +21,8 @@ public:
     // to the robot; the last writer wins.
     CommandFrame frame;
     SequenceEditor editor { frame };
+    // The windows give their editing commands here, so that each can be undone.
+    EditHistory history { editor };
     PlaybackControl playback { editor, frame };
     RobotLink robot { frame };
 

@@ -3,6 +3,8 @@
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <iterator>
 
@@ -18,7 +20,11 @@ constexpr int TrimMax = 5;
 
 SequenceEditor::SequenceEditor(CommandFrame& frame, QObject* parent)
     : QObject(parent)
-    , ScrollBar1(0, StepSliderMaxAsCreated, 0, updates(EditorSlider::Step), [this] { ScrollBar1Change(); })
+    , ScrollBar1(0, StepSliderMaxAsCreated, 0, updates(EditorSlider::Step),
+          [this] {
+              if (!m_restoring)
+                  ScrollBar1Change();
+          })
     , ScrollBar2(1, StepTimeMax, 1, updates(EditorSlider::Time)) // its label shows the position
     , ScrollBar3(0, ServoMax, 0, updates(EditorSlider::ServoA), liveFrame())
     , ScrollBar4(0, ServoMax, 0, updates(EditorSlider::ServoB), liveFrame())
@@ -341,6 +347,65 @@ void SequenceEditor::SaveFile(const QString& typedName)
     setText(EditorText::ProgramName, shown);
     setText(EditorText::Status, SavedMessage + shown);
     markSaved();
+}
+
+SequenceEditor::Snapshot SequenceEditor::snapshot() const
+{
+    Snapshot state;
+    state.currentStep = m_table.CurrentStep;
+    state.lastStep = m_table.LastStep;
+    for (std::size_t k = 0; k < state.sliders.size(); ++k) {
+        const SliderValue& value = slider(static_cast<EditorSlider>(k));
+        state.sliders[k] = { value.Min(), value.Max(), value.Position() };
+    }
+    state.stepText = m_stepText;
+    state.countText = m_countText;
+    state.document = Document { m_programName, m_savedSequence };
+    return state;
+}
+
+void SequenceEditor::restore(const Snapshot& state, std::span<const StepRecord> records)
+{
+    // Records first, so that whoever hears of the cursors or sliders reads
+    // the table as it will stay; one report per run of adjacent records.
+    for (std::size_t k = 0; k < records.size(); ++k)
+        stepAt(records[k].index) = records[k].step;
+    for (std::size_t first = 0; first < records.size();) {
+        std::size_t last = first;
+        while (last + 1 < records.size() && records[last + 1].index == records[last].index + 1)
+            ++last;
+        emit stepsChanged(records[first].index, records[last].index);
+        first = last + 1;
+    }
+
+    setCurrentStep(state.currentStep);
+    setLastStep(state.lastStep);
+    {
+        const QScopedValueRollback quiet(m_restoring, true);
+        restoreSlider(EditorSlider::Step, state.sliders[static_cast<std::size_t>(EditorSlider::Step)]);
+    }
+    for (std::size_t k = static_cast<std::size_t>(EditorSlider::Time); k < state.sliders.size(); ++k)
+        restoreSlider(static_cast<EditorSlider>(k), state.sliders[k]);
+    setText(EditorText::Step, state.stepText);
+    setText(EditorText::Count, state.countText);
+    if (state.document) {
+        setText(EditorText::ProgramName, state.document->programName);
+        m_savedSequence = state.document->savedSequence;
+    }
+    refreshModified();
+}
+
+void SequenceEditor::restoreSlider(EditorSlider which, const SliderState& state)
+{
+    // The range is widened first and narrowed last, so the position is never
+    // clamped on the way and the change handler runs once at most, only
+    // when the position really moves.
+    SliderValue& value = slider(which);
+    value.setMin(std::min(value.Min(), state.min));
+    value.setMax(std::max(value.Max(), state.max));
+    value.setPosition(state.position);
+    value.setMin(state.min);
+    value.setMax(state.max);
 }
 
 QString SequenceEditor::proposedSaveName() const

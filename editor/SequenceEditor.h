@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <array>
+#include <optional>
+#include <span>
 
 // The editor's sliders: the step and step-time sliders, the servos A..H and
 // the trim, in the order of EditorSlider's values.
@@ -20,6 +22,12 @@ inline constexpr int EditorSliderCount = 11;
 // and the status bar. They follow the commands, not the cursors: after
 // "reset" the count reads "0" while LastStep is 1.
 enum class EditorText { Step, Count, ProgramName, Status };
+
+// One record of the step table at its index.
+struct StepRecord {
+    int index;
+    TStep step;
+};
 
 // The sequence and everything that edits it, without a window: the step
 // table with its cursors, the values of the main window's sliders, its texts,
@@ -35,6 +43,39 @@ class SequenceEditor : public QObject {
 public:
     explicit SequenceEditor(CommandFrame& frame, QObject* parent = nullptr);
     ~SequenceEditor() override;
+
+    // A slider's range and position.
+    struct SliderState {
+        int min = 0;
+        int max = 0;
+        int position = 0;
+        bool operator==(const SliderState&) const = default;
+    };
+
+    // What a document is known by: its name under "PROGRAM" and the sequence
+    // as last loaded, saved or started anew. Only loading, saving and "Nowy"
+    // change it.
+    struct Document {
+        QString programName;
+        QByteArray savedSequence;
+        bool operator==(const Document&) const = default;
+    };
+
+    // Everything an editing command changes apart from the records of the
+    // table: the cursors, the step, step-time and servo sliders, the texts
+    // beside "Krok nr" and "kroków", and the document. The trim and the
+    // status text are not part of it: they belong to the moment, not to the
+    // sequence.
+    struct Snapshot {
+        std::int32_t currentStep = 0;
+        std::int32_t lastStep = 0;
+        // Step, Time and ServoA .. ServoH: every slider before the trim.
+        std::array<SliderState, static_cast<std::size_t>(EditorSlider::Trim)> sliders {};
+        QString stepText;
+        QString countText;
+        std::optional<Document> document; // empty: the document stays as it stands
+        bool operator==(const Snapshot&) const = default;
+    };
 
     // The sliders, under the main window's control names.
     SliderValue ScrollBar1; // step, 0..1024 as created
@@ -94,6 +135,16 @@ public:
 
     void setStatusText(const QString& text);
 
+    // The state as it stands, document included.
+    Snapshot snapshot() const;
+    // Puts back a state taken earlier, with the records that differ from it.
+    // The records are written first; the step slider then takes its range and
+    // position without navigating, and the frame follows the servo sliders as
+    // it does after navigation: each servo slider that moves runs its
+    // handler, one that stays runs nothing. The unsaved state is computed
+    // again from the sequence.
+    void restore(const Snapshot& state, std::span<const StepRecord> records);
+
     // The live frame: the eight servo sliders and the trim slider.
     void BuildLiveFrame();
 
@@ -125,6 +176,7 @@ private:
     template <typename Body> void asCommand(Body&& body);
     SliderValue::Callback updates(EditorSlider which);
     SliderValue::Callback liveFrame();
+    void restoreSlider(EditorSlider which, const SliderState& state);
 
     CommandFrame& m_frame;
     StepTable m_table;
@@ -134,4 +186,5 @@ private:
     QString m_statusText;
     QByteArray m_savedSequence; // as last loaded, saved or started anew
     bool m_modified = false;
+    bool m_restoring = false; // the step slider is set back without navigating
 };

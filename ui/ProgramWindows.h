@@ -15,7 +15,7 @@
 struct ProgramWindows {
     explicit ProgramWindows(ProgramCore& core)
         : Form1(core, *this)
-        , Form2(core.editor, Form1)
+        , Form2(core.history, Form1)
         , Form3(core.editor, Form1)
         , Form4(core.playback)
     {

@@ -1,6 +1,6 @@
 #include "ui/Unit2.h"
 
-#include "editor/SequenceEditor.h"
+#include "editor/EditHistory.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/DriveComboBox.h"
 #include "ui/ErrorBoundary.h"
@@ -35,8 +35,9 @@ FileDialog::Places openPlaces()
 
 } // namespace
 
-TForm2::TForm2(SequenceEditor& editor, QWidget& mainWindow)
-    : FileDialog(editor, mainWindow, openPlaces())
+TForm2::TForm2(EditHistory& history, QWidget& mainWindow)
+    : FileDialog(history.editor(), mainWindow, openPlaces())
+    , m_history(history)
 {
     setTabOrder(DirectoryListBox1, FileListBox1);
     setTabOrder(FileListBox1, DriveComboBox1);
@@ -57,6 +58,6 @@ void TForm2::Button1Click()
 void TForm2::Button2Click()
 {
     // Used as typed: no extension is added. A failure leaves the dialog up.
-    editor().LoadFile(Edit1->text());
+    m_history.load(Edit1->text());
     finish();
 }

@@ -2,13 +2,18 @@
 
 #include "ui/FileDialog.h"
 
-// The open dialog "Otwórz".
+class EditHistory;
+
+// The open dialog "Otwórz". Loading is an editing command: it can be undone.
 class TForm2 : public FileDialog {
 public:
-    TForm2(SequenceEditor& editor, QWidget& mainWindow);
+    TForm2(EditHistory& history, QWidget& mainWindow);
 
     void Button1Click(); // "Anuluj"
     void Button2Click(); // "Otwórz": load the file named in the edit box
 
     static inline const QString Filter = QStringLiteral("sekwencje(*.seq)|*.seq|wszystkie(*.*)|*.*");
+
+private:
+    EditHistory& m_history;
 };

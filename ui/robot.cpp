@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QUndoStack>
 #include <QWindow>
 
 #include <algorithm>
@@ -25,6 +26,8 @@ namespace {
 constexpr QPoint WindowPosition { 232, 49 };
 constexpr QSize OuterSize { 358, 433 };
 constexpr int StatusBarHeight = 20;
+// The widest a command's name may make "Cofnij" and "Ponów" in the menu.
+constexpr int MaxCommandWidth = 300;
 
 QFrame* makeBevel(QWidget* parent, const QRect& place, QFrame::Shadow shadow)
 {
@@ -92,6 +95,7 @@ TForm1::TForm1(ProgramCore& core, ProgramWindows& windows)
     setFocusOrder();
     connectHandlers();
     followEditor();
+    followHistory();
 
     move(WindowPosition);
     applyOuterSize();
@@ -176,11 +180,18 @@ void TForm1::createMenu()
     zapiszjako1 = zbir1->addAction(QStringLiteral("Za&pisz jako"));
     Koniec1 = zbir1->addAction(QStringLiteral("&Koniec"));
     Koniec1->setShortcut(Qt::Key_F10);
+    edycja1 = MainMenu1->addMenu(QStringLiteral("&Edycja"));
+    cofnij1 = edycja1->addAction(QString());
+    cofnij1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    ponw1 = edycja1->addAction(QString());
+    ponw1->setShortcuts({ QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) });
     pomoc1 = MainMenu1->addMenu(QStringLiteral("&Pomoc"));
     Oprogramie1 = pomoc1->addAction(QStringLiteral("O programie"));
     Oprogramie1->setShortcut(Qt::Key_F1);
     // The shortcuts work from anywhere in the window, menu open or not.
     addAction(Koniec1);
+    addAction(cofnij1);
+    addAction(ponw1);
     addAction(Oprogramie1);
 }
 
@@ -195,17 +206,20 @@ void TForm1::setFocusOrder()
 void TForm1::connectHandlers()
 {
     using ErrorBoundary::connectGuarded;
-    SequenceEditor& e = m_editor;
-    connectGuarded(Button1, &QPushButton::clicked, this, [&e] { e.Button1Click(); });
-    connectGuarded(Button2, &QPushButton::clicked, this, [&e] { e.Button2Click(); });
-    connectGuarded(button3, &QPushButton::clicked, this, [&e] { e.button3Click(); });
+    // The editing commands go through the history, so that each can be undone.
+    EditHistory& h = m_core.history;
+    connectGuarded(Button1, &QPushButton::clicked, this, [&h] { h.zapetl(); });
+    connectGuarded(Button2, &QPushButton::clicked, this, [&h] { h.dodaj(); });
+    connectGuarded(button3, &QPushButton::clicked, this, [&h] { h.reset(); });
     connectGuarded(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
 
-    connectGuarded(nowy1, &QAction::triggered, this, [&e] { e.nowy1Click(); });
+    connectGuarded(nowy1, &QAction::triggered, this, [&h] { h.nowy(); });
     connectGuarded(otwrz1, &QAction::triggered, this, [this] { otwrz1Click(); });
     connectGuarded(zapisz1, &QAction::triggered, this, [this] { zapisz1Click(); });
     connectGuarded(zapiszjako1, &QAction::triggered, this, [this] { zapiszjako1Click(); });
     connectGuarded(Koniec1, &QAction::triggered, this, [this] { Koniec1Click(); });
+    connectGuarded(cofnij1, &QAction::triggered, this, [&h] { h.undo(); });
+    connectGuarded(ponw1, &QAction::triggered, this, [&h] { h.redo(); });
     connectGuarded(Oprogramie1, &QAction::triggered, this, [this] { Oprogramie1Click(); });
 }
 
@@ -222,6 +236,33 @@ void TForm1::followEditor()
         drawSlider(static_cast<EditorSlider>(which));
     for (EditorText which : { EditorText::Step, EditorText::Count, EditorText::ProgramName, EditorText::Status })
         drawText(which);
+}
+
+// "Cofnij" and "Ponów" name the command they would take back or do again,
+// and are disabled when there is none.
+void TForm1::followHistory()
+{
+    const QUndoStack& stack = m_core.history.stack();
+    const auto caption = [this](const QString& verb, const QString& command) {
+        if (command.isEmpty())
+            return verb;
+        // A file name may be long and may hold "&", which a caption would
+        // take for a mnemonic.
+        const QString shown = edycja1->fontMetrics().elidedText(command, Qt::ElideMiddle, MaxCommandWidth);
+        return verb + QStringLiteral(": ") + QString(shown).replace(u'&', QStringLiteral("&&"));
+    };
+    const auto showUndo
+        = [this, caption](const QString& command) { cofnij1->setText(caption(QStringLiteral("&Cofnij"), command)); };
+    const auto showRedo
+        = [this, caption](const QString& command) { ponw1->setText(caption(QStringLiteral("&Ponów"), command)); };
+    connect(&stack, &QUndoStack::undoTextChanged, this, showUndo);
+    connect(&stack, &QUndoStack::redoTextChanged, this, showRedo);
+    connect(&stack, &QUndoStack::canUndoChanged, cofnij1, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::canRedoChanged, ponw1, &QAction::setEnabled);
+    showUndo(stack.undoText());
+    showRedo(stack.redoText());
+    cofnij1->setEnabled(stack.canUndo());
+    ponw1->setEnabled(stack.canRedo());
 }
 
 void TForm1::drawSlider(EditorSlider which)

@@ -86,6 +86,9 @@ public:
     QAction* zapisz1;
     QAction* zapiszjako1;
     QAction* Koniec1;
+    QMenu* edycja1;
+    QAction* cofnij1; // "Cofnij: dodaj", Ctrl+Z
+    QAction* ponw1; // "Ponów: dodaj", Ctrl+Shift+Z and Ctrl+Y
     QMenu* pomoc1;
     QAction* Oprogramie1;
 
@@ -116,6 +119,7 @@ private:
     void setFocusOrder();
     void connectHandlers();
     void followEditor();
+    void followHistory();
     void drawSlider(EditorSlider which);
     void drawText(EditorText which);
     void applyOuterSize();

@@ -1,0 +1,143 @@
+// What the edit history costs: 1024 "dodaj" in a row (a whole table
+// recorded step by step) on the editor alone and through the history, the
+// heap the history then holds beside what full copies of the table would
+// hold, undo and redo of all of it, and a history of full-file loads.
+//   bench_edit_history
+#include "editor/EditHistory.h"
+#include "editor/SequenceEditor.h"
+#include "model/SequenceFile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Rounds = 5;
+
+// Heap bytes in use now.
+double heapBytes()
+{
+    return static_cast<double>(mallinfo2().uordblks);
+}
+
+// The best of a few rounds, in milliseconds; set-up runs before each round, untimed.
+double bestMs(const std::function<void()>& setUp, const std::function<void()>& body)
+{
+    double best = 1e300;
+    for (int round = 0; round < Rounds; ++round) {
+        setUp();
+        QElapsedTimer clock;
+        clock.start();
+        body();
+        best = std::min(best, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+struct Program {
+    Program() { editor.FormCreate(); }
+    CommandFrame frame;
+    SequenceEditor editor { frame };
+    EditHistory history { editor };
+};
+
+void recordTable(Program& program, const std::function<void()>& dodaj)
+{
+    for (int step = 0; step < StepCapacity; ++step) {
+        program.editor.ScrollBar3.setPosition(step % 512);
+        program.editor.ScrollBar2.setPosition(step % 255 + 1);
+        dodaj();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::unique_ptr<Program> program;
+    const auto fresh = [&] { program = std::make_unique<Program>(); };
+
+    const double alone = bestMs(fresh, [&] { recordTable(*program, [&] { program->editor.Button2Click(); }); });
+    const double through = bestMs(fresh, [&] { recordTable(*program, [&] { program->history.dodaj(); }); });
+    std::printf("1024 \"dodaj\":      editor alone %8.3f ms   through the history %8.3f ms   (%.1f us more each)\n",
+        alone, through, (through - alone) * 1000.0 / StepCapacity);
+
+    // Heap: the history after 1024 "dodaj", against the two full tables per
+    // step (before and after) that whole copies would keep.
+    program.reset();
+    const double empty = heapBytes();
+    fresh();
+    const double editorOnly = heapBytes();
+    recordTable(*program, [&] { program->history.dodaj(); });
+    const double held = heapBytes() - editorOnly;
+    const double programBytes = editorOnly - empty;
+    program.reset();
+    {
+        const double beforeCopies = heapBytes();
+        std::vector<std::unique_ptr<StepTable>> copies;
+        for (int k = 0; k < 2 * StepCapacity; ++k)
+            copies.push_back(std::make_unique<StepTable>());
+        const double copiesBytes = heapBytes() - beforeCopies;
+        std::printf("heap after them:   history %8.1f KiB (%.0f B a step)   full copies %8.1f KiB   "
+                    "(editor itself %.1f KiB)\n",
+            held / 1024, held / StepCapacity, copiesBytes / 1024, programBytes / 1024);
+    }
+
+    double undoMs = 0;
+    double redoMs = 0;
+    const auto recorded = [&] {
+        fresh();
+        recordTable(*program, [&] { program->history.dodaj(); });
+    };
+    undoMs = bestMs(recorded, [&] {
+        while (program->history.stack().canUndo())
+            program->history.undo();
+    });
+    redoMs = bestMs(
+        [&] {
+            recorded();
+            while (program->history.stack().canUndo())
+                program->history.undo();
+        },
+        [&] {
+            while (program->history.stack().canRedo())
+                program->history.redo();
+        });
+    std::printf("all 1024 steps:    undo %8.3f ms   redo %8.3f ms   (one \"dodaj\" alone %.1f us)\n", undoMs, redoMs,
+        alone * 1000.0 / StepCapacity);
+
+    // The worst a step can keep: loads of full files that differ in every record.
+    QTemporaryDir dir;
+    QString files[2];
+    for (int k = 0; k < 2; ++k) {
+        StepTable table;
+        for (std::size_t step = 0; step < table.Steps.size(); ++step)
+            table.Steps[step].Servo[0] = static_cast<std::uint16_t>(2 * step + static_cast<std::size_t>(k));
+        table.LastStep = LastStepIndex;
+        files[k] = dir.filePath(QStringLiteral("pelny%1.seq").arg(k));
+        SequenceFile::save(files[k], table);
+    }
+    fresh();
+    constexpr int Loads = 256;
+    const double beforeLoads = heapBytes();
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; k < Loads; ++k)
+        program->history.load(files[k % 2]);
+    const double loadMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const double loadsHeld = heapBytes() - beforeLoads;
+    std::printf("%d full loads:    %8.1f KiB held (%.1f KiB a step; a full table is %.1f KiB), %.3f ms a load\n", Loads,
+        loadsHeld / 1024, loadsHeld / Loads / 1024, static_cast<double>(sizeof(StepTable)) / 1024, loadMs / Loads);
+    std::printf("undo limit %d steps: at most %.1f MiB of loads, %.1f KiB of \"dodaj\"\n", EditHistory::UndoLimit,
+        loadsHeld / Loads * EditHistory::UndoLimit / (1024 * 1024), held / 1024);
+    return 0;
+}
