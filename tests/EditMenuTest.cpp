@@ -1,4 +1,5 @@
 #include "model/SequenceFile.h"
+#include "support/BoxAnswer.h"
 #include "support/ProgramFixture.h"
 #include "ui/AutoLabel.h"
 #include "ui/Slider.h"
@@ -20,6 +21,7 @@ protected:
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
         main.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main)); // also once a box has come and gone
         QTest::keyClick(&main, key, modifiers);
     }
 };
@@ -68,7 +70,11 @@ TEST_F(EditMenuTest, CtrlZAndCtrlYTakeBackAndRedoTheButtonsCommands)
     EXPECT_FALSE(main.ponw1->isEnabled());
 
     click(main.button3);
-    main.nowy1->trigger();
+    {
+        BoxAnswer letGo(QStringLiteral("Nie zapisuj")); // "Nowy" asks about the unsaved steps
+        main.nowy1->trigger();
+        EXPECT_TRUE(letGo.asked());
+    }
     EXPECT_EQ(main.cofnij1->text(), "&Cofnij: Nowy");
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(main.Label14->caption(), " nowy ");

@@ -1,4 +1,5 @@
 #include "model/SequenceFile.h"
+#include "support/BoxAnswer.h"
 #include "support/ErrorRecorder.h"
 #include "support/ProgramFixture.h"
 #include "ui/AutoLabel.h"
@@ -136,6 +137,8 @@ protected:
 
     void openDialog(QAction* command, QWidget* dialog)
     {
+        // Unsaved steps make "Otwórz" ask first; these tests let them go.
+        BoxAnswer letGo(QStringLiteral("Nie zapisuj"));
         command->trigger();
         ASSERT_TRUE(dialog->isVisible());
         ASSERT_FALSE(main.isEnabled());

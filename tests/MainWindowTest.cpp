@@ -1,4 +1,5 @@
 #include "FrameCheck.h"
+#include "support/BoxAnswer.h"
 #include "support/ProgramFixture.h"
 #include "support/RobotOnPort.h"
 #include "support/ScrollBarParts.h"
@@ -219,7 +220,10 @@ TEST_F(MainWindowTest, ButtonsAndMenuReachTheEditorAndTheWindowFollows)
     editor.ScrollBar3.setPosition(5);
     click(form->Button1);
     EXPECT_EQ(form->Label6->caption(), "100"); // step 0's pose
-    form->nowy1->trigger();
+    {
+        BoxAnswer letGo(QStringLiteral("Nie zapisuj")); // unsaved steps: "Nowy" asks first
+        form->nowy1->trigger();
+    }
     EXPECT_EQ(form->Label14->caption(), "nowy");
     EXPECT_EQ(form->Label6->caption(), "0");
     EXPECT_EQ(barOf(form->ScrollBar3)->value(), 0);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QWindow>
 
 FileDialog::FileDialog(SequenceEditor& editor, QWidget& mainWindow, const Places& places)
     : QWidget(nullptr,
@@ -78,21 +79,30 @@ void FileDialog::FileListBox1Change()
     Edit1->setText(FileListBox1->FileName());
 }
 
-void FileDialog::bringUp()
+void FileDialog::bringUp(std::function<void()> afterSuccess)
 {
+    m_afterSuccess = std::move(afterSuccess);
     show();
     raise();
     activateWindow();
 }
 
-void FileDialog::finish()
+void FileDialog::finish(bool succeeded)
 {
+    std::function<void()> next = succeeded ? std::move(m_afterSuccess) : nullptr;
+    m_afterSuccess = nullptr;
     m_main.setEnabled(true);
     close();
+    if (next)
+        next();
 }
 
 void FileDialog::showEvent(QShowEvent* event)
 {
+    // Above the main window, which it disables, for as long as it is up: a
+    // click on the main window must not bury the dialog under it.
+    if (QWindow* handle = windowHandle())
+        handle->setTransientParent(m_main.windowHandle());
     QWidget::showEvent(event);
     // The lists are read when the dialog is shown the first time; showing it
     // again reads nothing.
@@ -108,7 +118,8 @@ void FileDialog::showEvent(QShowEvent* event)
 void FileDialog::closeEvent(QCloseEvent* event)
 {
     // However the dialog closes (a button, a load or save, the close box),
-    // the main window is usable again.
+    // the main window is usable again; whatever was to follow a success does not.
+    m_afterSuccess = nullptr;
     m_main.setEnabled(true);
     event->accept();
 }

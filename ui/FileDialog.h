@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
@@ -41,16 +43,19 @@ public:
     void FilterComboBox1Change();
     void FileListBox1Change();
 
-    // Shows the dialog in front; its lists are read the first time.
-    void bringUp();
+    // Shows the dialog in front; its lists are read the first time. When
+    // the dialog does its work (a load, a save), afterSuccess runs once it
+    // has closed; closing it any other way drops afterSuccess.
+    void bringUp(std::function<void()> afterSuccess = {});
 
 protected:
     // The dialog works on the editor's sequence and disables mainWindow
     // while it is up.
     FileDialog(SequenceEditor& editor, QWidget& mainWindow, const Places& places);
 
-    // Enables the main window and closes the dialog.
-    void finish();
+    // Enables the main window and closes the dialog; succeeded when it did
+    // its work.
+    void finish(bool succeeded);
     SequenceEditor& editor() { return m_editor; }
 
     void showEvent(QShowEvent* event) override;
@@ -59,5 +64,6 @@ protected:
 private:
     SequenceEditor& m_editor;
     QWidget& m_main;
+    std::function<void()> m_afterSuccess;
     bool m_listed = false;
 };

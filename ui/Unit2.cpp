@@ -52,12 +52,12 @@ TForm2::TForm2(EditHistory& history, QWidget& mainWindow)
 
 void TForm2::Button1Click()
 {
-    finish();
+    finish(false);
 }
 
 void TForm2::Button2Click()
 {
     // Used as typed: no extension is added. A failure leaves the dialog up.
     m_history.load(Edit1->text());
-    finish();
+    finish(true);
 }

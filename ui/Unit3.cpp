@@ -53,12 +53,12 @@ void TForm3::Button1Click()
 {
     // On failure the old file stays as it was and the dialog stays up.
     editor().SaveFile(Edit1->text());
-    finish();
+    finish(true);
 }
 
 void TForm3::Button2Click()
 {
-    finish();
+    finish(false);
 }
 
 void TForm3::setFileName(const QString& name)

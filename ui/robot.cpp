@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QUndoStack>
 #include <QWindow>
@@ -213,7 +214,7 @@ void TForm1::connectHandlers()
     connectGuarded(button3, &QPushButton::clicked, this, [&h] { h.reset(); });
     connectGuarded(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
 
-    connectGuarded(nowy1, &QAction::triggered, this, [&h] { h.nowy(); });
+    connectGuarded(nowy1, &QAction::triggered, this, [this, &h] { unlessUnsavedWorkIsLost([&h] { h.nowy(); }); });
     connectGuarded(otwrz1, &QAction::triggered, this, [this] { otwrz1Click(); });
     connectGuarded(zapisz1, &QAction::triggered, this, [this] { zapisz1Click(); });
     connectGuarded(zapiszjako1, &QAction::triggered, this, [this] { zapiszjako1Click(); });
@@ -312,22 +313,56 @@ void TForm1::Button4Click()
 // the dialog enables it again however it closes.
 void TForm1::otwrz1Click()
 {
-    setEnabled(false);
-    bringUp(&m_windows.Form2);
+    unlessUnsavedWorkIsLost([this] {
+        setEnabled(false);
+        m_windows.Form2.bringUp();
+    });
 }
 
 void TForm1::zapisz1Click()
 {
+    saveThen({});
+}
+
+void TForm1::saveThen(std::function<void()> command)
+{
     setEnabled(false);
-    bringUp(&m_windows.Form3);
+    m_windows.Form3.bringUp(std::move(command));
     // After showing: the file list's first reading empties the edit box.
     m_windows.Form3.setFileName(m_editor.proposedSaveName());
+}
+
+// F10, "Koniec", the close box, "Nowy" and a load replace or drop the
+// sequence: with unsaved changes they ask first. "Zapisz" goes on only once
+// the save has succeeded; "Anuluj", or closing the box or the save dialog,
+// drops the command.
+void TForm1::unlessUnsavedWorkIsLost(std::function<void()> command)
+{
+    if (!m_editor.isModified()) {
+        command();
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kinetar"),
+        QStringLiteral("Sekwencja „%1” ma niezapisane zmiany. Zapisać je?")
+            .arg(m_editor.text(EditorText::ProgramName).trimmed()),
+        QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* save = box.addButton(QStringLiteral("Zapisz"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Nie zapisuj"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        saveThen(std::move(command));
+    else if (box.clickedButton() == discard)
+        command();
 }
 
 void TForm1::zapiszjako1Click()
 {
     setEnabled(false);
-    bringUp(&m_windows.Form3);
+    m_windows.Form3.bringUp();
 }
 
 void TForm1::Oprogramie1Click()
@@ -361,6 +396,22 @@ void TForm1::FormClose()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // Disabled while a file dialog is up, the window ignores its close box
+    // as it ignores everything else.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    if (!m_closeConfirmed && m_editor.isModified()) {
+        event->ignore();
+        ErrorBoundary::guard([this] {
+            unlessUnsavedWorkIsLost([this] {
+                m_closeConfirmed = true;
+                close();
+            });
+        });
+        return;
+    }
     ErrorBoundary::guard([this] { FormClose(); });
     event->accept();
 }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 
 class AutoLabel;
 class ProgramCore;
@@ -123,6 +124,8 @@ private:
     void drawSlider(EditorSlider which);
     void drawText(EditorText which);
     void applyOuterSize();
+    void unlessUnsavedWorkIsLost(std::function<void()> command);
+    void saveThen(std::function<void()> command);
     static void bringUp(QWidget* window);
 
     ProgramCore& m_core;
@@ -132,4 +135,5 @@ private:
     std::array<Slider*, EditorSliderCount> m_sliders {};
     std::array<AutoLabel*, EditorSliderCount> m_valueLabels {}; // none for the step slider: Label2 is a text of its own
     bool m_outerSizeApplied = false;
+    bool m_closeConfirmed = false; // the user let unsaved changes go
 };
