@@ -1,5 +1,7 @@
 #include "model/NativeName.h"
 
+#include <algorithm>
+
 namespace NativeName {
 namespace {
 
@@ -97,6 +99,9 @@ QByteArray encode(const QString& name)
 
 QString decode(QByteArrayView bytes)
 {
+    // Most names are plain ASCII, which Qt converts fastest.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString name;
     name.reserve(bytes.size());
     qsizetype at = 0;

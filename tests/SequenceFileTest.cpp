@@ -14,6 +14,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sys/inotify.h>
@@ -291,6 +292,8 @@ TEST(SequenceFile, NameThatIsNotUtf8IsSavedOverAndLoadedUnderItsOwnBytes)
     QTemporaryDir dir;
     const QByteArray rawName = "ta\xF1iec.seq"; // Latin-1
     const QByteArray rawPath = QFile::encodeName(dir.path()) + '/' + rawName;
+    // QTemporaryDir cannot remove what QDir cannot name.
+    const std::shared_ptr<void> removeFile(nullptr, [&](void*) { ::unlink(rawPath.constData()); });
     const int old = ::open(rawPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     ASSERT_GE(old, 0) << std::strerror(errno);
     ASSERT_EQ(::write(old, "stare", 5), 5);
