@@ -198,7 +198,9 @@ void SafeFileWriter::keepOwnerAndMode()
         mode &= ~mode_t { S_ISUID };
     if (!groupKept)
         mode &= ~mode_t { S_ISGID };
-    if (::fchmod(m_fd, mode) != 0)
+    // A filesystem with fixed permissions (FAT on a memory stick) may refuse
+    // any other mode; the file is still worth saving.
+    if (::fchmod(m_fd, mode) != 0 && !refused())
         fail(errno);
 }
 
