@@ -375,6 +375,11 @@ TEST_F(FilesTest, NamesThatAreNotUtf8AreListedEnteredLoadedAndSavedOver)
     EXPECT_FALSE(open->isVisible());
     EXPECT_EQ(session.table.LastStep, 4);
     EXPECT_EQ(main->Label14->caption(), NativeName::decode("ta\xF1iec.seq"));
+    // So does the label, which keeps the name "Zapisz" proposes.
+    const QImage labelWithEscape = main->Label14->grab().toImage();
+    main->Label14->setCaption(NativeName::shown(main->Label14->caption()));
+    EXPECT_EQ(main->Label14->grab().toImage(), labelWithEscape);
+    main->Label14->setCaption(NativeName::decode("ta\xF1iec.seq"));
 
     main->Button2Click(); // "dodaj": the sequence changes
     openDialog(main->zapiszjako1, saveAs.get());
