@@ -118,8 +118,9 @@ SafeFileWriter::SafeFileWriter(const QString& path)
         m_temporary = prefix + randomLetters();
         m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
         if (m_fd < 0 && (errno != EEXIST || attempt >= 100)) {
-            m_temporary.clear();
-            fail(errno);
+            const int error = errno;
+            m_temporary.clear(); // nothing of ours to remove
+            fail(error);
         }
     }
 }
