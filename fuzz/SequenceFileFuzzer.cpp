@@ -1,7 +1,7 @@
 // Any bytes given to the sequence loader either load whole (the table then
 // holds exactly those records, the rest untouched) or change nothing, and
 // never crash. The bytes reach the loader through a real file descriptor.
-//   sequence_file_fuzzer -max_len=21000 corpus/
+//   sequence_file_fuzzer -max_len=20520 new-inputs/ fuzz/corpus/  (the recipe: fuzz/CMakeLists.txt)
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
 

@@ -32,6 +32,10 @@ std::string InOutError::textFor(int code)
         return "File is empty";
     case TooManySteps:
         return "Too many steps in file (more than 1024)";
+    case NotRegularFile:
+        return "Not a regular file";
+    case FileChanged:
+        return "File changed while being opened";
     default:
         return "I/O error " + std::to_string(code);
     }

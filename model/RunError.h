@@ -19,6 +19,11 @@ public:
     // system error number reaches them.
     static constexpr int EmptyFile = 1001;
     static constexpr int TooManySteps = 1002;
+    // Only regular files are read or replaced: a device, a pipe or a socket
+    // offered as a sequence file is refused before anything opens it.
+    static constexpr int NotRegularFile = 1003;
+    // The name led to another file between the check and the open.
+    static constexpr int FileChanged = 1004;
 
     explicit InOutError(int code);
     InOutError(int code, const std::string& text);

@@ -1,20 +1,18 @@
 #include "model/SequenceFile.h"
 
+#include "model/NativeName.h"
 #include "model/RunError.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "model/SafeFileWriter.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace SequenceFile {
 namespace {
 
 constexpr int ReadBeyondEndOfFile = 100;
-constexpr int DiskFull = 101;
 
 void putLittleEndian(char* out, std::uint32_t value, int bytes)
 {
@@ -43,13 +41,35 @@ TStep decodeRecord(const char* record)
 // Closes the descriptor on every way out of the reader.
 class ReadDescriptor {
 public:
+    // Opens fileName only if it is a regular file. Opening anything else can
+    // do harm: a serial device raises DTR (which resets many robot boards), a
+    // terminal may become the program's controlling terminal (and hanging it
+    // up would end the program with the unsaved sequence), a FIFO's writer is
+    // let go. So the name is checked first, and the descriptor again, in case
+    // the name was pointed elsewhere in between.
     explicit ReadDescriptor(const QString& fileName)
-        // Read-only, so a read-only file loads; non-blocking, so a FIFO picked
-        // in the all-files list cannot hang the window on open.
-        : m_fd(::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
     {
+        const QByteArray path = NativeName::encode(fileName);
+        struct stat named { };
+        if (::stat(path.constData(), &named) != 0)
+            throw InOutError::fromErrno(errno);
+        if (!S_ISREG(named.st_mode))
+            throw InOutError(InOutError::NotRegularFile);
+        // Read-only, so a read-only file loads; no controlling terminal and
+        // no waiting, whatever the name leads to by now.
+        m_fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (m_fd < 0)
             throw InOutError::fromErrno(errno);
+        struct stat opened { };
+        if (::fstat(m_fd, &opened) != 0) {
+            const int error = errno;
+            ::close(m_fd);
+            throw InOutError::fromErrno(error);
+        }
+        if (!S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+            ::close(m_fd);
+            throw InOutError(S_ISREG(opened.st_mode) ? InOutError::FileChanged : InOutError::NotRegularFile);
+        }
     }
     ~ReadDescriptor() { ::close(m_fd); }
     ReadDescriptor(const ReadDescriptor&) = delete;
@@ -57,7 +77,7 @@ public:
     int fd() const { return m_fd; }
 
 private:
-    int m_fd;
+    int m_fd = -1;
 };
 
 // The whole file, or one byte more than the table can hold: enough to know
@@ -80,32 +100,6 @@ QByteArray readAtMost(const QString& fileName, qsizetype limit)
     }
     bytes.truncate(filled);
     return bytes;
-}
-
-void writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            throw InOutError::fromErrno(errno);
-        }
-        if (put == 0)
-            throw InOutError(DiskFull); // nothing stored and no reason given
-        written += put;
-    }
-}
-
-// QSaveFile reports why it failed only as text; the system's number is the
-// errno its failing call left behind. Where it refuses without a system call
-// (a directory or an unwritable file as the target), say so in our terms.
-InOutError saveFailure(int error, const QString& fileName)
-{
-    if (error != 0)
-        return InOutError::fromErrno(error);
-    return InOutError::fromErrno(QFileInfo(fileName).isDir() ? EISDIR : EACCES);
 }
 
 } // namespace
@@ -142,20 +136,7 @@ void save(const QString& fileName, const StepTable& table)
     if (table.LastStep > LastStepIndex)
         throw RunError("Range check error");
     const int count = table.LastStep < 0 ? 0 : table.LastStep + 1;
-    const QByteArray bytes = encode(table, count);
-
-    QSaveFile file(fileName);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        throw saveFailure(errno, fileName);
-    // Write and flush through the descriptor, where every failure carries the
-    // system's number; the destructor removes the temporary file if we throw.
-    writeAll(file.handle(), bytes);
-    if (::fsync(file.handle()) != 0)
-        throw InOutError::fromErrno(errno);
-    errno = 0;
-    if (!file.commit())
-        throw saveFailure(errno, fileName);
+    SafeFileWriter::writeFile(fileName, encode(table, count));
 }
 
 int load(const QString& fileName, StepTable& table)

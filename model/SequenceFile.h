@@ -24,17 +24,18 @@ QString displayName(const QString& fileName);
 // The records Steps[0..count-1] as the file holds them.
 QByteArray encode(const StepTable& table, int count);
 
-// Writes Steps[0..LastStep] to fileName. The records go into a temporary file
-// beside the target, which replaces the target only once everything is on
-// disk; on any failure the target keeps its old content and the temporary
-// file is removed.
+// Writes Steps[0..LastStep] to fileName through SafeFileWriter: the target
+// is replaced only once everything is on disk and keeps its owner, group and
+// mode; on any failure it keeps its old content and no temporary file stays.
 void save(const QString& fileName, const StepTable& table);
 
 // Reads the whole file and checks it before anything changes; only then are
 // the records copied into Steps[0..count-1] (the records after them keep what
 // they held). Returns the number of records. Nothing else of the table is
 // touched: the caller sets LastStep. A file that is empty, longer than the
-// table or not a whole number of records changes nothing.
+// table or not a whole number of records changes nothing. Only a regular
+// file is opened at all: a device, FIFO, socket or directory is refused
+// (InOutError::NotRegularFile) without being opened.
 int load(const QString& fileName, StepTable& table);
 
 } // namespace SequenceFile

@@ -1,3 +1,4 @@
+#include "model/NativeName.h"
 #include "model/SequenceFile.h"
 #include "support/BoxAnswer.h"
 #include "support/ErrorRecorder.h"
@@ -20,6 +21,8 @@
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
+#include <QImage>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -30,10 +33,14 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,33 +61,75 @@ void writeAll(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+void writeRaw(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+}
+
+QByteArray readRaw(const QByteArray& path)
+{
+    QByteArray bytes(64 * 1024, Qt::Uninitialized);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const ssize_t got = fd < 0 ? -1 : ::read(fd, bytes.data(), size_t(bytes.size()));
+    if (fd >= 0)
+        ::close(fd);
+    return got < 0 ? QByteArray("<unreadable>") : bytes.left(got);
+}
+
+// The names in a directory, as bytes, without "." and "..".
+QByteArrayList rawEntries(const QByteArray& dir)
+{
+    QByteArrayList names;
+    DIR* listing = ::opendir(dir.constData());
+    while (const dirent* entry = listing ? ::readdir(listing) : nullptr) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(entry->d_name);
+    }
+    if (listing)
+        ::closedir(listing);
+    return names;
+}
+
 QString canonical(const QString& path)
 {
     return QFileInfo(path).canonicalFilePath();
 }
 
-QStringList listed(const QListWidget* list)
+// The rows of a list as shown, without the directory list's indentation.
+QStringList listed(const QAbstractItemView* list)
 {
     QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-        names.append(list->item(i)->text().trimmed());
+    const QAbstractItemModel* model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names.append(model->index(row, 0).data().toString().trimmed());
     return names;
 }
 
-void clickItem(QListWidget* list, const QString& text)
+QModelIndex rowEndingWith(const QAbstractItemView* list, const QString& text)
 {
-    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchEndsWith);
-    ASSERT_EQ(found.size(), 1) << text.toStdString();
-    list->scrollToItem(found.first());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    const QAbstractItemModel* model = list->model();
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, text, -1, Qt::MatchEndsWith);
+    EXPECT_EQ(found.size(), 1) << text.toStdString();
+    return found.value(0);
 }
 
-void doubleClickItem(QListWidget* list, const QString& text)
+void clickItem(QAbstractItemView* list, const QString& text)
 {
-    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchEndsWith);
-    ASSERT_EQ(found.size(), 1) << text.toStdString();
-    list->scrollToItem(found.first());
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    const QModelIndex row = rowEndingWith(list, text);
+    ASSERT_TRUE(row.isValid());
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+}
+
+void doubleClickItem(QAbstractItemView* list, const QString& text)
+{
+    const QModelIndex row = rowEndingWith(list, text);
+    ASSERT_TRUE(row.isValid());
+    list->scrollTo(row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
 }
 
 // What the user sees of the sequence, and the sequence itself.
@@ -260,8 +309,7 @@ TEST_F(FilesTest, EnteringADirectoryListsItMakesItCurrentAndEmptiesTheEditBox)
     EXPECT_EQ(saveAs.Edit1->text(), path(QStringLiteral("roboty/taniec.seq")));
 
     // Enter on the parent's entry goes back up.
-    saveAs.DirectoryListBox1->setCurrentItem(
-        saveAs.DirectoryListBox1->findItems(QFileInfo(here()).fileName(), Qt::MatchEndsWith).first());
+    saveAs.DirectoryListBox1->setCurrentIndex(rowEndingWith(saveAs.DirectoryListBox1, QFileInfo(here()).fileName()));
     QTest::keyClick(saveAs.DirectoryListBox1, Qt::Key_Return);
     EXPECT_EQ(QDir::currentPath(), here());
     EXPECT_TRUE(saveAs.Edit1->text().isEmpty());
@@ -384,10 +432,76 @@ TEST_F(FilesTest, FileListInTheRootDirectoryBuildsOneSlashPaths)
     FileListBox list(nullptr, here(), QStringLiteral("*.*"), 16);
     list.setDirectory(QStringLiteral("/"));
     EXPECT_EQ(QDir::currentPath(), QStringLiteral("/"));
-    if (list.count() == 0)
+    const QModelIndex first = list.model()->index(0, 0);
+    if (!first.isValid())
         GTEST_SKIP() << "no plain file in / to select";
-    list.item(0)->setSelected(true);
-    EXPECT_EQ(list.FileName(), QLatin1Char('/') + list.item(0)->text());
+    list.selectionModel()->select(first, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(list.FileName(), QLatin1Char('/') + first.data().toString());
+}
+
+// A name that is not UTF-8 (here ISO 8859-2 and Latin-1 bytes) is listed with
+// U+FFFD for each odd byte, and picking it enters, loads and saves over that
+// very folder and file.
+TEST_F(FilesTest, NamesThatAreNotUtf8AreListedEnteredLoadedAndSavedOver)
+{
+    const QByteArray folder = QFile::encodeName(here()) + "/stare-\xB3\xF3\xBF";
+    const QByteArray file = folder + "/ta\xF1iec.seq";
+    const QString folderShown = QStringLiteral("stare-\uFFFD\uFFFD\uFFFD");
+    const QString fileShown = QStringLiteral("ta\uFFFDiec.seq");
+    StepTable five;
+    for (int step = 0; step < 5; ++step)
+        five.Steps[static_cast<std::size_t>(step)].Servo[0] = static_cast<std::uint16_t>(300 + step);
+    const QByteArray original = SequenceFile::encode(five, 5);
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    // QTemporaryDir cannot remove what QDir cannot name.
+    const std::shared_ptr<void> removeFolder(nullptr, [&](void*) {
+        for (const QByteArray& name : rawEntries(folder))
+            ::unlink((folder + '/' + name).constData());
+        ::rmdir(folder.constData());
+    });
+    writeRaw(file, original);
+
+    openDialog(main.otwrz1, &open);
+    doubleClickItem(open.DirectoryListBox1, folderShown);
+    EXPECT_EQ(WorkingDirectory::current(), NativeName::decode(folder));
+    EXPECT_EQ(listed(open.FileListBox1), QStringList { fileShown });
+    clickItem(open.FileListBox1, fileShown);
+    EXPECT_EQ(NativeName::encode(open.Edit1->text()), file);
+    // The edit box draws the odd byte as U+FFFD too.
+    const QImage withEscape = open.Edit1->grab().toImage();
+    const QString held = open.Edit1->text();
+    open.Edit1->setText(NativeName::shown(held));
+    EXPECT_EQ(open.Edit1->grab().toImage(), withEscape);
+    open.Edit1->setText(held);
+    QTest::mouseClick(open.Button2, Qt::LeftButton);
+    EXPECT_FALSE(open.isVisible());
+    EXPECT_EQ(editor.table().LastStep, 4);
+    EXPECT_EQ(main.Label14->caption(), NativeName::decode("ta\xF1iec.seq"));
+    // So does the label, which keeps the name "Zapisz" proposes.
+    const QImage labelWithEscape = main.Label14->grab().toImage();
+    main.Label14->setCaption(NativeName::shown(main.Label14->caption()));
+    EXPECT_EQ(main.Label14->grab().toImage(), labelWithEscape);
+    main.Label14->setCaption(NativeName::decode("ta\xF1iec.seq"));
+
+    editor.Button2Click(); // "dodaj": the sequence changes
+    openDialog(main.zapiszjako1, &saveAs);
+    doubleClickItem(saveAs.DirectoryListBox1, folderShown);
+    clickItem(saveAs.FileListBox1, fileShown);
+    QTest::mouseClick(saveAs.Button1, Qt::LeftButton);
+    EXPECT_FALSE(saveAs.isVisible());
+    const QByteArray saved = SequenceFile::encode(editor.table(), editor.table().LastStep + 1);
+    EXPECT_NE(saved, original);
+    EXPECT_EQ(readRaw(file), saved);
+    EXPECT_EQ(rawEntries(folder), QByteArrayList { "ta\xF1iec.seq" }) << "no look-alike beside it";
+}
+
+TEST_F(FilesTest, DrivesAreListedWhenTheDialogIsFirstShown)
+{
+    EXPECT_EQ(open.DriveComboBox1->count(), 0);
+    openDialog(main.otwrz1, &open);
+    EXPECT_TRUE(open.DriveComboBox1->findText(QStringLiteral("/")) >= 0);
+    EXPECT_FALSE(open.DriveComboBox1->Drive().isEmpty());
+    EXPECT_TRUE(here().startsWith(open.DriveComboBox1->Drive()));
 }
 
 TEST_F(FilesTest, DriveThatCannotBeEnteredLeavesTheListsAndDirectory)
@@ -452,6 +566,12 @@ struct LoadFailure {
     int bytes; // -1: no such file
     const char* message;
 };
+
+// Failure messages name the case, as the test name does.
+void PrintTo(const LoadFailure& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class LoadFailures : public FilesTest, public ::testing::WithParamInterface<LoadFailure> { };
 

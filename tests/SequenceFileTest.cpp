@@ -1,5 +1,7 @@
 #include "model/SequenceFile.h"
+#include "model/NativeName.h"
 #include "model/RunError.h"
+#include "support/OtherUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +49,68 @@ StepTable patterned(int lastStep)
     table.LastStep = lastStep;
     return table;
 }
+
+// A pseudo-terminal pair; its far end is closed unless someone opens it.
+class PseudoTerminal {
+public:
+    PseudoTerminal()
+        : m_master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC))
+    {
+        EXPECT_GE(m_master, 0) << std::strerror(errno);
+        EXPECT_EQ(grantpt(m_master), 0);
+        EXPECT_EQ(unlockpt(m_master), 0);
+    }
+    ~PseudoTerminal() { close(m_master); }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    QString devicePath() const { return QString::fromLocal8Bit(ptsname(m_master)); }
+
+private:
+    int m_master;
+};
+
+// Tells whether anything opened, read or wrote a path while it watched.
+class OpenWatch {
+public:
+    explicit OpenWatch(const QString& path)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(m_fd, 0) << std::strerror(errno);
+        EXPECT_GE(inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS | IN_MODIFY), 0)
+            << std::strerror(errno);
+    }
+    ~OpenWatch() { close(m_fd); }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    bool touched() const
+    {
+        alignas(inotify_event) char events[4096];
+        return read(m_fd, events, sizeof events) > 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// What is offered to the loader under the name it is given.
+enum class Offered { Bytes, Missing, Unreadable, Directory, Fifo, Pty, LinkToPty };
+
+struct LoadFailure {
+    const char* name;
+    Offered offered;
+    int bytes; // the file's length, for Bytes and Unreadable
+    const char* message;
+};
+
+// Failure messages name the case, as the test name does.
+void PrintTo(const LoadFailure& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LoadFailures : public ::testing::TestWithParam<LoadFailure> { };
 
 } // namespace
 
@@ -99,10 +172,17 @@ TEST(SequenceFile, SavingKeepsTheReplacedFilesPermissions)
 }
 
 struct NameCase {
+    const char* name;
     const char* typed;
     const char* saved; // after the ".seq" rule
     const char* shown; // display name of the saved name
 };
+
+// Failure messages name the case, as the test name does.
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SequenceFileNames : public ::testing::TestWithParam<NameCase> { };
 
@@ -115,15 +195,127 @@ TEST_P(SequenceFileNames, SeqRuleAndDisplayName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SequenceFileNames,
-    ::testing::Values(NameCase { "taniec", "taniec.seq", "taniec.seq" },
-        NameCase { "taniec.seq.bak", "taniec.seq.bak", "taniec.seq.bak" },
-        NameCase { "TANIEC.SEQ", "TANIEC.SEQ.seq", "TANIEC.SEQ.seq" }, NameCase { "", ".seq", ".seq" },
-        NameCase { " nowy .seq", " nowy .seq", " nowy .seq" },
-        NameCase { "/home/ola/roboty/taniec.seq", "/home/ola/roboty/taniec.seq", "taniec.seq" },
-        NameCase { "/taniec", "/taniec.seq", "taniec.seq" },
-        NameCase { "C:\\roboty\\taniec.seq", "C:\\roboty\\taniec.seq", "C:\\roboty\\taniec.seq" },
-        NameCase { "a/b\\c", "a/b\\c.seq", "b\\c.seq" }, NameCase { "wersja.seq2/x", "wersja.seq2/x", "x" },
-        NameCase { "katalog/", "katalog/.seq", ".seq" }));
+    ::testing::Values(NameCase { "Bare", "taniec", "taniec.seq", "taniec.seq" },
+        NameCase { "SeqInside", "taniec.seq.bak", "taniec.seq.bak", "taniec.seq.bak" },
+        NameCase { "UpperCase", "TANIEC.SEQ", "TANIEC.SEQ.seq", "TANIEC.SEQ.seq" },
+        NameCase { "Empty", "", ".seq", ".seq" }, NameCase { "Blanks", " nowy .seq", " nowy .seq", " nowy .seq" },
+        NameCase { "FullPath", "/home/ola/roboty/taniec.seq", "/home/ola/roboty/taniec.seq", "taniec.seq" },
+        NameCase { "InRoot", "/taniec", "/taniec.seq", "taniec.seq" },
+        NameCase { "Backslashes", "C:\\roboty\\taniec.seq", "C:\\roboty\\taniec.seq", "C:\\roboty\\taniec.seq" },
+        NameCase { "BackslashAfterSlash", "a/b\\c", "a/b\\c.seq", "b\\c.seq" },
+        NameCase { "SeqInDirectory", "wersja.seq2/x", "wersja.seq2/x", "x" },
+        NameCase { "TrailingSlash", "katalog/", "katalog/.seq", ".seq" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever the loader refuses leaves the table as it was. What is not a
+// regular file is not even opened: a serial device would raise DTR and reset
+// the robot, a terminal could become the program's controlling terminal, a
+// FIFO's writer would be let go.
+TEST_P(LoadFailures, AreRefusedAndChangeNothing)
+{
+    const LoadFailure& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther | QFile::ExeOther));
+    QString path = dir.filePath(QStringLiteral("zly.seq"));
+    std::optional<PseudoTerminal> terminal;
+    QString untouchable; // what must not be opened
+    switch (c.offered) {
+    case Offered::Bytes:
+    case Offered::Unreadable:
+        writeAll(path, QByteArray(c.bytes, '\x5A'));
+        if (c.offered == Offered::Unreadable) {
+            ASSERT_TRUE(QFile::setPermissions(path, {}));
+        }
+        break;
+    case Offered::Missing:
+        break;
+    case Offered::Directory:
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("zly.seq")));
+        untouchable = path;
+        break;
+    case Offered::Fifo:
+        ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0) << std::strerror(errno);
+        untouchable = path;
+        break;
+    case Offered::Pty:
+        terminal.emplace();
+        path = untouchable = terminal->devicePath();
+        break;
+    case Offered::LinkToPty:
+        terminal.emplace();
+        untouchable = terminal->devicePath();
+        ASSERT_TRUE(QFile::link(untouchable, path));
+        break;
+    }
+
+    const StepTable before = patterned(5);
+    const auto attempt = [&path, &before] {
+        StepTable table = before;
+        std::string outcome;
+        try {
+            outcome = "loaded " + std::to_string(SequenceFile::load(path, table));
+        } catch (const InOutError& error) {
+            outcome = error.what();
+        }
+        if (std::memcmp(&table, &before, sizeof table) != 0)
+            outcome += " (and the table changed)";
+        return outcome;
+    };
+    std::optional<OpenWatch> watch;
+    if (!untouchable.isEmpty())
+        watch.emplace(untouchable);
+    // Root reads anything; another user meets the file's permissions.
+    const bool asOtherUser = c.offered == Offered::Unreadable && canRunAsOtherUser();
+    EXPECT_EQ(asOtherUser ? runAsOtherUser(attempt) : attempt(), c.message);
+    if (watch) {
+        EXPECT_FALSE(watch->touched()) << "the loader opened " << untouchable.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadFailures,
+    ::testing::Values(LoadFailure { "PartialRecord", Offered::Bytes, 45, "Read beyond end of file" },
+        LoadFailure { "Empty", Offered::Bytes, 0, "File is empty" },
+        LoadFailure {
+            "OneByteMoreThan1024Records", Offered::Bytes, 1024 * 20 + 1, "Too many steps in file (more than 1024)" },
+        LoadFailure { "Missing", Offered::Missing, 0, "File not found" },
+        LoadFailure { "Unreadable", Offered::Unreadable, 40, "File access denied" },
+        LoadFailure { "Directory", Offered::Directory, 0, "Not a regular file" },
+        LoadFailure { "Fifo", Offered::Fifo, 0, "Not a regular file" },
+        LoadFailure { "PseudoTerminal", Offered::Pty, 0, "Not a regular file" },
+        LoadFailure { "LinkToPseudoTerminal", Offered::LinkToPty, 0, "Not a regular file" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name that is not UTF-8 is saved and loaded under its own bytes: the old
+// file is replaced, no look-alike with U+FFFD appears beside it.
+TEST(SequenceFile, NameThatIsNotUtf8IsSavedOverAndLoadedUnderItsOwnBytes)
+{
+    QTemporaryDir dir;
+    const QByteArray rawName = "ta\xF1iec.seq"; // Latin-1
+    const QByteArray rawPath = QFile::encodeName(dir.path()) + '/' + rawName;
+    // QTemporaryDir cannot remove what QDir cannot name.
+    const std::shared_ptr<void> removeFile(nullptr, [&](void*) { ::unlink(rawPath.constData()); });
+    const int old = ::open(rawPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(old, 0) << std::strerror(errno);
+    ASSERT_EQ(::write(old, "stare", 5), 5);
+    ::close(old);
+
+    const QString path = NativeName::decode(rawPath);
+    const StepTable saved = patterned(2);
+    SequenceFile::save(path, saved);
+    StepTable loaded;
+    EXPECT_EQ(SequenceFile::load(path, loaded), 3);
+    EXPECT_EQ(std::memcmp(loaded.Steps.data(), saved.Steps.data(), 3 * sizeof(TStep)), 0);
+
+    QList<QByteArray> names;
+    DIR* listing = ::opendir(QFile::encodeName(dir.path()).constData());
+    ASSERT_NE(listing, nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] != '.')
+            names.append(entry->d_name);
+    }
+    ::closedir(listing);
+    EXPECT_EQ(names, QList<QByteArray> { rawName });
+}
 
 TEST(InOutError, SystemErrorNumbersMapOntoTheRunTimesCodes)
 {

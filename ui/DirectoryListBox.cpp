@@ -1,29 +1,115 @@
 #include "ui/DirectoryListBox.h"
 
+#include "model/DirectoryListing.h"
+#include "model/NativeName.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/WorkingDirectory.h"
 
+#include <QAbstractListModel>
 #include <QDir>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int PathRole = Qt::UserRole;
+// Rows are as wide as the widest entry, found among the longest ones: the
+// width of every name of a huge folder is not worth measuring.
+constexpr qsizetype MeasuredNames = 200;
+
+QString indented(const QString& name, qsizetype depth)
+{
+    return QString(depth * 2, QLatin1Char(' ')) + NativeName::shown(name);
+}
 
 } // namespace
 
+// The chain of open folders ("/", then each level down to the one shown),
+// then the subfolders of the last. Each row's text is made only when the
+// view draws that row; all rows share the two icons.
+class DirectoryListBox::Entries : public QAbstractListModel {
+public:
+    Entries(QObject* parent, QIcon open, QIcon closed)
+        : QAbstractListModel(parent)
+        , m_openIcon(std::move(open))
+        , m_closedIcon(std::move(closed))
+    {
+    }
+
+    void setEntries(const QStringList& chainPaths, QStringList children, QSize rowSize)
+    {
+        beginResetModel();
+        m_chainPaths = chainPaths;
+        m_children = std::move(children);
+        m_rowSize = rowSize;
+        endResetModel();
+    }
+    qsizetype chainLength() const { return m_chainPaths.size(); }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_chainPaths.size() + m_children.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const qsizetype row = index.row();
+        const bool open = row < m_chainPaths.size();
+        switch (role) {
+        case Qt::DisplayRole:
+            return open ? indented(nameOf(m_chainPaths[row]), row)
+                        : indented(m_children[row - m_chainPaths.size()], m_chainPaths.size());
+        case Qt::DecorationRole:
+            return open ? m_openIcon : m_closedIcon;
+        case PathRole:
+            return open ? m_chainPaths[row]
+                        : WorkingDirectory::join(m_chainPaths.last(), m_children[row - chainLength()]);
+        case Qt::SizeHintRole:
+            return m_rowSize;
+        default:
+            return {};
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    }
+
+    static QString nameOf(const QString& path)
+    {
+        return path == QStringLiteral("/") ? path : path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+
+private:
+    QIcon m_openIcon;
+    QIcon m_closedIcon;
+    QStringList m_chainPaths;
+    QStringList m_children;
+    QSize m_rowSize;
+};
+
 DirectoryListBox::DirectoryListBox(QWidget* parent, const QString& dir, int itemHeight)
-    : QListWidget(parent)
+    : QListView(parent)
+    , m_entries(
+          new Entries(this, style()->standardIcon(QStyle::SP_DirOpenIcon), style()->standardIcon(QStyle::SP_DirIcon)))
     , m_directory(QDir::cleanPath(dir))
     , m_itemHeight(itemHeight)
 {
+    setModel(m_entries);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
     setIconSize(QSize(itemHeight - 4, itemHeight - 4)); // folder icons fit the rows
     // Not listed yet: its dialog lists it when first shown, which keeps the
-    // folder icons and the directory reading out of the program's start-up.
+    // directory reading out of the program's start-up.
 }
 
 void DirectoryListBox::setDirectory(const QString& dir)
@@ -40,44 +126,47 @@ void DirectoryListBox::setDirectory(const QString& dir)
 
 void DirectoryListBox::list()
 {
-    const QSignalBlocker quiet(this);
-    clear();
-    // The chain of open folders: "/", then each level down to the one shown.
-    const QStringList parts = m_directory.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString path = QStringLiteral("/");
-    addEntry(path, path, 0, true);
-    for (int depth = 0; depth < parts.size(); ++depth) {
-        path = WorkingDirectory::join(path, parts[depth]);
-        addEntry(parts[depth], path, depth + 1, true);
-    }
-    setCurrentRow(count() - 1);
+    QStringList chainPaths { QStringLiteral("/") };
+    for (const QString& part : m_directory.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        chainPaths.append(WorkingDirectory::join(chainPaths.last(), part));
     // Its subdirectories; dot-directories are hidden like dot-files.
-    const QStringList children = QDir(m_directory).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& child : children)
-        addEntry(child, WorkingDirectory::join(m_directory, child), int(parts.size()) + 1, false);
+    QStringList children = DirectoryListing::read(m_directory, DirectoryListing::Kind::Directories);
+    std::sort(children.begin(), children.end());
+
+    const qsizetype depth = chainPaths.size();
+    QStringList widest;
+    for (qsizetype row = 0; row < depth; ++row)
+        widest.append(indented(Entries::nameOf(chainPaths[row]), row));
+    QStringList longest = children;
+    if (longest.size() > MeasuredNames) {
+        std::nth_element(longest.begin(), longest.begin() + MeasuredNames, longest.end(),
+            [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        longest.resize(MeasuredNames);
+    }
+    for (const QString& name : longest)
+        widest.append(indented(name, depth));
+    int width = 0;
+    for (const QString& text : widest)
+        width = std::max(width, fontMetrics().horizontalAdvance(text));
+
+    const QSignalBlocker quiet(selectionModel());
+    m_entries->setEntries(chainPaths, std::move(children), QSize(width + m_itemHeight + 8, m_itemHeight));
+    setCurrentIndex(m_entries->index(int(depth - 1)));
 }
 
-void DirectoryListBox::addEntry(const QString& text, const QString& path, int depth, bool open)
+void DirectoryListBox::enterRow(const QModelIndex& index)
 {
-    auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + text, this);
-    item->setData(PathRole, path);
-    item->setIcon(style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon));
-    item->setSizeHint(QSize(fontMetrics().horizontalAdvance(item->text()) + m_itemHeight + 8, m_itemHeight));
-}
-
-void DirectoryListBox::enterItem(const QListWidgetItem* item)
-{
-    if (item)
-        setDirectory(item->data(PathRole).toString());
+    if (index.isValid())
+        setDirectory(index.data(PathRole).toString());
 }
 
 void DirectoryListBox::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        ErrorBoundary::guard([this] { enterItem(currentItem()); });
+        ErrorBoundary::guard([this] { enterRow(currentIndex()); });
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
 void DirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event)
@@ -86,6 +175,6 @@ void DirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event)
     // still holds the old entry) is not run.
     if (event->button() != Qt::LeftButton)
         return;
-    const QListWidgetItem* item = itemAt(event->position().toPoint());
-    ErrorBoundary::guard([this, item] { enterItem(item); });
+    const QModelIndex index = indexAt(event->position().toPoint());
+    ErrorBoundary::guard([this, index] { enterRow(index); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 
 #include <functional>
 
@@ -8,7 +8,12 @@
 // its subdirectories. Double-click or Enter on an entry enters it; a single
 // click only selects. Entering makes the directory the process's current
 // directory and runs OnChange.
-class DirectoryListBox : public QListWidget {
+//
+// A folder of tens of thousands of subfolders must not stall the program:
+// the names are read in one pass and sorted once, all rows share two icons,
+// and the view draws only the rows in sight, all of one size. Names that are
+// not UTF-8 are shown with U+FFFD for their odd bytes and entered as they are.
+class DirectoryListBox : public QListView {
 public:
     // Holds dir without entering it; it is listed by refresh() or by entering.
     DirectoryListBox(QWidget* parent, const QString& dir, int itemHeight);
@@ -28,10 +33,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void list();
-    void addEntry(const QString& text, const QString& path, int depth, bool open);
-    void enterItem(const QListWidgetItem* item);
+    class Entries;
 
+    void list();
+    void enterRow(const QModelIndex& index);
+
+    Entries* m_entries;
     QString m_directory;
     int m_itemHeight;
 };

@@ -6,9 +6,9 @@
 #include "ui/FileListBox.h"
 #include "ui/FilterComboBox.h"
 #include "ui/Look.h"
+#include "ui/WorkingDirectory.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -28,7 +28,7 @@ FileDialog::FileDialog(SequenceEditor& editor, QWidget& mainWindow, const Places
     setFixedSize(places.client);
 
     // Both lists start at the directory the program started in.
-    const QString start = QDir::currentPath();
+    const QString start = WorkingDirectory::current(); // every byte of its name kept
     DriveComboBox1 = new DriveComboBox(this, start);
     DriveComboBox1->setGeometry(places.drive);
     DirectoryListBox1 = new DirectoryListBox(this, start, places.directoryItemHeight);

@@ -1,10 +1,13 @@
 #include "ui/WorkingDirectory.h"
 
+#include "model/NativeName.h"
 #include "model/RunError.h"
 
-#include <QFile>
+#include <QByteArray>
+#include <QDir>
 
 #include <cerrno>
+#include <climits>
 #include <unistd.h>
 
 namespace WorkingDirectory {
@@ -12,8 +15,17 @@ namespace WorkingDirectory {
 void enter(const QString& dir)
 {
     // chdir, not QDir::setCurrent: the error box needs the system's reason.
-    if (::chdir(QFile::encodeName(dir).constData()) != 0)
+    if (::chdir(NativeName::encode(dir).constData()) != 0)
         throw InOutError::fromErrno(errno);
+}
+
+QString current()
+{
+    QByteArray path(PATH_MAX, Qt::Uninitialized);
+    if (::getcwd(path.data(), size_t(path.size())) == nullptr)
+        return QDir::currentPath(); // removed or too deep: Qt's best guess
+    path.truncate(qsizetype(qstrlen(path.constData())));
+    return NativeName::decode(path);
 }
 
 QString join(const QString& dir, const QString& name)

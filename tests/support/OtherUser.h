@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Runs work in a child process as another user (uid and gid 65534, no
+// supplementary groups), so that permissions apply as they do to an ordinary
+// user; the caller may be root. Returns what work returned, or a text that
+// starts with "<" when the child could not switch users or did not finish.
+inline constexpr unsigned OtherUserId = 65534;
+std::string runAsOtherUser(const std::function<std::string()>& work);
+
+// Whether runAsOtherUser can work here: it needs root.
+bool canRunAsOtherUser();
