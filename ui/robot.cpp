@@ -176,11 +176,15 @@ void TForm1::createMenu()
     zapiszjako1 = zbir1->addAction(QStringLiteral("Za&pisz jako"));
     Koniec1 = zbir1->addAction(QStringLiteral("&Koniec"));
     Koniec1->setShortcut(Qt::Key_F10);
+    widok1 = MainMenu1->addMenu(QStringLiteral("&Widok"));
+    Przebiegsekwencji1 = widok1->addAction(QStringLiteral("Przebieg &sekwencji"));
+    Przebiegsekwencji1->setShortcut(Qt::Key_F3);
     pomoc1 = MainMenu1->addMenu(QStringLiteral("&Pomoc"));
     Oprogramie1 = pomoc1->addAction(QStringLiteral("O programie"));
     Oprogramie1->setShortcut(Qt::Key_F1);
     // The shortcuts work from anywhere in the window, menu open or not.
     addAction(Koniec1);
+    addAction(Przebiegsekwencji1);
     addAction(Oprogramie1);
 }
 
@@ -207,6 +211,7 @@ void TForm1::connectHandlers()
     connectGuarded(zapiszjako1, &QAction::triggered, this, [this] { zapiszjako1Click(); });
     connectGuarded(Koniec1, &QAction::triggered, this, [this] { Koniec1Click(); });
     connectGuarded(Oprogramie1, &QAction::triggered, this, [this] { Oprogramie1Click(); });
+    connectGuarded(Przebiegsekwencji1, &QAction::triggered, this, [this] { Przebiegsekwencji1Click(); });
 }
 
 // The window draws whatever the editor reports, as it happens: a handler
@@ -292,6 +297,11 @@ void TForm1::zapiszjako1Click()
 void TForm1::Oprogramie1Click()
 {
     bringUp(&m_windows.Form5);
+}
+
+void TForm1::Przebiegsekwencji1Click()
+{
+    bringUp(&m_windows.sequenceView);
 }
 
 void TForm1::bringUp(QWidget* window)

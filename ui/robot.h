@@ -86,6 +86,8 @@ public:
     QAction* zapisz1;
     QAction* zapiszjako1;
     QAction* Koniec1;
+    QMenu* widok1;
+    QAction* Przebiegsekwencji1;
     QMenu* pomoc1;
     QAction* Oprogramie1;
 
@@ -101,6 +103,8 @@ public:
     void zapiszjako1Click();
     void Oprogramie1Click();
     void Koniec1Click();
+    // "Przebieg sekwencji": the steps and the curves of the whole sequence.
+    void Przebiegsekwencji1Click();
 
     void FormCreate();
     void FormClose();
