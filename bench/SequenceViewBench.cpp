@@ -109,7 +109,7 @@ void drawInto(QWidget& widget)
 struct BareChart {
     BareChart()
     {
-        auto* chart = new QChart;
+        QChart* chart = view.chart();
         chart->legend()->hide();
         chart->setAnimationOptions(QChart::NoAnimation);
         auto* time = new QValueAxis;
@@ -122,7 +122,6 @@ struct BareChart {
             series->attachAxis(time);
             series->attachAxis(position);
         }
-        view.setChart(chart);
         view.resize(ChartSize);
     }
     QChartView view;

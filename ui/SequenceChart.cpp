@@ -67,7 +67,7 @@ void setTicks(QValueAxis* axis, double low, double high, int count)
 SequenceChart::SequenceChart(Trajectory& trajectory, QWidget* parent)
     : QChartView(parent)
     , m_trajectory(trajectory)
-    , m_chart(new QChart)
+    , m_chart(chart()) // the view's own: setChart would leave it behind
     , m_timeAxis(new QValueAxis)
     , m_positionAxis(new QValueAxis)
 {
@@ -80,7 +80,6 @@ SequenceChart::SequenceChart(Trajectory& trajectory, QWidget* parent)
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_chart->addAxis(m_positionAxis, Qt::AlignLeft);
     m_shown.fill(true);
-    setChart(m_chart);
     setRenderHint(QPainter::Antialiasing, false);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
