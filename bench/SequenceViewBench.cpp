@@ -7,7 +7,8 @@
 //   drawn, beside plain PlaybackTick calls for the ticks the update ran and a
 //   bare chart view drawn at the same size;
 // - one full redraw of a 1200 x 600 chart into an image beside a bare
-//   QChartView with eight empty series;
+//   QChartView with eight empty series, and what eight QLineSeries make of
+//   the same points; a moved playhead;
 // - the memory the window adds once shown and drawn, each in a fresh process,
 //   beside a bare chart view shown the same way.
 // Run offscreen:
@@ -297,10 +298,36 @@ int main(int argc, char* argv[])
         const std::int64_t rerun = view.trajectory()->ticksRunByLastUpdate();
         const double reference = plainTicks(editor.table(), rerun);
         const double bareDraw = median(11, [&] { drawInto(bare.view); });
+        // The same edit with the view closed: what the rest of the program takes.
+        view.hide();
+        const double withoutView = median(
+            11,
+            [&] {
+                editor.ScrollBar5.setPosition(100 + (value++ % 300));
+                editor.Button2Click();
+                QApplication::processEvents();
+            },
+            [&, step = step] {
+                editor.goToStep(step);
+                QApplication::processEvents();
+            });
+        view.show();
+        QApplication::processEvents();
         std::printf(
-            "edit of the %-5s step     %8.2f ms   | plain PlaybackTick x %lld: %.2f ms, bare chart drawn: %.2f ms\n",
-            name, edited, static_cast<long long>(rerun), reference, bareDraw);
+            "edit of the %-5s step     %8.2f ms   | view closed: %.2f ms; plain PlaybackTick x %lld: %.2f ms, bare "
+            "chart drawn: %.2f ms\n",
+            name, edited, withoutView, static_cast<long long>(rerun), reference, bareDraw);
     }
+
+    // A running playback moves the playhead every 50 ms: only its strip is drawn.
+    std::int64_t playhead = 0;
+    const double playheadStep = median(21, [&] {
+        view.chart->setPlayhead(playhead += 2000);
+        view.chart->viewport()->repaint(view.chart->viewport()->rect().intersected(
+            QRect(static_cast<int>(view.chart->xOfTick(static_cast<double>(playhead))) - 2, 0, 5, 10000)));
+    });
+    std::printf("playhead moved and drawn   %8.2f ms   | bare chart drawn: %.2f ms\n", playheadStep,
+        median(11, [&] { drawInto(bare.view); }));
 
     if (picture) {
         editor.goToStep(40);

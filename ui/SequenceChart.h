@@ -31,8 +31,8 @@ class QValueAxis;
 //
 // Qt Charts draws the axes and the grid; the curves are drawn here, into a
 // picture of the plot that is made again only when the curves change.
-// Eight QLineSeries fed the same points took twice the time of a whole
-// redraw to take them in (they stroke a hit shape of every curve) and as
+// Eight QLineSeries fed the same points took as long to take them in (they
+// stroke a hit shape of every curve) as a whole redraw here takes, and as
 // long again to paint; a moving playhead repaints a strip of the picture.
 class SequenceChart : public QChartView {
     Q_OBJECT
