@@ -14,4 +14,7 @@ struct PlaybackState {
     std::int32_t PlayTicks = 0; // ticks the current move lasts
     ServoPositions PlayPos {}; // the pose last computed, channels A..H
     std::array<StepIncrement, 8> PlayInc {}; // per-tick change of each channel
+
+    // Two equal states play the same ticks from here on over the same steps.
+    friend bool operator==(const PlaybackState&, const PlaybackState&) = default;
 };

@@ -2,13 +2,15 @@
 
 #include "editor/ProgramCore.h"
 #include "playback/Unit4.h"
+#include "ui/SequenceView.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
 #include "ui/robot.h"
 
 // The program's five windows over one core, created in their order (main
-// window, open dialog, save-as dialog, playback window, About window).
+// window, open dialog, save-as dialog, playback window, About window), and
+// after them the sequence view, whose insides wait until it is first shown.
 // Creating the main window runs its FormCreate, robot detection included;
 // the main window reaches the others through this set once all exist. All
 // are hidden until someone shows them.
@@ -18,6 +20,7 @@ struct ProgramWindows {
         , Form2(core.history, Form1)
         , Form3(core.editor, Form1)
         , Form4(core.playback)
+        , sequenceView(core.editor, core.history, core.playback)
     {
     }
     ProgramWindows(const ProgramWindows&) = delete;
@@ -28,4 +31,5 @@ struct ProgramWindows {
     TForm3 Form3;
     TForm4 Form4;
     TForm5 Form5;
+    SequenceView sequenceView;
 };

@@ -186,6 +186,9 @@ void TForm1::createMenu()
     cofnij1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     ponw1 = edycja1->addAction(QString());
     ponw1->setShortcuts({ QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) });
+    widok1 = MainMenu1->addMenu(QStringLiteral("&Widok"));
+    Przebiegsekwencji1 = widok1->addAction(QStringLiteral("Przebieg &sekwencji"));
+    Przebiegsekwencji1->setShortcut(Qt::Key_F3);
     pomoc1 = MainMenu1->addMenu(QStringLiteral("&Pomoc"));
     Oprogramie1 = pomoc1->addAction(QStringLiteral("O programie"));
     Oprogramie1->setShortcut(Qt::Key_F1);
@@ -193,6 +196,7 @@ void TForm1::createMenu()
     addAction(Koniec1);
     addAction(cofnij1);
     addAction(ponw1);
+    addAction(Przebiegsekwencji1);
     addAction(Oprogramie1);
 }
 
@@ -222,6 +226,7 @@ void TForm1::connectHandlers()
     connectGuarded(cofnij1, &QAction::triggered, this, [&h] { h.undo(); });
     connectGuarded(ponw1, &QAction::triggered, this, [&h] { h.redo(); });
     connectGuarded(Oprogramie1, &QAction::triggered, this, [this] { Oprogramie1Click(); });
+    connectGuarded(Przebiegsekwencji1, &QAction::triggered, this, [this] { Przebiegsekwencji1Click(); });
 }
 
 // The window draws whatever the editor reports, as it happens: a handler
@@ -368,6 +373,11 @@ void TForm1::zapiszjako1Click()
 void TForm1::Oprogramie1Click()
 {
     bringUp(&m_windows.Form5);
+}
+
+void TForm1::Przebiegsekwencji1Click()
+{
+    bringUp(&m_windows.sequenceView);
 }
 
 void TForm1::bringUp(QWidget* window)

@@ -90,6 +90,8 @@ public:
     QMenu* edycja1;
     QAction* cofnij1; // "Cofnij: dodaj", Ctrl+Z
     QAction* ponw1; // "Ponów: dodaj", Ctrl+Shift+Z and Ctrl+Y
+    QMenu* widok1;
+    QAction* Przebiegsekwencji1;
     QMenu* pomoc1;
     QAction* Oprogramie1;
 
@@ -105,6 +107,8 @@ public:
     void zapiszjako1Click();
     void Oprogramie1Click();
     void Koniec1Click();
+    // "Przebieg sekwencji": the steps and the curves of the whole sequence.
+    void Przebiegsekwencji1Click();
 
     void FormCreate();
     void FormClose();

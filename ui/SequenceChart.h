@@ -1,0 +1,140 @@
+#pragma once
+
+#include "model/StepTable.h"
+#include "playback/Trajectory.h"
+
+#include <QChartView>
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QPointF>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QValueAxis;
+
+// The eight channels over the run of the sequence, tick by tick as the
+// playback engine sends them, with the step boundaries (a line where the move
+// into each step begins, labelled with its number), the failures of the run
+// and a playhead. The wheel zooms around the pointer, dragging pans, Home
+// shows the whole run; hovering tells the tick, its time, its step and the
+// eight positions.
+//
+// A curve holds at most two points per pixel column: the lowest and the
+// highest position of the ticks under it, so a run of millions of ticks
+// draws as fast as a short one. Zoomed in to fewer ticks than twice the
+// columns, every tick is a point of its own.
+//
+// Qt Charts draws the axes and the grid; the curves are drawn here, into a
+// picture of the plot that is made again only when the curves change.
+// Eight QLineSeries fed the same points took as long to take them in (they
+// stroke a hit shape of every curve) as a whole redraw here takes, and as
+// long again to paint; a moving playhead repaints a strip of the picture.
+class SequenceChart : public QChartView {
+    Q_OBJECT
+
+public:
+    explicit SequenceChart(Trajectory& trajectory, QWidget* parent = nullptr);
+    ~SequenceChart() override;
+
+    // The run changed: axes, curves and marks are drawn afresh. The whole run
+    // stays in view if it was; a zoomed view keeps its place where it can.
+    void refresh();
+    void fitAll();
+
+    void setChannelShown(int channel, bool shown);
+    bool channelShown(int channel) const;
+
+    // Where a running playback stands: the ticks since its set-up. Shown
+    // while it lies within the run.
+    void setPlayhead(std::int64_t tick);
+    std::optional<std::int64_t> playhead() const { return m_playhead; }
+
+    // The stretch of the run in view, in ticks.
+    double shownFrom() const { return m_from; }
+    double shownTo() const { return m_to; }
+    // Ticks per pixel column of the plot.
+    double ticksPerColumn() const;
+
+    // A channel's curve: x the tick, y the position.
+    const QList<QPointF>& curve(int channel) const { return m_points.at(static_cast<std::size_t>(channel)); }
+    QValueAxis* timeAxis() const { return m_timeAxis; }
+    QValueAxis* positionAxis() const { return m_positionAxis; }
+    QString hoverText() const { return m_hoverText; }
+    // The texts the chart writes beside the failures of the run.
+    QStringList failureTexts() const;
+    // Where the curves are drawn, in viewport pixels.
+    QRectF plotArea() const;
+    // The viewport's x of a tick, and the tick under a viewport x.
+    double xOfTick(double tick) const;
+    double tickAtX(double x) const;
+
+    static QColor channelColour(int channel);
+    static constexpr double ZoomPerNotch = 1.25;
+    static constexpr double NarrowestTicks = 10; // half a second
+
+signals:
+    void hoverTextChanged(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    struct Boundary {
+        double x;
+        std::int32_t step;
+        bool labelled;
+    };
+    struct Mark {
+        double x;
+        QString text;
+    };
+
+    void showTicks(double from, double to);
+    void fitPositions();
+    void redraw();
+    void drawCurves();
+    void paintCurves();
+    void placeMarks();
+    void hoverAt(const QPointF& position);
+    void setHoverText(const QString& text);
+    void updateColumnAt(double x);
+
+    Trajectory& m_trajectory;
+    QChart* m_chart;
+    std::array<QList<QPointF>, ServoCount> m_points;
+    std::array<bool, ServoCount> m_shown {};
+    QPixmap m_curvePicture; // the shown curves over the plot, transparent elsewhere
+    bool m_curvePictureStale = true;
+    double m_lowest = 0; // the position axis
+    double m_highest = 1;
+    QValueAxis* m_timeAxis;
+    QValueAxis* m_positionAxis;
+
+    std::int64_t m_ticks = 0; // of the whole run
+    Trajectory::Extremes m_extremes; // of the whole run
+    double m_from = 0;
+    double m_to = 1;
+    bool m_fitted = true;
+
+    std::vector<Boundary> m_boundaries; // those in view, at most one per pixel
+    std::vector<Mark> m_failures;
+    std::optional<std::int64_t> m_playhead;
+    std::optional<std::int64_t> m_hoverTick;
+    QString m_hoverText;
+
+    std::optional<QPointF> m_dragStart;
+    double m_dragFrom = 0;
+    double m_dragTo = 0;
+};

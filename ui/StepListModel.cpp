@@ -1,0 +1,226 @@
+#include "ui/StepListModel.h"
+
+#include "editor/SequenceEditor.h"
+#include "playback/Trajectory.h"
+
+#include <QFont>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+QString servoTitle(int channel)
+{
+    return QString(QChar(u'A' + channel));
+}
+
+} // namespace
+
+StepListModel::StepListModel(const SequenceEditor& editor, Trajectory& trajectory, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_editor(editor)
+    , m_trajectory(trajectory)
+    , m_rows(rowsWanted())
+    , m_markedRow(editor.CurrentStep())
+{
+}
+
+int StepListModel::rowsWanted() const
+{
+    return std::clamp(m_editor.LastStep() + 1, 0, StepCapacity);
+}
+
+int StepListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int StepListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString StepListModel::secondsText(std::int64_t ticks)
+{
+    static const QLocale polish(QLocale::Polish, QLocale::Poland);
+    return polish.toString(static_cast<double>(ticks) * Trajectory::SecondsPerTick, 'f', 2);
+}
+
+QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::ToolTipRole) {
+        switch (section) {
+        case TimeColumn:
+            return QStringLiteral("Czas kroku, jak zapisany w sekwencji");
+        case TicksColumn:
+            return QStringLiteral("Takty po 50 ms, które trwa ruch do kroku");
+        case LengthColumn:
+            return QStringLiteral("Ile sekund trwa ruch do kroku");
+        case StartColumn:
+            return QStringLiteral("Kiedy zaczyna się ruch do kroku, licząc od „start”");
+        default:
+            return {};
+        }
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    if (section >= FirstServoColumn && section < TimeColumn)
+        return servoTitle(section - FirstServoColumn);
+    switch (section) {
+    case StepColumn:
+        return QStringLiteral("Krok");
+    case TimeColumn:
+        return QStringLiteral("Czas");
+    case TicksColumn:
+        return QStringLiteral("Takty");
+    case LengthColumn:
+        return QStringLiteral("Długość [s]");
+    case StartColumn:
+        return QStringLiteral("Początek [s]");
+    default:
+        return {};
+    }
+}
+
+QVariant StepListModel::display(int row, int column) const
+{
+    const TStep& step = m_editor.step(row);
+    if (column == StepColumn)
+        return row;
+    if (column < TimeColumn)
+        return int { step.Servo[column - FirstServoColumn] };
+    if (column == TimeColumn)
+        return step.Time;
+    // Step 0 is the starting pose: nothing moves into it.
+    const std::optional<Trajectory::Move> move = m_trajectory.moveInto(row);
+    if (!move)
+        return {};
+    switch (column) {
+    case TicksColumn:
+        return QString::number(move->ticks);
+    case LengthColumn:
+        return secondsText(move->ticks);
+    case StartColumn:
+        return secondsText(move->start);
+    default:
+        return {};
+    }
+}
+
+// Values a file may hold that the step's sliders show clamped.
+QString StepListModel::clampedNote(int row, int column) const
+{
+    const TStep& step = m_editor.step(row);
+    const SliderValue* slider = nullptr;
+    int value = 0;
+    if (column >= FirstServoColumn && column < TimeColumn) {
+        slider = &m_editor.ScrollBar3; // every servo slider has the same range
+        value = step.Servo[column - FirstServoColumn];
+    } else if (column == TimeColumn) {
+        slider = &m_editor.ScrollBar2;
+        value = step.Time;
+    }
+    if (!slider || (value >= slider->Min() && value <= slider->Max()))
+        return {};
+    const int shown = std::clamp(value, slider->Min(), slider->Max());
+    return QStringLiteral("Zapisane %1, poza zakresem suwaka (%2…%3): suwak pokazuje %4")
+        .arg(value)
+        .arg(slider->Min())
+        .arg(slider->Max())
+        .arg(shown);
+}
+
+const QHash<std::int32_t, QString>& StepListModel::failuresByStep() const
+{
+    if (!m_failuresKnown) {
+        m_failures.clear();
+        for (const Trajectory::Failure& failure : m_trajectory.failures())
+            m_failures.insert(failure.step, QString::fromStdString(failure.text));
+        m_failuresKnown = true;
+    }
+    return m_failures;
+}
+
+QVariant StepListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows)
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    const bool failed = column == TicksColumn && failuresByStep().contains(row);
+    switch (role) {
+    case Qt::DisplayRole:
+        return display(row, column);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        if (!clampedNote(row, column).isEmpty())
+            return ClampedColour;
+        return {};
+    case Qt::BackgroundRole:
+        if (failed)
+            return FailedColour;
+        if (row == m_editor.CurrentStep())
+            return CurrentRowColour;
+        return {};
+    case Qt::FontRole:
+        if (row == m_editor.CurrentStep()) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::ToolTipRole:
+        if (failed)
+            return failuresByStep().value(row);
+        if (const QString note = clampedNote(row, column); !note.isEmpty())
+            return note;
+        return {};
+    default:
+        return {};
+    }
+}
+
+void StepListModel::timingsChanged(int firstRow)
+{
+    m_failuresKnown = false;
+    firstRow = std::max(firstRow, 0);
+    if (firstRow < m_rows)
+        emit dataChanged(index(firstRow, TicksColumn), index(m_rows - 1, StartColumn));
+}
+
+void StepListModel::stepsChanged(int first, int last)
+{
+    const int lastShown = std::min(last, m_rows - 1);
+    if (first <= lastShown)
+        emit dataChanged(index(std::max(first, 0), 0), index(lastShown, ColumnCount - 1));
+    // A step's time and pose decide its own move and the ones after it.
+    timingsChanged(first);
+}
+
+void StepListModel::cursorsChanged()
+{
+    const int wanted = rowsWanted();
+    if (wanted > m_rows) {
+        beginInsertRows({}, m_rows, wanted - 1);
+        m_rows = wanted;
+        endInsertRows();
+    } else if (wanted < m_rows) {
+        beginRemoveRows({}, wanted, m_rows - 1);
+        m_rows = wanted;
+        endRemoveRows();
+    }
+    // The end of the sequence decides how the last move ends.
+    timingsChanged(0);
+
+    const int marked = m_editor.CurrentStep();
+    if (marked == m_markedRow)
+        return;
+    for (const int row : { m_markedRow, marked })
+        if (row >= 0 && row < m_rows)
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    m_markedRow = marked;
+}

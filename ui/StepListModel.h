@@ -1,0 +1,67 @@
+#pragma once
+
+#include "model/StepTable.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+
+class SequenceEditor;
+class Trajectory;
+
+// The steps of the sequence, 0 to LastStep, one row each: the eight
+// positions and the time as the table holds them, and the move into the
+// step as the playback engine plays it (its ticks, its length and when it
+// starts, in seconds). The row of CurrentStep is marked; so are values the
+// sliders can only show clamped and moves whose step made the engine fail.
+// Rows are read from the editor and the trajectory when drawn, so a full
+// table costs nothing until it is looked at.
+class StepListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column {
+        StepColumn,
+        FirstServoColumn,
+        TimeColumn = FirstServoColumn + ServoCount,
+        TicksColumn,
+        LengthColumn,
+        StartColumn,
+        ColumnCount
+    };
+
+    StepListModel(const SequenceEditor& editor, Trajectory& trajectory, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // What the editor reports.
+    void stepsChanged(int first, int last);
+    void cursorsChanged();
+
+    // Seconds as the list and the window show them: "12,35".
+    static QString secondsText(std::int64_t ticks);
+
+    static inline const QColor CurrentRowColour { 255, 236, 140 };
+    static inline const QColor ClampedColour { 190, 0, 0 };
+    static inline const QColor FailedColour { 255, 190, 190 };
+
+private:
+    int rowsWanted() const;
+    QVariant display(int row, int column) const;
+    QString clampedNote(int row, int column) const;
+    const QHash<std::int32_t, QString>& failuresByStep() const;
+    void timingsChanged(int firstRow);
+
+    const SequenceEditor& m_editor;
+    Trajectory& m_trajectory;
+    int m_rows = 0;
+    int m_markedRow = -1;
+    mutable QHash<std::int32_t, QString> m_failures; // step -> the engine's text
+    mutable bool m_failuresKnown = false;
+};
