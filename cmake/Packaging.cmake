@@ -1,6 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made by `cmake --build <folder> --target package`
 # (./kinetar.sh package). It holds exactly what `cmake --install` installs.
+# Inside another project, packaging is that project's business.
+if(NOT PROJECT_IS_TOP_LEVEL)
+  return()
+endif()
+
 set(KINETAR_MAINTAINER "The Kinetar developers <kinetar@users.noreply.github.com>" CACHE STRING
   "The Debian package's maintainer, \"Name <e-mail>\"")
 
