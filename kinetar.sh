@@ -144,7 +144,11 @@ case "${1:-}" in
     step package build_package
     step package-check check_package
     step sanitizers run_sanitizer_tests
-    printf '== %-13s %4d s\n' "all" "$((SECONDS - start))"
+    # The processor time beside the wall time tells whether the machine was shared.
+    # (fields 16 and 17 of /proc/PID/stat: the finished children's user and system time, in clock ticks).
+    read -r -a stat </proc/$$/stat
+    cpu="$(((stat[15] + stat[16]) / $(getconf CLK_TCK)))"
+    printf '== %-13s %4d s (processor time of all steps: %d s on %d cores)\n' "all" "$((SECONDS - start))" "$cpu" "$jobs"
     ;;
   package)
     step packages install_missing "${package_packages[@]}"
