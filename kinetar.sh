@@ -1,19 +1,46 @@
 #!/usr/bin/env bash
-# Kinetar's two set-up commands:
-#   ./kinetar.sh run   install what is missing, build, start the program
-#   ./kinetar.sh test  install what is missing, build, run every test
-# Both are safe to repeat: installed packages and an up-to-date build are kept.
+# Kinetar's set-up commands:
+#   ./kinetar.sh run      install what is missing, build the program, start it
+#   ./kinetar.sh test     install what is missing, then everything CI checks:
+#                         formatting, build, every test, the .deb, and the tests
+#                         again under AddressSanitizer + UndefinedBehaviorSanitizer
+#   ./kinetar.sh package  install what is missing, build the .deb, print its path
+# All are safe to repeat: installed packages and up-to-date builds are kept.
+# Each build has a folder of its own, so switching commands rebuilds nothing:
+#   build/          test: everything, warnings are errors
+#   build-run/      run: the program alone; a newer compiler's warnings stay warnings
+#   build-package/  package: what is installed, nothing else
+#   build-asan/     test: the sanitizer build (the asan preset)
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$here/build"
+run_build="$here/build-run"
+package_build="$here/build-package"
+jobs="$(nproc)"
 
-packages=(build-essential cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libgtest-dev libbenchmark-dev
-  fonts-dejavu-core fonts-liberation2)
+# The Debian packages each command needs.
+# Qt Charts' CMake package also needs libqt6opengl6-dev when recommends are not installed.
+run_packages=(build-essential cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core
+  fonts-liberation2)
+# dpkg-dev for the package's dependencies (dpkg-shlibdeps), file for CPack to find the binaries.
+package_packages=("${run_packages[@]}" dpkg-dev file)
+# The checkers of the desktop files, MIME type and manual pages; tests and benchmarks; a
+# virtual display with a window manager for the tests of how windows stack.
+test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev clang-format desktop-file-utils appstream
+  libxml2-utils shared-mime-info groff-base xvfb openbox xdotool x11-utils)
+
+# step NAME COMMAND...: runs one step and prints how long it took.
+step() {
+  local name="$1" start="$SECONDS"
+  shift
+  "$@"
+  printf '== %-13s %4d s\n' "$name" "$((SECONDS - start))"
+}
 
 install_missing() {
   local missing=()
-  for pkg in "${packages[@]}"; do
+  for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -24,10 +51,21 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# build [target]: the whole tree (tests, benchmarks, tools), or one target.
-build() {
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINETAR_WERROR=ON >/dev/null
-  cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$1"}
+# build_in FOLDER TARGET CMAKE_OPTIONS...: configures (a no-op when nothing
+# changed) and builds TARGET, or everything for "all".
+build_in() {
+  local folder="$1" target="$2"
+  shift 2
+  cmake -S "$here" -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$folder" --parallel "$jobs" --target "$target"
+}
+
+build_program() {
+  build_in "$run_build" kinetar -DKINETAR_WERROR=OFF -DKINETAR_TESTS=OFF -DKINETAR_BENCH=OFF
+}
+
+build_everything() {
+  build_in "$build" all -DKINETAR_WERROR=ON
 }
 
 run() {
@@ -40,16 +78,84 @@ or over SSH with X forwarding:  ssh -X this-machine, then ./kinetar.sh run
 MSG
     exit 1
   fi
-  exec "$build/kinetar"
+  exec "$run_build/kinetar"
 }
+
+# The C++ files in the repository, as the repository's .clang-format wants them.
+check_format() (
+  local format=clang-format
+  command -v clang-format-14 >/dev/null && format=clang-format-14 # the version the style was set with
+  cd "$here"
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z -- '*.cpp' '*.h'
+  else
+    find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0
+  fi | xargs -0 "$format" --dry-run --Werror
+)
 
 run_tests() {
-  cd "$build"
-  QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 --parallel "$(nproc)"
+  (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 --parallel "$jobs")
 }
 
+# Builds the .deb and prints its path (in $deb as well).
+deb=""
+build_package() {
+  rm -f "$package_build"/packages/kinetar_*.deb
+  build_in "$package_build" package -DKINETAR_WERROR=OFF -DKINETAR_TESTS=OFF -DKINETAR_BENCH=OFF
+  deb="$(echo "$package_build"/packages/kinetar_*.deb)"
+  [ -f "$deb" ] || { echo "no package was made in $package_build/packages" >&2; return 1; }
+  echo "$deb"
+}
+
+# Unpacks the .deb and checks that every file lies where it belongs, that it
+# holds nothing else, and that it depends on no build tool.
+check_package() (
+  root="$(mktemp -d)"
+  trap 'rm -rf "$root"' EXIT
+  dpkg-deb -x "$deb" "$root"
+  outside="$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr)"
+  [ -z "$outside" ] || { echo "$deb: files outside /usr: $outside" >&2; exit 1; }
+  sh "$here/tests/packaging/check-installed-files.sh" "$root/usr"
+
+  depends="$(dpkg-deb -f "$deb" Depends)"
+  echo "Depends: $depends"
+  echo "$depends" | grep -q 'libqt6widgets6' || { echo "$deb: Depends lacks the Qt libraries" >&2; exit 1; }
+  build_tools="$(echo "$depends" | tr ',|' '\n\n' | sed -e 's/(.*//' -e 's/:.*//' -e 's/[[:space:]]//g' |
+    grep -E -- '-dev$|^(build-essential|cmake|make|ninja-build|pkg-config|pkgconf|dpkg-dev|gcc|g\+\+|cpp|clang|clang-format)(-[0-9.]+)?$' || true)"
+  [ -z "$build_tools" ] || { echo "$deb: build tools among the dependencies: $build_tools" >&2; exit 1; }
+)
+
+run_sanitizer_tests() (
+  cd "$here"
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan --parallel "$jobs"
+  ctest --preset asan --timeout 300 --parallel "$jobs"
+)
+
 case "${1:-}" in
-  run) install_missing; build kinetar; run ;;
-  test) install_missing; build; run_tests ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  run)
+    step packages install_missing "${run_packages[@]}"
+    step build build_program
+    run
+    ;;
+  test)
+    start="$SECONDS"
+    step packages install_missing "${test_packages[@]}"
+    step format check_format
+    step build build_everything
+    step tests run_tests
+    step package build_package
+    step package-check check_package
+    step sanitizers run_sanitizer_tests
+    # The processor time beside the wall time tells whether the machine was shared.
+    # (fields 16 and 17 of /proc/PID/stat: the finished children's user and system time, in clock ticks).
+    read -r -a stat </proc/$$/stat
+    cpu="$(((stat[15] + stat[16]) / $(getconf CLK_TCK)))"
+    printf '== %-13s %4d s (processor time of all steps: %d s on %d cores)\n' "all" "$((SECONDS - start))" "$cpu" "$jobs"
+    ;;
+  package)
+    step packages install_missing "${package_packages[@]}"
+    step package build_package
+    ;;
+  *) echo "usage: $0 run|test|package" >&2; exit 2 ;;
 esac

@@ -1,28 +1,85 @@
+#include "app/CommandLine.h"
 #include "app/TerminationSignals.h"
+#include "editor/ErrorSink.h"
 #include "editor/ProgramCore.h"
+#include "model/NativeName.h"
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+// The arguments with every byte of a file name kept.
+QStringList argumentsOf(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(NativeName::decode(QByteArray(argv[i])));
+    return arguments;
+}
+
+// Qt's own options have one dash ("-platform offscreen", "-style fusion").
+bool mayHoldQtOptions(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument.size() > 2 && argument.startsWith(QLatin1Char('-')) && argument.at(1) != QLatin1Char('-'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // --help, --version and a wrong command line are answered without a
+    // display; an option we do not know may still be one of Qt's own, which
+    // the application object takes away first.
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (const CommandLine early(arguments); early.exitCode() && (early.exitCode() == 0 || !mayHoldQtOptions(arguments)))
+        return early.answer(stdout, stderr);
     QApplication app(argc, argv);
+    const CommandLine commandLine(argumentsOf(argc, argv));
+    if (commandLine.exitCode())
+        return commandLine.answer(stdout, stderr);
+
     QApplication::setApplicationName(QStringLiteral("Kinetar"));
     QApplication::setWindowIcon(AppIcon::icon());
     ErrorBoundary::installErrorBox();
+    // Ties the windows to the installed menu entry and its icon (Wayland's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kinetar.Kinetar"));
 
     // Made before the windows, as detection already holds a port.
     TerminationSignals termination;
     // Only the main window shows; the others never end the program when they close.
     ProgramCore core;
     ProgramWindows windows(core);
-    // Asked to end: the way the main window closes (the port and its lock go), then out.
-    QObject::connect(&termination, &TerminationSignals::arrived, &app, [&windows] {
-        windows.Form1.close();
+    // Asked to end by the system: no one is there to answer a question, so
+    // the main window's close work is done (the port and its lock go) and out.
+    QObject::connect(&termination, &TerminationSignals::arrived, &app, [&core] {
+        core.FormClose();
         QApplication::quit();
     });
     windows.Form1.show();
+    // "kinetar taniec.seq": loaded as "Otwórz" loads it, once the window is
+    // up, so that a file that cannot be loaded shows its error box over it.
+    if (const std::optional<QString>& file = commandLine.sequenceFile())
+        QTimer::singleShot(0, &app, [&core, name = *file] { ErrorSink::guard([&] { core.editor.LoadFile(name); }); });
+    // For checks of an installed copy: KINETAR_EXIT_WHEN_SHOWN ends the program
+    // (exit code 0) as soon as the main window is on screen.
+    if (qEnvironmentVariableIsSet("KINETAR_EXIT_WHEN_SHOWN")) {
+        auto* poll = new QTimer(&app);
+        QObject::connect(poll, &QTimer::timeout, [&windows] {
+            if (windows.Form1.windowHandle()->isExposed())
+                QApplication::quit();
+        });
+        poll->start(10);
+    }
     return QApplication::exec();
 }

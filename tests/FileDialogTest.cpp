@@ -2,6 +2,7 @@
 #include "model/SequenceFile.h"
 #include "support/BoxAnswer.h"
 #include "support/ErrorRecorder.h"
+#include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
 #include "ui/AutoLabel.h"
 #include "ui/DirectoryListBox.h"
@@ -20,10 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
-#include <QLabel>
 #include <QImage>
-#include <QListWidget>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,11 +94,6 @@ QByteArrayList rawEntries(const QByteArray& dir)
     return names;
 }
 
-QString canonical(const QString& path)
-{
-    return QFileInfo(path).canonicalFilePath();
-}
-
 // The rows of a list as shown, without the directory list's indentation.
 QStringList listed(const QAbstractItemView* list)
 {
@@ -138,28 +134,6 @@ struct Screen {
     int stepMax, stepPosition, servoA, lastStep, currentStep;
     QByteArray steps;
     bool operator==(const Screen&) const = default;
-};
-
-// Makes a new temporary directory the process's current directory while
-// alive (the dialogs start there) and puts the old one back afterwards.
-class InTemporaryDirectory {
-public:
-    InTemporaryDirectory()
-        : m_startDirectory(QDir::currentPath())
-    {
-        EXPECT_TRUE(m_dir.isValid());
-        // 0755, so the read-only cases can check as an unprivileged user too.
-        QFile::setPermissions(m_dir.path(), QFile::permissions(m_dir.path()) | QFile::ReadOther | QFile::ExeOther);
-        EXPECT_TRUE(QDir::setCurrent(m_dir.path()));
-    }
-    ~InTemporaryDirectory() { QDir::setCurrent(m_startDirectory); }
-
-    QString here() const { return canonical(m_dir.path()); }
-    QString path(const QString& name) const { return here() + QLatin1Char('/') + name; }
-
-private:
-    QString m_startDirectory;
-    QTemporaryDir m_dir;
 };
 
 // The program's windows, working in a directory of their own.

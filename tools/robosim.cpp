@@ -146,7 +146,7 @@ int main(int argc, char** argv)
     try {
         RobotSimulator robot;
         print(QStringLiteral("Robot simulator on %1").arg(robot.devicePath()));
-        print(QStringLiteral("Start Kinetar with:  KINETAR_COM1=%1 ./kinetar.sh run").arg(robot.devicePath()));
+        print(QStringLiteral("Start Kinetar with KINETAR_COM1=%1 in its environment").arg(robot.devicePath()));
         for (;;) {
             print(QStringLiteral("Waiting for the program to open the port..."));
             while (!robot.announce(1000ms)) { }

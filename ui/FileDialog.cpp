@@ -16,7 +16,7 @@
 
 FileDialog::FileDialog(SequenceEditor& editor, QWidget& mainWindow, const Places& places)
     : QWidget(nullptr,
-        Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , m_editor(editor)
     , m_main(mainWindow)
@@ -100,7 +100,8 @@ void FileDialog::finish(bool succeeded)
 void FileDialog::showEvent(QShowEvent* event)
 {
     // Above the main window, which it disables, for as long as it is up: a
-    // click on the main window must not bury the dialog under it.
+    // click on the main window must not bury the dialog under it. (A window
+    // manager keeps a dialog above the window it is transient for.)
     if (QWindow* handle = windowHandle())
         handle->setTransientParent(m_main.windowHandle());
     QWidget::showEvent(event);

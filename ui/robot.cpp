@@ -343,10 +343,23 @@ void TForm1::saveThen(std::function<void()> command)
 // drops the command.
 void TForm1::unlessUnsavedWorkIsLost(std::function<void()> command)
 {
-    if (!m_editor.isModified()) {
+    switch (askAboutUnsavedWork()) {
+    case UnsavedWork::None:
+    case UnsavedWork::LetGo:
         command();
-        return;
+        break;
+    case UnsavedWork::Save:
+        saveThen(std::move(command));
+        break;
+    case UnsavedWork::Keep:
+        break;
     }
+}
+
+TForm1::UnsavedWork TForm1::askAboutUnsavedWork()
+{
+    if (!m_editor.isModified())
+        return UnsavedWork::None;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kinetar"),
         QStringLiteral("Sekwencja „%1” ma niezapisane zmiany. Zapisać je?")
             .arg(m_editor.text(EditorText::ProgramName).trimmed()),
@@ -359,9 +372,10 @@ void TForm1::unlessUnsavedWorkIsLost(std::function<void()> command)
     box.setEscapeButton(cancel);
     box.exec();
     if (box.clickedButton() == save)
-        saveThen(std::move(command));
-    else if (box.clickedButton() == discard)
-        command();
+        return UnsavedWork::Save;
+    if (box.clickedButton() == discard)
+        return UnsavedWork::LetGo;
+    return UnsavedWork::Keep; // "Anuluj", Escape or the box's close box
 }
 
 void TForm1::zapiszjako1Click()
@@ -412,37 +426,65 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!m_closeConfirmed && m_editor.isModified()) {
+    switch (m_closeConfirmed ? UnsavedWork::None : askAboutUnsavedWork()) {
+    case UnsavedWork::None:
+    case UnsavedWork::LetGo:
+        ErrorBoundary::guard([this] { FormClose(); });
+        event->accept();
+        break;
+    case UnsavedWork::Save:
+        // The window closes once the save has succeeded (a close from
+        // inside this one would be refused).
         event->ignore();
         ErrorBoundary::guard([this] {
-            unlessUnsavedWorkIsLost([this] {
+            saveThen([this] {
                 m_closeConfirmed = true;
                 close();
             });
         });
-        return;
+        break;
+    case UnsavedWork::Keep:
+        event->ignore();
+        break;
     }
-    ErrorBoundary::guard([this] { FormClose(); });
-    event->accept();
 }
 
-void TForm1::showEvent(QShowEvent* event)
+bool TForm1::event(QEvent* event)
 {
-    QMainWindow::showEvent(event);
-    if (!m_outerSizeApplied)
-        applyOuterSize();
+    const bool handled = QMainWindow::event(event);
+    // The window manager tells the frame's size some time after the window
+    // is shown, and the window moves or changes size when it does.
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        if (!m_outerSizeApplied)
+            applyOuterSize();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 void TForm1::applyOuterSize()
 {
-    // The frame is known only once the window system has the window; until
-    // then the client takes the whole outer size.
+    // The outer size holds the frame and the title bar. Until the window
+    // manager has told the frame (offscreen there is none) the client takes
+    // the whole outer size; once it has, the frame comes off, once: later
+    // sizes are the user's.
     QMargins frame;
-    if (const QWindow* handle = windowHandle(); handle && isVisible()) {
+    if (const QWindow* handle = windowHandle(); handle && isVisible())
         frame = handle->frameMargins();
+    if (!frame.isNull()) {
         m_outerSizeApplied = true;
+        move(WindowPosition); // the frame's corner, now that there is a frame
     }
-    resize(OuterSize.width() - frame.left() - frame.right(), OuterSize.height() - frame.top() - frame.bottom());
+    const QSize client(
+        OuterSize.width() - frame.left() - frame.right(), OuterSize.height() - frame.top() - frame.bottom());
+    if (size() != client)
+        resize(client);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)

@@ -115,7 +115,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -128,6 +128,9 @@ private:
     void drawSlider(EditorSlider which);
     void drawText(EditorText which);
     void applyOuterSize();
+    // What becomes of unsaved changes before a command that would drop them.
+    enum class UnsavedWork { None, Save, LetGo, Keep };
+    UnsavedWork askAboutUnsavedWork();
     void unlessUnsavedWorkIsLost(std::function<void()> command);
     void saveThen(std::function<void()> command);
     static void bringUp(QWidget* window);

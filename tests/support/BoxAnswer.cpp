@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <algorithm>
+
 BoxAnswer::BoxAnswer(QString button)
     : m_button(std::move(button))
 {
@@ -21,7 +23,12 @@ void BoxAnswer::answer()
     m_watch.stop();
     m_caption = box->windowTitle();
     m_text = box->text();
-    for (QAbstractButton* button : box->buttons())
+    // As the user sees them, left to right.
+    QList<QAbstractButton*> shown = box->buttons();
+    std::sort(shown.begin(), shown.end(), [](const QAbstractButton* a, const QAbstractButton* b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    for (QAbstractButton* button : shown)
         m_buttons.append(button->text());
     if (m_button.isEmpty()) {
         box->close();

@@ -15,7 +15,7 @@ public:
     bool asked() const { return m_asked; }
     QString caption() const { return m_caption; }
     QString text() const { return m_text; }
-    QStringList buttons() const { return m_buttons; }
+    QStringList buttons() const { return m_buttons; } // left to right
 
 private:
     void answer();

@@ -1,0 +1,118 @@
+#include "support/VirtualDisplay.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+pid_t spawn(const QByteArray& program, const QList<QByteArray>& arguments, const QByteArray& display, int keepFd = -1)
+{
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    if (!display.isEmpty())
+        ::setenv("DISPLAY", display.constData(), 1);
+    const int devNull = ::open("/dev/null", O_RDWR);
+    ::dup2(devNull, STDIN_FILENO);
+    ::dup2(devNull, STDOUT_FILENO);
+    ::dup2(devNull, STDERR_FILENO);
+    std::vector<char*> argv { const_cast<char*>(program.constData()) };
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    (void)keepFd;
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+void stop(pid_t& child)
+{
+    if (child <= 0)
+        return;
+    ::kill(child, SIGTERM);
+    for (int i = 0; i < 100 && ::waitpid(child, nullptr, WNOHANG) == 0; ++i)
+        QThread::msleep(20);
+    if (::waitpid(child, nullptr, WNOHANG) == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    child = -1;
+}
+
+} // namespace
+
+VirtualDisplay::VirtualDisplay()
+{
+    for (const char* tool : { "Xvfb", "openbox", "xdotool", "xprop" }) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            m_reason = QStringLiteral("%1 is not installed (Debian: xvfb, openbox, xdotool, x11-utils)").arg(tool);
+            return;
+        }
+    }
+    if (startServer())
+        startWindowManager();
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    stop(m_windowManager);
+    stop(m_server);
+}
+
+bool VirtualDisplay::startServer()
+{
+    // The server picks a free display and writes its number to the pipe.
+    int pipe[2];
+    if (::pipe(pipe) != 0) {
+        m_reason = QStringLiteral("no pipe for Xvfb");
+        return false;
+    }
+    m_server = spawn(
+        "Xvfb", { "-displayfd", QByteArray::number(pipe[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp" }, {});
+    ::close(pipe[1]);
+    QByteArray number;
+    pollfd wait { pipe[0], POLLIN, 0 };
+    while (!number.endsWith('\n') && ::poll(&wait, 1, 10'000) > 0) {
+        char byte = 0;
+        if (::read(pipe[0], &byte, 1) != 1)
+            break;
+        number.append(byte);
+    }
+    ::close(pipe[0]);
+    if (number.trimmed().isEmpty()) {
+        m_reason = QStringLiteral("Xvfb did not start");
+        return false;
+    }
+    m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    return true;
+}
+
+bool VirtualDisplay::windowManagerRuns() const
+{
+    QProcess xprop;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    xprop.setProcessEnvironment(environment);
+    xprop.start(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+    xprop.waitForFinished(5000);
+    return xprop.readAllStandardOutput().contains("window id");
+}
+
+bool VirtualDisplay::startWindowManager()
+{
+    m_windowManager = spawn("openbox", { "--sm-disable" }, m_name.toLatin1());
+    for (int i = 0; i < 250; ++i) {
+        if (windowManagerRuns())
+            return true;
+        QThread::msleep(20);
+    }
+    m_reason = QStringLiteral("openbox did not start");
+    return false;
+}

@@ -1,0 +1,32 @@
+#include "support/ErrorRecorder.h"
+#include "support/TestEnvironment.h"
+#include "support/VirtualDisplay.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+VirtualDisplay* theVirtualDisplay = nullptr;
+
+// The windows on a display of their own under a real window manager; when
+// there is none to be had, every test says why and is skipped.
+int main(int argc, char** argv)
+{
+    prepareTestEnvironment();
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    VirtualDisplay display;
+    theVirtualDisplay = &display;
+    if (display.ready()) {
+        setenv("DISPLAY", display.name().toLatin1().constData(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication app(argc, argv);
+    failOnAnyError();
+    return RUN_ALL_TESTS();
+}
