@@ -2,6 +2,7 @@
 #include "model/SequenceFile.h"
 #include "support/BoxAnswer.h"
 #include "support/ErrorRecorder.h"
+#include "support/FileContents.h"
 #include "support/FileTraps.h"
 #include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
@@ -47,21 +48,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 void writeRaw(const QByteArray& path, const QByteArray& bytes)
 {
