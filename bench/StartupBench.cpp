@@ -1,5 +1,9 @@
-// Time from process start to the main window shown, and peak memory, for the
-// program's main window beside a minimal Qt window built the same way.
+// Time from process start to the main window's first paint, and peak memory,
+// for the program beside two references started the same way, one after the
+// other in each round so that a busy machine weighs on all three alike:
+//   label    a bare Qt window showing one label in a pixel-sized sans-serif
+//            font: what any program with text pays (the goal is 1.2 times it);
+//   minimal  a bare QMainWindow without text.
 //   bench_startup [runs]   (run with QT_QPA_PLATFORM=offscreen or a display)
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +12,7 @@
 #include <vector>
 
 #include <chrono>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +34,9 @@ Run runOnce(const std::string& program)
     if (child == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
+        // Qt's notes on the platform would bury the figures.
+        if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0)
+            dup2(quiet, STDERR_FILENO);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -53,13 +61,11 @@ struct Summary {
     long maxRssKiB;
 };
 
-Summary measure(const std::string& program, int runs)
+Summary summaryOf(std::vector<Run> runs)
 {
     std::vector<double> times;
     long rss = 0;
-    runOnce(program); // warm the file cache
-    for (int i = 0; i < runs; ++i) {
-        const Run run = runOnce(program);
+    for (const Run& run : runs) {
         times.push_back(run.millis);
         rss = std::max(rss, run.maxRssKiB);
     }
@@ -71,7 +77,7 @@ Summary measure(const std::string& program, int runs)
 
 int main(int argc, char* argv[])
 {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+    const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 20);
     const std::string dir = [&] {
         std::string self = argv[0];
         const auto slash = self.rfind('/');
@@ -79,14 +85,31 @@ int main(int argc, char* argv[])
     }();
     setenv("KINETAR_COM1", "/nonexistent/kinetar-com1", 1); // no port search delay, no device touched
     setenv("KINETAR_COM2", "/nonexistent/kinetar-com2", 1);
-    const Summary kinetar = measure(dir + "/bench_startup_kinetar", runs);
-    const Summary minimal = measure(dir + "/bench_startup_minimal", runs);
-    std::printf("runs: %d\n", runs);
-    std::printf("kinetar main window: median %.1f ms (min %.1f), peak RSS %ld KiB\n", kinetar.medianMillis,
-        kinetar.minMillis, kinetar.maxRssKiB);
-    std::printf("minimal Qt window:   median %.1f ms (min %.1f), peak RSS %ld KiB\n", minimal.medianMillis,
-        minimal.minMillis, minimal.maxRssKiB);
-    std::printf("ratio: time %.2f, memory %.2f\n", kinetar.medianMillis / minimal.medianMillis,
-        static_cast<double>(kinetar.maxRssKiB) / static_cast<double>(minimal.maxRssKiB));
+    const std::string programs[] = { dir + "/bench_startup_kinetar", dir + "/bench_startup_label",
+        dir + "/bench_startup_minimal" };
+    std::vector<Run> results[std::size(programs)];
+    for (const std::string& program : programs)
+        runOnce(program); // warm the file cache
+    for (int round = 0; round < runs; ++round) {
+        for (std::size_t i = 0; i < std::size(programs); ++i)
+            results[i].push_back(runOnce(programs[i]));
+    }
+    const Summary kinetar = summaryOf(results[0]);
+    const Summary label = summaryOf(results[1]);
+    const Summary minimal = summaryOf(results[2]);
+    const auto print = [](const char* name, const Summary& summary) {
+        std::printf("%-22s median %6.1f ms (min %6.1f), peak RSS %6ld KiB\n", name, summary.medianMillis,
+            summary.minMillis, summary.maxRssKiB);
+    };
+    std::printf("runs: %d, time to the first paint\n", runs);
+    print("kinetar main window:", kinetar);
+    print("label window:", label);
+    print("bare QMainWindow:", minimal);
+    const auto ratios = [&](const char* name, const Summary& reference) {
+        std::printf("kinetar / %-8s time %.2f, memory %.2f\n", name, kinetar.medianMillis / reference.medianMillis,
+            static_cast<double>(kinetar.maxRssKiB) / static_cast<double>(reference.maxRssKiB));
+    };
+    ratios("label:", label);
+    ratios("bare:", minimal);
     return 0;
 }
