@@ -85,8 +85,8 @@ int main(int argc, char* argv[])
     }();
     setenv("KINETAR_COM1", "/nonexistent/kinetar-com1", 1); // no port search delay, no device touched
     setenv("KINETAR_COM2", "/nonexistent/kinetar-com2", 1);
-    const std::string programs[] = { dir + "/bench_startup_kinetar", dir + "/bench_startup_label",
-        dir + "/bench_startup_minimal" };
+    const std::string programs[]
+        = { dir + "/bench_startup_kinetar", dir + "/bench_startup_label", dir + "/bench_startup_minimal" };
     std::vector<Run> results[std::size(programs)];
     for (const std::string& program : programs)
         runOnce(program); // warm the file cache

@@ -1,7 +1,8 @@
 // Start-up benchmark target: builds the program's five windows exactly as the
 // program entry does, shows the main window, writes one byte to stdout once
 // the window has been painted for the first time, and exits at once (the
-// teardown is not start-up). bench_startup times it from fork to that byte. Built twice more as references of the same size:
+// teardown is not start-up). bench_startup times it from fork to that byte.
+// Built twice more as references of the same size:
 //   KINETAR_BENCH_LABEL    a bare window showing one label in a pixel-sized
 //                          sans-serif font (the font machinery every text
 //                          window pays for);
@@ -37,10 +38,7 @@ void announceShownAndExit()
 // the queued call announces it.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget& window)
-    {
-        window.installEventFilter(this);
-    }
+    explicit FirstPaint(QWidget& window) { window.installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override

@@ -63,9 +63,9 @@ QFont sansSerif(int pixelHeight)
     static QHash<int, QFont> made;
     if (const auto found = made.constFind(pixelHeight); found != made.cend())
         return *found;
-    static const QStringList families = firstInstalled({ QStringLiteral("MS Sans Serif"),
-        QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-        QStringLiteral("DejaVu Sans") });
+    static const QStringList families
+        = firstInstalled({ QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+            QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans") });
     QFont font;
     font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
