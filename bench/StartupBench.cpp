@@ -1,10 +1,11 @@
 // Time from process start to the main window's first paint, and peak memory,
 // for the program beside two references started the same way, one after the
-// other in each round so that a busy machine weighs on all three alike:
+// other in each round so that a busy machine weighs on all alike:
 //   label    a bare Qt window showing one label in a pixel-sized sans-serif
 //            font: what any program with text pays (the goal is 1.2 times it);
 //   minimal  a bare QMainWindow without text.
-//   bench_startup [runs]   (run with QT_QPA_PLATFORM=offscreen or a display)
+// An earlier build's bench_startup_kinetar, if named, runs in the same rounds.
+//   bench_startup [runs [earlier-target]]   (QT_QPA_PLATFORM=offscreen or a display)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -85,14 +86,19 @@ int main(int argc, char* argv[])
     }();
     setenv("KINETAR_COM1", "/nonexistent/kinetar-com1", 1); // no port search delay, no device touched
     setenv("KINETAR_COM2", "/nonexistent/kinetar-com2", 1);
-    const std::string programs[]
+    std::vector<std::string> programs
         = { dir + "/bench_startup_kinetar", dir + "/bench_startup_label", dir + "/bench_startup_minimal" };
-    std::vector<Run> results[std::size(programs)];
+    if (argc > 2)
+        programs.emplace_back(argv[2]);
+    std::vector<std::vector<Run>> results(programs.size());
     for (const std::string& program : programs)
         runOnce(program); // warm the file cache
+    // Each round starts with the next program, so that none always follows the same one.
     for (int round = 0; round < runs; ++round) {
-        for (std::size_t i = 0; i < std::size(programs); ++i)
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            const std::size_t i = (static_cast<std::size_t>(round) + k) % programs.size();
             results[i].push_back(runOnce(programs[i]));
+        }
     }
     const Summary kinetar = summaryOf(results[0]);
     const Summary label = summaryOf(results[1]);
@@ -101,15 +107,21 @@ int main(int argc, char* argv[])
         std::printf("%-22s median %6.1f ms (min %6.1f), peak RSS %6ld KiB\n", name, summary.medianMillis,
             summary.minMillis, summary.maxRssKiB);
     };
+    const auto ratios = [](const char* name, const Summary& program, const Summary& reference) {
+        std::printf("%-22s time %.2f, memory %.2f\n", name, program.medianMillis / reference.medianMillis,
+            static_cast<double>(program.maxRssKiB) / static_cast<double>(reference.maxRssKiB));
+    };
     std::printf("runs: %d, time to the first paint\n", runs);
     print("kinetar main window:", kinetar);
     print("label window:", label);
     print("bare QMainWindow:", minimal);
-    const auto ratios = [&](const char* name, const Summary& reference) {
-        std::printf("kinetar / %-8s time %.2f, memory %.2f\n", name, kinetar.medianMillis / reference.medianMillis,
-            static_cast<double>(kinetar.maxRssKiB) / static_cast<double>(reference.maxRssKiB));
-    };
-    ratios("label:", label);
-    ratios("bare:", minimal);
+    ratios("kinetar / label:", kinetar, label);
+    ratios("kinetar / bare:", kinetar, minimal);
+    if (programs.size() > 3) {
+        const Summary earlier = summaryOf(results[3]);
+        print("earlier build:", earlier);
+        ratios("earlier / label:", earlier, label);
+        ratios("kinetar / earlier:", kinetar, earlier);
+    }
     return 0;
 }
