@@ -516,16 +516,22 @@ void SequenceChart::drawAxes(QPainter& painter, const QRectF& plot, bool withTex
             QPointF(plot.left() - TickLength - 2 - width, yOf(position) - metrics.height() / 2 + metrics.ascent()),
             text);
     }
+    // The titles in bold, as charts have them; bold letters are as tall.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QFontMetricsF titleMetrics(titleFont);
+    painter.setFont(titleFont);
     const QString& timeTitle = m_timeAxis.titleText();
-    painter.drawText(QPointF(plot.center().x() - metrics.horizontalAdvance(timeTitle) / 2,
-                         labelTop + metrics.height() + TitleGap + metrics.ascent()),
+    painter.drawText(QPointF(plot.center().x() - titleMetrics.horizontalAdvance(timeTitle) / 2,
+                         labelTop + metrics.height() + TitleGap + titleMetrics.ascent()),
         timeTitle);
     const QString& positionTitle = m_positionAxis.titleText();
     painter.save();
-    painter.translate(Margins.left() + metrics.ascent(), plot.center().y());
+    painter.translate(Margins.left() + titleMetrics.ascent(), plot.center().y());
     painter.rotate(-90);
-    painter.drawText(QPointF(-metrics.horizontalAdvance(positionTitle) / 2, 0), positionTitle);
+    painter.drawText(QPointF(-titleMetrics.horizontalAdvance(positionTitle) / 2, 0), positionTitle);
     painter.restore();
+    painter.setFont(font());
 }
 
 // Step boundaries, curves, failures, the hover line and the playhead.
