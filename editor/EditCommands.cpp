@@ -1,16 +1,17 @@
 #include "editor/EditCommands.h"
 
 #include "model/SequenceFile.h"
+#include "model/ShowableText.h"
 
 namespace {
 
-// A file name goes into a menu item's caption: characters that do not print
-// (a line break would cut the caption short) are shown as replacement marks.
+// A file name goes into a menu item's caption: characters that cannot be
+// shown (a line break would cut the caption short) become replacement marks.
 QString printable(const QString& text)
 {
     QList<uint> points = text.toUcs4();
     for (uint& point : points) {
-        if (!QChar::isPrint(static_cast<char32_t>(point)))
+        if (!isShowable(static_cast<char32_t>(point)))
             point = QChar::ReplacementCharacter;
     }
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());

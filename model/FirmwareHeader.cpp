@@ -1,6 +1,7 @@
 #include "model/FirmwareHeader.h"
 
 #include "model/RunError.h"
+#include "model/ShowableText.h"
 
 #include <QList>
 
@@ -110,23 +111,10 @@ QString commentSafe(const QString& sequenceName)
             shown += QStringLiteral("...");
             break;
         }
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Other_PrivateUse:
-        case QChar::Other_NotAssigned:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
+        // "*" could end the comment or open another, "\" joins the next line
+        // to this one, "??/" is a backslash in C99's trigraphs.
+        if (!isShowable(c) || c == U'*' || c == U'\\' || c == U'?')
             c = U'_';
-            break;
-        default:
-            // "*" could end the comment or open another, "\" joins the next
-            // line to this one, "??/" is a backslash in C99's trigraphs.
-            if (c == U'*' || c == U'\\' || c == U'?')
-                c = U'_';
-            break;
-        }
         shown += QString::fromUcs4(&c, 1);
         ++length;
     }

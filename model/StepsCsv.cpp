@@ -1,6 +1,7 @@
 #include "model/StepsCsv.h"
 
 #include "model/RunError.h"
+#include "model/ShowableText.h"
 
 #include <QList>
 #include <QString>
@@ -85,19 +86,8 @@ std::string quoted(std::string_view field)
     QString shown;
     for (qsizetype i = 0; i < codePoints.size() && i < MaxShown; ++i) {
         char32_t c = codePoints[i];
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Other_PrivateUse:
-        case QChar::Other_NotAssigned:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
+        if (!isShowable(c))
             c = QChar::ReplacementCharacter;
-            break;
-        default:
-            break;
-        }
         shown += QString::fromUcs4(&c, 1);
     }
     if (codePoints.size() > MaxShown)

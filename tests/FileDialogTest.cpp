@@ -2,6 +2,8 @@
 #include "model/SequenceFile.h"
 #include "support/BoxAnswer.h"
 #include "support/ErrorRecorder.h"
+#include "support/FileContents.h"
+#include "support/FileTraps.h"
 #include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
 #include "ui/AutoLabel.h"
@@ -46,21 +48,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 void writeRaw(const QByteArray& path, const QByteArray& bytes)
 {
@@ -592,120 +579,99 @@ TEST_F(FilesTest, LoadWithAnEmptyEditBoxChangesNothing)
     EXPECT_TRUE(screen() == before);
 }
 
-// A place to save into that fails; old holds the target's content before.
-struct SaveTrap {
-    QString target;
-    QByteArray old {}; // null: no old file
-    std::function<void()> release = [] {};
+// ----- Saves that fail: the sequence on screen and the old file stay as they were.
+
+// Makes the save to target fail; what it sets up is undone when the guard
+// it returns goes. A reason in skip skips the case.
+using SaveTrap = std::function<std::shared_ptr<void>(const QString& target, QString& skip)>;
+
+struct SaveFailure {
+    const char* name;
+    int steps; // recorded before the save
+    QString target; // in the test's directory
+    bool oldFile; // the target holds an old sequence, which must stay
+    const char* message;
+    SaveTrap trap;
 };
 
-class SaveFailures : public FilesTest {
-protected:
-    void expectSaveFails(const SaveTrap& trap, const QString& message)
-    {
-        const Screen before = screen();
-        ErrorRecorder errors;
-        openDialog(main.zapiszjako1, &saveAs);
-        saveAs.Edit1->setText(trap.target);
-        QTest::mouseClick(saveAs.Button1, Qt::LeftButton);
+void PrintTo(const SaveFailure& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
 
-        EXPECT_EQ(errors.messages(), QStringList { message });
-        EXPECT_TRUE(screen() == before);
-        EXPECT_TRUE(saveAs.isVisible());
-        EXPECT_FALSE(main.isEnabled());
-        if (!trap.old.isNull()) {
-            EXPECT_EQ(readAll(trap.target), trap.old);
-            // No temporary file is left beside it.
-            EXPECT_EQ(QDir(QFileInfo(trap.target).path()).entryList(QDir::Files | QDir::Hidden),
-                QStringList { QFileInfo(trap.target).fileName() });
-        }
-        trap.release();
-    }
+const QByteArray OldSequence(40, 'o');
 
-    // A subdirectory holding an old sequence file.
-    SaveTrap oldFileIn(const QString& dirName)
-    {
-        QDir(here()).mkdir(dirName);
-        SaveTrap trap { path(dirName + QStringLiteral("/stary.seq")), QByteArray(40, 'o') };
-        writeAll(trap.target, trap.old);
+// The trap, then the old file in place (on a tiny filesystem, inside it).
+template <typename Trap, typename... Arguments> SaveTrap oldFileAnd(Arguments... arguments)
+{
+    return [=](const QString& target, QString& skip) -> std::shared_ptr<void> {
+        QDir().mkpath(QFileInfo(target).path());
+        writeAll(target, OldSequence);
+        auto trap = std::make_shared<Trap>(QFileInfo(target).path(), arguments...);
+        if constexpr (requires { trap->skipReason(); })
+            skip = trap->skipReason();
         return trap;
-    }
+    };
+}
+
+std::shared_ptr<void> fullDiskWithOldFile(const QString& target, QString& skip)
+{
+    QDir().mkpath(QFileInfo(target).path());
+    auto disk = std::make_shared<TinyFilesystem>(QFileInfo(target).path(), "16k");
+    skip = disk->skipReason();
+    if (skip.isEmpty())
+        writeAll(target, OldSequence);
+    return disk;
+}
+
+const SaveFailure saveFailures[] = {
+    { "missing_directory", 2, QStringLiteral("brak/taniec.seq"), false, "File not found", {} },
+    { "name_too_long", 2, QString(300, QLatin1Char('n')) + QStringLiteral(".seq"), false, "Invalid filename", {} },
+    { "target_is_a_directory", 2, QStringLiteral("taniec.seq"), false, "I/O error 21",
+        [](const QString& target, QString&) -> std::shared_ptr<void> {
+            QDir().mkdir(target);
+            return {};
+        } },
+    // A real failure in mid-file: a file size limit stops the write half-way.
+    { "write_stopped_halfway", 100, QStringLiteral("limit/stary.seq"), true, "I/O error 27",
+        oldFileAnd<FileSizeLimitIn>(rlim_t { 1000 }) },
+    // Root ignores permissions: there the directory is bound read-only.
+    { "read_only_directory", 2, QStringLiteral("tylko-odczyt/stary.seq"), true, "File access denied",
+        oldFileAnd<ReadOnlyDirectory>() },
+    { "disk_full", LastStepIndex, QStringLiteral("pelny/stary.seq"), true, "Disk full", fullDiskWithOldFile },
 };
 
-TEST_F(SaveFailures, MissingDirectory)
-{
-    record(2);
-    expectSaveFails({ path(QStringLiteral("brak/taniec.seq")) }, QStringLiteral("File not found"));
-}
+class SaveFailures : public FilesTest, public ::testing::WithParamInterface<SaveFailure> { };
 
-TEST_F(SaveFailures, NameTooLong)
+TEST_P(SaveFailures, LeaveTheSequenceAndTheOldFile)
 {
-    record(2);
-    expectSaveFails(
-        { path(QString(300, QLatin1Char('n')) + QStringLiteral(".seq")) }, QStringLiteral("Invalid filename"));
-}
+    const SaveFailure& c = GetParam();
+    record(c.steps);
+    const QString target = path(c.target);
+    QString skip;
+    const std::shared_ptr<void> trap = c.trap ? c.trap(target, skip) : nullptr;
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
 
-TEST_F(SaveFailures, TargetIsADirectory)
-{
-    record(2);
-    QDir(here()).mkdir(QStringLiteral("taniec.seq"));
-    expectSaveFails({ path(QStringLiteral("taniec.seq")) }, QStringLiteral("I/O error 21"));
-}
+    const Screen before = screen();
+    ErrorRecorder errors;
+    openDialog(main.zapiszjako1, &saveAs);
+    saveAs.Edit1->setText(target);
+    QTest::mouseClick(saveAs.Button1, Qt::LeftButton);
 
-// A file size limit stops the write halfway: a real failure in mid-file.
-TEST_F(SaveFailures, WriteStoppedHalfway)
-{
-    record(100);
-    SaveTrap trap = oldFileIn(QStringLiteral("limit"));
-    rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    trap.release = [saved, oldHandler] {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
-    };
-    expectSaveFails(trap, QStringLiteral("I/O error 27"));
-}
-
-// A read-only directory: an unprivileged user gets it from the permissions;
-// root ignores those, so there the directory is bound read-only.
-TEST_F(SaveFailures, ReadOnlyDirectory)
-{
-    record(2);
-    SaveTrap trap = oldFileIn(QStringLiteral("tylko-odczyt"));
-    const QByteArray dir = QFile::encodeName(QFileInfo(trap.target).path());
-    if (geteuid() != 0) {
-        ASSERT_TRUE(QFile::setPermissions(QString::fromLocal8Bit(dir), QFile::ReadOwner | QFile::ExeOwner));
-        trap.release = [dir] {
-            QFile::setPermissions(QString::fromLocal8Bit(dir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        };
-    } else {
-        if (mount(dir.constData(), dir.constData(), nullptr, MS_BIND, nullptr) != 0)
-            GTEST_SKIP() << "root without the right to bind-mount: " << std::strerror(errno);
-        if (mount(nullptr, dir.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-            umount2(dir.constData(), MNT_DETACH);
-            GTEST_SKIP() << "cannot remount read-only: " << std::strerror(errno);
-        }
-        trap.release = [dir] { umount2(dir.constData(), MNT_DETACH); };
+    EXPECT_EQ(errors.messages(), QStringList { QString::fromLatin1(c.message) });
+    EXPECT_TRUE(screen() == before);
+    EXPECT_TRUE(saveAs.isVisible());
+    EXPECT_FALSE(main.isEnabled());
+    if (c.oldFile) {
+        EXPECT_EQ(readAll(target), OldSequence);
+        // No temporary file is left beside it.
+        EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QFileInfo(target).fileName() });
     }
-    expectSaveFails(trap, QStringLiteral("File access denied"));
 }
 
-// A full disk: a 16 KiB filesystem, which only root can make here.
-TEST_F(SaveFailures, DiskFull)
-{
-    record(LastStepIndex);
-    QDir(here()).mkdir(QStringLiteral("pelny"));
-    const QByteArray dir = QFile::encodeName(path(QStringLiteral("pelny")));
-    if (geteuid() != 0 || mount("tmpfs", dir.constData(), "tmpfs", 0, "size=16k") != 0)
-        GTEST_SKIP() << "making a tiny filesystem needs root and the right to mount";
-    SaveTrap trap { path(QStringLiteral("pelny/stary.seq")), QByteArray(40, 'o'),
-        [dir] { umount2(dir.constData(), MNT_DETACH); } };
-    writeAll(trap.target, trap.old);
-    expectSaveFails(trap, QStringLiteral("Disk full"));
-}
+INSTANTIATE_TEST_SUITE_P(Files, SaveFailures, ::testing::ValuesIn(saveFailures),
+    [](const ::testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "model/FirmwareHeader.h"
 #include "model/RunError.h"
+#include "support/SequenceFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,19 +17,6 @@ namespace {
 
 constexpr std::int32_t MinTime = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t MaxTime = std::numeric_limits<std::int32_t>::max();
-
-StepTable extremes()
-{
-    const std::uint16_t positions[] = { 0, 65535, 1, 511, 512, 32768, 65534, 256, 32767 };
-    const std::int32_t times[] = { MinTime, MaxTime, -1, 0, 1, 2, 255, 32768, -32769 };
-    StepTable table;
-    for (std::size_t i = 0; i < table.Steps.size(); ++i) {
-        for (std::size_t k = 0; k < ServoCount; ++k)
-            table.Steps[i].Servo[k] = positions[(i + k) % std::size(positions)];
-        table.Steps[i].Time = times[i % std::size(times)];
-    }
-    return table;
-}
 
 struct Result {
     bool finished = false;
@@ -133,7 +121,7 @@ TEST_P(FirmwareHeaderInC, CompilesAsStrictC99AndHoldsTheTable)
     if (compiler.isEmpty())
         GTEST_SKIP() << "no C compiler was found when the build was configured";
     const HeaderCase& c = GetParam();
-    const StepTable table = extremes();
+    const StepTable table = extremeTable();
     const QByteArray header = FirmwareHeader::encode(table, c.count, c.sequenceName, c.prefix);
 
     // The name stays on its one comment line, shown as expected.

@@ -1,6 +1,7 @@
 #include "model/SafeFileWriter.h"
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
+#include "support/FileContents.h"
 #include "support/OtherUser.h"
 
 #include <QDir>
@@ -27,21 +28,6 @@ namespace {
 QByteArray native(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 struct stat statusOf(const QString& path)

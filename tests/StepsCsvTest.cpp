@@ -1,5 +1,6 @@
 #include "model/StepsCsv.h"
 #include "model/RunError.h"
+#include "support/SequenceFixtures.h"
 
 #include <QList>
 
@@ -16,21 +17,6 @@ namespace {
 
 constexpr std::int32_t MinTime = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t MaxTime = std::numeric_limits<std::int32_t>::max();
-
-// Every step different, with the extremes of both fields spread over the
-// channels and steps.
-StepTable extremes()
-{
-    const std::uint16_t positions[] = { 0, 65535, 1, 511, 512, 32768, 65534, 256 };
-    const std::int32_t times[] = { MinTime, MaxTime, -1, 0, 1, 2, 255 };
-    StepTable table;
-    for (std::size_t i = 0; i < table.Steps.size(); ++i) {
-        for (std::size_t k = 0; k < ServoCount; ++k)
-            table.Steps[i].Servo[k] = positions[(i + k) % std::size(positions)];
-        table.Steps[i].Time = times[i % std::size(times)];
-    }
-    return table;
-}
 
 void expectSameSteps(const std::vector<TStep>& read, const StepTable& table, int count)
 {
@@ -66,12 +52,12 @@ QByteArray zeroRows(int count)
 
 TEST(StepsCsvWriter, HeaderThenOneRowPerStepAsStored)
 {
-    const StepTable table = extremes();
+    const StepTable table = extremeTable();
     EXPECT_EQ(StepsCsv::encode(table, 3),
         QByteArray("krok;A;B;C;D;E;F;G;H;czas\r\n"
                    "0;0;65535;1;511;512;32768;65534;256;-2147483648\r\n"
-                   "1;65535;1;511;512;32768;65534;256;0;2147483647\r\n"
-                   "2;1;511;512;32768;65534;256;0;65535;-1\r\n"));
+                   "1;65535;1;511;512;32768;65534;256;32767;2147483647\r\n"
+                   "2;1;511;512;32768;65534;256;32767;0;-1\r\n"));
     // An empty sequence (LastStep -1) is a table without rows.
     EXPECT_EQ(StepsCsv::encode(table, 0), header());
     EXPECT_EQ(StepsCsv::encode(table, -1), header());
@@ -92,7 +78,7 @@ TEST(StepsCsvWriter, LongestTableFitsTheReadLimitWithRoomToSpare)
 
 TEST(StepsCsvRoundTrip, SameStepsBackForOneToAllSteps)
 {
-    const StepTable table = extremes();
+    const StepTable table = extremeTable();
     for (const int count : { 1, 2, 7, StepCapacity }) {
         SCOPED_TRACE(count);
         expectSameSteps(StepsCsv::decode(StepsCsv::encode(table, count)), table, count);
@@ -129,7 +115,7 @@ class StepsCsvReaderAccepts : public ::testing::TestWithParam<Variant> { };
 
 TEST_P(StepsCsvReaderAccepts, SameSteps)
 {
-    const StepTable table = extremes();
+    const StepTable table = extremeTable();
     const QByteArray bytes = GetParam().change(StepsCsv::encode(table, 3));
     expectSameSteps(StepsCsv::decode(bytes), table, 3);
 }

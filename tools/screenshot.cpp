@@ -1,6 +1,7 @@
 // Renders one of the program's windows offscreen into a PNG, for the README
 // and for looking at a window without a display:
-//   QT_QPA_PLATFORM=offscreen kinetar_screenshot docs/main-window.png [main|open|save|playback|about]
+//   QT_QPA_PLATFORM=offscreen kinetar_screenshot docs/main-window.png [main|open|save|playback|about|view]
+//       [sequence.seq]   (loaded first, as "Otwórz" loads it)
 #include "editor/ProgramCore.h"
 #include "ui/AppIcon.h"
 #include "ui/ProgramWindows.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 int main(int argc, char* argv[])
 {
@@ -19,15 +21,24 @@ int main(int argc, char* argv[])
     setenv("KINETAR_COM2", "/nonexistent", 1);
     QApplication app(argc, argv);
     QApplication::setWindowIcon(AppIcon::icon());
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s output.png [main|open|save|playback|about]\n", argv[0]);
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: %s output.png [main|open|save|playback|about|view] [sequence.seq]\n", argv[0]);
         return 2;
     }
-    const char* which = argc == 3 ? argv[2] : "main";
+    const char* which = argc >= 3 ? argv[2] : "main";
     ProgramCore core;
     ProgramWindows program(core);
-    QWidget* windows[] = { &program.Form1, &program.Form2, &program.Form3, &program.Form4, &program.Form5 };
-    const char* names[] = { "main", "open", "save", "playback", "about" };
+    if (argc == 4) {
+        try {
+            core.editor.LoadFile(QString::fromLocal8Bit(argv[3]));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s: %s\n", argv[3], error.what());
+            return 1;
+        }
+    }
+    QWidget* windows[]
+        = { &program.Form1, &program.Form2, &program.Form3, &program.Form4, &program.Form5, &program.sequenceView };
+    const char* names[] = { "main", "open", "save", "playback", "about", "view" };
     for (std::size_t i = 0; i < std::size(names); ++i) {
         if (std::strcmp(which, names[i]) != 0)
             continue;

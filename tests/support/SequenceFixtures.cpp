@@ -5,6 +5,9 @@
 
 #include <QTemporaryDir>
 
+#include <iterator>
+#include <limits>
+
 StepTable tableOf(std::initializer_list<std::pair<std::uint16_t, std::int32_t>> steps)
 {
     StepTable table;
@@ -15,6 +18,22 @@ StepTable tableOf(std::initializer_list<std::pair<std::uint16_t, std::int32_t>> 
         table.Steps[static_cast<std::size_t>(index)].Time = time;
     }
     table.LastStep = index;
+    return table;
+}
+
+StepTable extremeTable()
+{
+    constexpr std::int32_t MinTime = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t MaxTime = std::numeric_limits<std::int32_t>::max();
+    const std::uint16_t positions[] = { 0, 65535, 1, 511, 512, 32768, 65534, 256, 32767 };
+    const std::int32_t times[] = { MinTime, MaxTime, -1, 0, 1, 2, 255, 32768, -32769 };
+    StepTable table;
+    for (std::size_t i = 0; i < table.Steps.size(); ++i) {
+        for (std::size_t k = 0; k < ServoCount; ++k)
+            table.Steps[i].Servo[k] = positions[(i + k) % std::size(positions)];
+        table.Steps[i].Time = times[i % std::size(times)];
+    }
+    table.LastStep = LastStepIndex;
     return table;
 }
 

@@ -12,6 +12,11 @@ class SequenceEditor;
 // the time given, in order; LastStep is the last of them.
 StepTable tableOf(std::initializer_list<std::pair<std::uint16_t, std::int32_t>> steps);
 
+// Every step different, with the extremes of both fields (positions 0 and
+// 65535, times INT32_MIN and INT32_MAX, 0, 1, negative) spread over the
+// channels and the whole table.
+StepTable extremeTable();
+
 // Puts the table into the editor the way a user would: saved to a file and
 // loaded with "Otwórz". Any values a file can hold get in this way.
 void loadTable(SequenceEditor& editor, const StepTable& table);

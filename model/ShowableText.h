@@ -1,0 +1,7 @@
+#pragma once
+
+// Whether a character of an untrusted text (a file name, a field of a file)
+// can be shown as it is: not a control, format, surrogate, private-use or
+// unassigned code point, nor a line or paragraph separator, any of which
+// could break a line, turn the text around or hide what follows.
+bool isShowable(char32_t character);
