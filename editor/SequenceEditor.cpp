@@ -346,8 +346,7 @@ void SequenceEditor::ImportFile(const QString& fileName)
 {
     asCommand([&] {
         // The whole file is read and checked first; a refusal changes nothing.
-        const std::vector<TStep> steps
-            = StepsCsv::decode(RegularFile::readAtMost(fileName, StepsCsv::MaxFileSize + 1));
+        const std::vector<TStep> steps = StepsCsv::decode(RegularFile::readAtMost(fileName, StepsCsv::MaxFileSize + 1));
         std::copy(steps.begin(), steps.end(), m_table.Steps.begin()); // the reader gives 1 to 1024 steps
         const int count = static_cast<int>(steps.size());
         emit stepsChanged(0, count - 1);

@@ -87,7 +87,7 @@ public:
 // reason, or RunError: an empty sequence as a header, a run too long) keeps
 // its old content, with no temporary file left. The trajectory is streamed:
 // its memory does not grow with its length.
-void write(const Source& source, const Target& target, const Progress& progress = {},
-    const StopRequested& stopRequested = {});
+void write(
+    const Source& source, const Target& target, const Progress& progress = {}, const StopRequested& stopRequested = {});
 
 } // namespace SequenceExport

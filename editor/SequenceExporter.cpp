@@ -52,7 +52,8 @@ void SequenceExporter::start(const SequenceExport::Target& target)
             if (percent == shownPercent)
                 return;
             shownPercent = percent;
-            QMetaObject::invokeMethod(this, [this, percent] { showProgress(percent); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, percent] { showProgress(percent); }, Qt::QueuedConnection);
         };
         try {
             SequenceExport::write(source, target, progress, [this] { return m_stop.load(); });

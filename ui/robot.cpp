@@ -403,12 +403,11 @@ QFileDialog::Options TForm1::fileDialogOptions() const
 void TForm1::eksportuj1Click()
 {
     QString filter = SequenceExport::filterOf(m_exportFormat);
-    const QString proposed
-        = SequenceExport::proposedName(m_editor.text(EditorText::ProgramName), m_exportFormat);
+    const QString proposed = SequenceExport::proposedName(m_editor.text(EditorText::ProgramName), m_exportFormat);
     // Asks before replacing a file that exists.
-    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Eksportuj"),
-        QDir::current().filePath(proposed), SequenceExport::filters().join(QStringLiteral(";;")), &filter,
-        fileDialogOptions());
+    const QString fileName
+        = QFileDialog::getSaveFileName(this, QStringLiteral("Eksportuj"), QDir::current().filePath(proposed),
+            SequenceExport::filters().join(QStringLiteral(";;")), &filter, fileDialogOptions());
     if (fileName.isEmpty())
         return; // cancelled
     m_exportFormat = SequenceExport::formatOfFilter(filter);

@@ -1,0 +1,52 @@
+#include "support/FileDialogAnswer.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+FileDialogAnswer::FileDialogAnswer(QString name, QString filter)
+    : m_name(std::move(name))
+    , m_filter(std::move(filter))
+{
+    m_watch.setInterval(5);
+    QObject::connect(&m_watch, &QTimer::timeout, [this] { answer(); });
+    m_watch.start();
+}
+
+void FileDialogAnswer::answer()
+{
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || m_asked)
+        return;
+    auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!nameBox || !nameBox->isVisible())
+        return; // not laid out yet
+    if (!m_seen) {
+        m_seen = true;
+        m_title = dialog->windowTitle();
+        m_filters = dialog->nameFilters();
+        m_filterShown = dialog->selectedNameFilter();
+        m_nameShown = nameBox->text();
+    }
+    if (m_name.isEmpty()) {
+        m_asked = true;
+        m_watch.stop();
+        QTest::keyClick(nameBox, Qt::Key_Escape);
+        return;
+    }
+    if (!m_filter.isEmpty())
+        dialog->selectNameFilter(m_filter);
+    nameBox->clear();
+    QTest::keyClicks(nameBox, m_name);
+    // A name typed before the dialog has read its folder is taken for the
+    // folder itself (the user, too, sees the folder's files before typing):
+    // then it is typed again a moment later.
+    const QStringList chosen = dialog->selectedFiles();
+    if (chosen.isEmpty() || QFileInfo(chosen.front()).isDir())
+        return;
+    m_asked = true;
+    m_watch.stop();
+    QTest::keyClick(nameBox, Qt::Key_Return);
+}
