@@ -1,5 +1,6 @@
 #include "model/FirmwareHeader.h"
 #include "model/StepsCsv.h"
+#include "support/BoxAnswer.h"
 #include "support/ErrorRecorder.h"
 #include "support/FileContents.h"
 #include "support/FileDialogAnswer.h"
@@ -60,6 +61,30 @@ TEST_F(ExportMenu, ExportWritesTheFormatChosenInTheDialog)
     ASSERT_TRUE(again.asked());
     EXPECT_EQ(again.filterShown(), QString::fromUtf8("Nagłówek C (*.h)"));
     EXPECT_EQ(again.nameShown(), "sekwencja.h");
+}
+
+// A name with another extension gets the format's added: the file so named
+// is one the dialog did not ask about, so it is replaced only when allowed.
+TEST_F(ExportMenu, AFileTheDialogDidNotAskAboutIsReplacedOnlyWhenAllowed)
+{
+    const QString target = path(QStringLiteral("taniec.seq.csv"));
+    writeAll(target, "stary");
+    {
+        BoxAnswer keep(QStringLiteral("Anuluj"));
+        FileDialogAnswer answer(QStringLiteral("taniec.seq"));
+        main.eksportuj1->trigger();
+        ASSERT_TRUE(answer.asked());
+        ASSERT_TRUE(keep.asked());
+        EXPECT_EQ(keep.text(), QString::fromUtf8("Plik „taniec.seq.csv” już istnieje. Zastąpić go?"));
+        EXPECT_FALSE(main.isExporting());
+        EXPECT_EQ(readAll(target), "stary");
+    }
+    BoxAnswer replace(QString::fromUtf8("Zastąp"));
+    FileDialogAnswer answer(QStringLiteral("taniec.seq"));
+    main.eksportuj1->trigger();
+    ASSERT_TRUE(replace.asked());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !main.isExporting(); }, 30'000));
+    EXPECT_EQ(readAll(target), StepsCsv::encode(editor.table(), 1));
 }
 
 TEST_F(ExportMenu, ImportTakesTheFileChosenAndCanBeUndone)

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -402,16 +403,44 @@ QFileDialog::Options TForm1::fileDialogOptions() const
 
 void TForm1::eksportuj1Click()
 {
-    QString filter = SequenceExport::filterOf(m_exportFormat);
-    const QString proposed = SequenceExport::proposedName(m_editor.text(EditorText::ProgramName), m_exportFormat);
-    // Asks before replacing a file that exists.
-    const QString fileName
-        = QFileDialog::getSaveFileName(this, QStringLiteral("Eksportuj"), QDir::current().filePath(proposed),
-            SequenceExport::filters().join(QStringLiteral(";;")), &filter, fileDialogOptions());
-    if (fileName.isEmpty())
-        return; // cancelled
-    m_exportFormat = SequenceExport::formatOfFilter(filter);
-    exportTo(fileName, m_exportFormat);
+    QFileDialog dialog(this, QStringLiteral("Eksportuj"), QDir::currentPath());
+    dialog.setOptions(fileDialogOptions());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(SequenceExport::filters());
+    dialog.selectNameFilter(SequenceExport::filterOf(m_exportFormat));
+    // A name typed without an extension gets the chosen format's before the
+    // dialog asks about replacing a file that exists.
+    const auto followFilter = [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(SequenceExport::suffixOf(SequenceExport::formatOfFilter(filter)).mid(1));
+    };
+    followFilter(dialog.selectedNameFilter());
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    dialog.selectFile(SequenceExport::proposedName(m_editor.text(EditorText::ProgramName), m_exportFormat));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_exportFormat = SequenceExport::formatOfFilter(dialog.selectedNameFilter());
+    const QString chosen = dialog.selectedFiles().front();
+    // Another extension ("taniec.seq") gets the format's added, and the file
+    // so named was not the one the dialog asked about.
+    const QString target = SequenceExport::targetFor(chosen, m_exportFormat).fileName;
+    if (target != chosen && QFileInfo::exists(target) && !mayReplace(target))
+        return;
+    exportTo(chosen, m_exportFormat);
+}
+
+bool TForm1::mayReplace(const QString& fileName)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kinetar"),
+        QStringLiteral("Plik „%1” już istnieje. Zastąpić go?").arg(QFileInfo(fileName).fileName()),
+        QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* replace = box.addButton(QStringLiteral("Zastąp"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == replace;
 }
 
 void TForm1::exportTo(const QString& fileName, SequenceExport::Format format)

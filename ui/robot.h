@@ -152,6 +152,8 @@ private:
     void saveThen(std::function<void()> command);
     static void bringUp(QWidget* window);
     QFileDialog::Options fileDialogOptions() const;
+    // Asks before an export replaces a file the dialog did not ask about.
+    bool mayReplace(const QString& fileName);
 
     ProgramCore& m_core;
     SequenceEditor& m_editor;

@@ -1,6 +1,7 @@
 #include "support/FileDialogAnswer.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -13,6 +14,18 @@ FileDialogAnswer::FileDialogAnswer(QString name, QString filter)
     m_watch.setInterval(5);
     QObject::connect(&m_watch, &QTimer::timeout, [this] { answer(); });
     m_watch.start();
+}
+
+// With the arrow keys in the file type list, as a user would (which the
+// dialog reports; choosing it from code would not be).
+void FileDialogAnswer::chooseFilter(QFileDialog* dialog)
+{
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!types || types->findText(m_filter) < 0)
+        return;
+    const Qt::Key key = types->findText(m_filter) > types->currentIndex() ? Qt::Key_Down : Qt::Key_Up;
+    for (int presses = 0; types->currentText() != m_filter && presses < types->count(); ++presses)
+        QTest::keyClick(types, key);
 }
 
 void FileDialogAnswer::answer()
@@ -37,7 +50,7 @@ void FileDialogAnswer::answer()
         return;
     }
     if (!m_filter.isEmpty())
-        dialog->selectNameFilter(m_filter);
+        chooseFilter(dialog);
     nameBox->clear();
     QTest::keyClicks(nameBox, m_name);
     // A name typed before the dialog has read its folder is taken for the

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTimer>
 
+class QFileDialog;
+
 // Answers the next file dialog (Qt's own widget, not the platform's) that
 // comes up while alive, as a user would: picks the filter when one is given,
 // types the name into the name box and presses Enter; with an empty name it
@@ -22,6 +24,7 @@ public:
 
 private:
     void answer();
+    void chooseFilter(QFileDialog* dialog);
 
     QString m_name;
     QString m_filter;
