@@ -190,6 +190,11 @@ const TrajectoryCase trajectoryCases[] = {
             return tableOf({ { 100, 2 }, { 50, 0 }, { 200, 3 } });
         } },
     { "all_channels_and_a_jump_back", allChannelsDown },
+    // 9,650 ticks: the rows are worked out a few thousand at a time.
+    { "long_moves",
+        [] {
+            return tableOf({ { 100, 255 }, { 0, 255 }, { 511, 200 }, { 7, 1 } });
+        } },
 };
 
 class TrajectoryExport : public ExportTest, public ::testing::WithParamInterface<TrajectoryCase> { };
