@@ -427,18 +427,26 @@ TEST_F(HistoryTest, UndoingALoadOrNowyBringsBackTheDocumentBefore)
     EXPECT_FALSE(editor.isModified());
 }
 
-// An imported sequence has no .seq file: it counts as unsaved, even where it
-// equals the one last saved, until it is saved; undo brings back the
-// document before it, redo the unsaved import.
+// An import takes the records as a load does: the step slider moves down to
+// the new last step and shows it. The imported sequence has no .seq file: it
+// counts as unsaved, even where it equals the one last saved, until it is
+// saved; undo brings back the document before it, redo the unsaved import.
 TEST_F(HistoryTest, AnImportIsUnsavedUntilSavedAndUndoBringsBackTheDocument)
 {
     const QString csv = fileOfSteps(QStringLiteral("piec.csv"), 5);
+    run("10 steps");
+    history.importSteps(csv);
+    EXPECT_EQ(editor.ScrollBar1.Max(), 4);
+    EXPECT_EQ(editor.ScrollBar1.Position(), 4);
+    EXPECT_EQ(editor.ScrollBar3.Position(), 304) << "step 4 is shown";
+    EXPECT_EQ(editor.text(EditorText::Count), "4");
+    EXPECT_EQ(editor.text(EditorText::ProgramName), "piec.csv");
+    EXPECT_TRUE(editor.isModified());
+
     history.load(fileOfSteps(QStringLiteral("piec.seq"), 5));
     ASSERT_FALSE(editor.isModified());
     history.importSteps(csv);
     EXPECT_TRUE(editor.isModified()) << "the same steps, but from no .seq file";
-    EXPECT_EQ(editor.text(EditorText::ProgramName), "piec.csv");
-    EXPECT_EQ(editor.text(EditorText::Count), "4");
     history.undo();
     EXPECT_EQ(editor.text(EditorText::ProgramName), "piec.seq");
     EXPECT_FALSE(editor.isModified());
