@@ -20,15 +20,15 @@ package_build="$here/build-package"
 jobs="$(nproc)"
 
 # The Debian packages each command needs.
-# Qt Charts' CMake package also needs libqt6opengl6-dev when recommends are not installed.
-run_packages=(build-essential cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core
-  fonts-liberation2)
+run_packages=(build-essential cmake qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2)
 # dpkg-dev for the package's dependencies (dpkg-shlibdeps), file for CPack to find the binaries.
 package_packages=("${run_packages[@]}" dpkg-dev file)
-# The checkers of the desktop files, MIME type and manual pages; tests and benchmarks; a
-# virtual display with a window manager for the tests of how windows stack.
-test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev clang-format desktop-file-utils appstream
-  libxml2-utils shared-mime-info groff-base xvfb openbox xdotool x11-utils)
+# The checkers of the desktop files, MIME type and manual pages; tests and benchmarks (Qt
+# Charts for the sequence view benchmark's references; its CMake package also needs
+# libqt6opengl6-dev when recommends are not installed); a virtual display with a window
+# manager for the tests of how windows stack.
+test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev qt6-charts-dev libqt6opengl6-dev clang-format
+  desktop-file-utils appstream libxml2-utils shared-mime-info groff-base xvfb openbox xdotool x11-utils)
 
 # step NAME COMMAND...: runs one step and prints how long it took.
 step() {

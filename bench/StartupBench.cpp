@@ -1,6 +1,11 @@
-// Time from process start to the main window shown, and peak memory, for the
-// program's main window beside a minimal Qt window built the same way.
-//   bench_startup [runs]   (run with QT_QPA_PLATFORM=offscreen or a display)
+// Time from process start to the main window's first paint, and peak memory,
+// for the program beside two references started the same way, one after the
+// other in each round so that a busy machine weighs on all alike:
+//   label    a bare Qt window showing one label in a pixel-sized sans-serif
+//            font: what any program with text pays (the goal is 1.2 times it);
+//   minimal  a bare QMainWindow without text.
+// An earlier build's bench_startup_kinetar, if named, runs in the same rounds.
+//   bench_startup [runs [earlier-target]]   (QT_QPA_PLATFORM=offscreen or a display)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +13,7 @@
 #include <vector>
 
 #include <chrono>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +35,9 @@ Run runOnce(const std::string& program)
     if (child == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
+        // Qt's notes on the platform would bury the figures.
+        if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0)
+            dup2(quiet, STDERR_FILENO);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -53,13 +62,11 @@ struct Summary {
     long maxRssKiB;
 };
 
-Summary measure(const std::string& program, int runs)
+Summary summaryOf(std::vector<Run> runs)
 {
     std::vector<double> times;
     long rss = 0;
-    runOnce(program); // warm the file cache
-    for (int i = 0; i < runs; ++i) {
-        const Run run = runOnce(program);
+    for (const Run& run : runs) {
         times.push_back(run.millis);
         rss = std::max(rss, run.maxRssKiB);
     }
@@ -71,7 +78,7 @@ Summary measure(const std::string& program, int runs)
 
 int main(int argc, char* argv[])
 {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+    const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 20);
     const std::string dir = [&] {
         std::string self = argv[0];
         const auto slash = self.rfind('/');
@@ -79,14 +86,42 @@ int main(int argc, char* argv[])
     }();
     setenv("KINETAR_COM1", "/nonexistent/kinetar-com1", 1); // no port search delay, no device touched
     setenv("KINETAR_COM2", "/nonexistent/kinetar-com2", 1);
-    const Summary kinetar = measure(dir + "/bench_startup_kinetar", runs);
-    const Summary minimal = measure(dir + "/bench_startup_minimal", runs);
-    std::printf("runs: %d\n", runs);
-    std::printf("kinetar main window: median %.1f ms (min %.1f), peak RSS %ld KiB\n", kinetar.medianMillis,
-        kinetar.minMillis, kinetar.maxRssKiB);
-    std::printf("minimal Qt window:   median %.1f ms (min %.1f), peak RSS %ld KiB\n", minimal.medianMillis,
-        minimal.minMillis, minimal.maxRssKiB);
-    std::printf("ratio: time %.2f, memory %.2f\n", kinetar.medianMillis / minimal.medianMillis,
-        static_cast<double>(kinetar.maxRssKiB) / static_cast<double>(minimal.maxRssKiB));
+    std::vector<std::string> programs
+        = { dir + "/bench_startup_kinetar", dir + "/bench_startup_label", dir + "/bench_startup_minimal" };
+    if (argc > 2)
+        programs.emplace_back(argv[2]);
+    std::vector<std::vector<Run>> results(programs.size());
+    for (const std::string& program : programs)
+        runOnce(program); // warm the file cache
+    // Each round starts with the next program, so that none always follows the same one.
+    for (int round = 0; round < runs; ++round) {
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            const std::size_t i = (static_cast<std::size_t>(round) + k) % programs.size();
+            results[i].push_back(runOnce(programs[i]));
+        }
+    }
+    const Summary kinetar = summaryOf(results[0]);
+    const Summary label = summaryOf(results[1]);
+    const Summary minimal = summaryOf(results[2]);
+    const auto print = [](const char* name, const Summary& summary) {
+        std::printf("%-22s median %6.1f ms (min %6.1f), peak RSS %6ld KiB\n", name, summary.medianMillis,
+            summary.minMillis, summary.maxRssKiB);
+    };
+    const auto ratios = [](const char* name, const Summary& program, const Summary& reference) {
+        std::printf("%-22s time %.2f, memory %.2f\n", name, program.medianMillis / reference.medianMillis,
+            static_cast<double>(program.maxRssKiB) / static_cast<double>(reference.maxRssKiB));
+    };
+    std::printf("runs: %d, time to the first paint\n", runs);
+    print("kinetar main window:", kinetar);
+    print("label window:", label);
+    print("bare QMainWindow:", minimal);
+    ratios("kinetar / label:", kinetar, label);
+    ratios("kinetar / bare:", kinetar, minimal);
+    if (programs.size() > 3) {
+        const Summary earlier = summaryOf(results[3]);
+        print("earlier build:", earlier);
+        ratios("earlier / label:", earlier, label);
+        ratios("kinetar / earlier:", kinetar, earlier);
+    }
     return 0;
 }

@@ -43,13 +43,24 @@ TForm4::TForm4(PlaybackControl& playback)
     setFont(Look::sansSerif(10));
     // Closing this window must not keep the program alive, nor end it.
     setAttribute(Qt::WA_QuitOnClose, false);
-    createControls();
-    connectHandlers();
     setFixedSize(ClientSize);
     move(WindowPosition);
 }
 
 TForm4::~TForm4() = default;
+
+void TForm4::setVisible(bool visible)
+{
+    if (visible)
+        buildControls();
+    QWidget::setVisible(visible);
+}
+
+void TForm4::build()
+{
+    createControls();
+    connectHandlers();
+}
 
 void TForm4::createControls()
 {
@@ -66,11 +77,11 @@ void TForm4::connectHandlers()
 {
     using ErrorBoundary::connectGuarded;
     PlaybackControl& p = m_playback;
-    connectGuarded(Button1, &QPushButton::clicked, this, [&p] { p.Button1Click(); });
-    connectGuarded(Button2, &QPushButton::clicked, this, [&p] { p.Button2Click(); });
-    connectGuarded(Button3, &QPushButton::clicked, this, [&p] { p.Button3Click(); });
-    connectGuarded(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connect(&m_playback, &PlaybackControl::stepTextChanged, label2, &AutoLabel::setCaption);
+    connectGuarded(Button1.get(), &QPushButton::clicked, this, [&p] { p.Button1Click(); });
+    connectGuarded(Button2.get(), &QPushButton::clicked, this, [&p] { p.Button2Click(); });
+    connectGuarded(Button3.get(), &QPushButton::clicked, this, [&p] { p.Button3Click(); });
+    connectGuarded(Button4.get(), &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(&m_playback, &PlaybackControl::stepTextChanged, label2.get(), &AutoLabel::setCaption);
 }
 
 // "zamknij": only hides; a running playback goes on.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/BuiltControl.h"
+#include "ui/BuiltOnFirstUse.h"
+
 #include <QWidget>
 
 class AutoLabel;
@@ -9,20 +12,26 @@ class QPushButton;
 // "Wykonanie sekwencji": the view of the playback. It shows the step label
 // and hands its buttons to the playback control, which owns the timer.
 // Modeless, it leaves the main window enabled and only hides when closed, so
-// a playback goes on while it is out of sight.
-class TForm4 : public QWidget {
+// a playback goes on while it is out of sight. Its controls are built when
+// first shown or reached.
+class TForm4 : public QWidget, public BuiltOnFirstUse {
 public:
     explicit TForm4(PlaybackControl& playback);
     ~TForm4() override;
 
-    AutoLabel* Label1; // "Krok nr "
-    AutoLabel* label2; // the step number, a tick count or "Koniec"
-    QPushButton* Button1; // "start"
-    QPushButton* Button2; // "stop"
-    QPushButton* Button3; // "reset"
-    QPushButton* Button4; // "zamknij"
+    BuiltControl<AutoLabel> Label1 { *this }; // "Krok nr "
+    BuiltControl<AutoLabel> label2 { *this }; // the step number, a tick count or "Koniec"
+    BuiltControl<QPushButton> Button1 { *this }; // "start"
+    BuiltControl<QPushButton> Button2 { *this }; // "stop"
+    BuiltControl<QPushButton> Button3 { *this }; // "reset"
+    BuiltControl<QPushButton> Button4 { *this }; // "zamknij"
 
     void Button4Click();
+
+    void setVisible(bool visible) override;
+
+protected:
+    void build() override;
 
 private:
     void createControls();

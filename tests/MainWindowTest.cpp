@@ -4,12 +4,14 @@
 #include "support/RobotOnPort.h"
 #include "support/ScrollBarParts.h"
 #include "ui/AutoLabel.h"
+#include "ui/FileListBox.h"
 #include "ui/Slider.h"
 #include "ui/StatusBar.h"
 #include "ui/robot.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,6 +20,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -235,6 +239,43 @@ struct RobotOnCom1 {
     PortEnvironment ports;
     DetectedDevice com1 { ports, 1, DetectedDevice::Greets };
 };
+
+// The windows that are seldom opened exist from the start as bare frames
+// (caption, size, place): their controls are built when a window is first
+// shown, or when something reaches one of them, which leaves it hidden.
+TEST_F(MainWindowTest, SeldomOpenedWindowsBuildTheirControlsWhenFirstNeeded)
+{
+    struct Case {
+        const char* name;
+        QWidget& window;
+        BuiltOnFirstUse& controls;
+        bool shown; // else a control is reached
+        std::function<QWidget*()> control;
+    };
+    const Case cases[] = {
+        { "open dialog", windows.Form2, windows.Form2, false, [this] { return windows.Form2.Edit1.get(); } },
+        { "save dialog", windows.Form3, windows.Form3, true, [this] { return windows.Form3.FileListBox1.get(); } },
+        { "playback window", windows.Form4, windows.Form4, false, [this] { return windows.Form4.label2.get(); } },
+        { "About window", windows.Form5, windows.Form5, true, [this] { return windows.Form5.Button1.get(); } },
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.controls.controlsBuilt()) << c.name;
+        EXPECT_TRUE(c.window.findChildren<QWidget*>().isEmpty()) << c.name;
+    }
+    for (const Case& c : cases) {
+        if (c.shown) {
+            c.window.show();
+            EXPECT_TRUE(c.controls.controlsBuilt()) << c.name;
+        }
+        QWidget* control = c.control();
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_TRUE(c.controls.controlsBuilt()) << c.name;
+        EXPECT_EQ(control->window(), &c.window) << c.name;
+        EXPECT_EQ(control->isVisible(), c.shown) << c.name;
+        EXPECT_EQ(c.window.isVisible(), c.shown) << c.name;
+        c.window.close();
+    }
+}
 
 class MainWindowWithRobot : public RobotOnCom1, public ProgramFixture { };
 

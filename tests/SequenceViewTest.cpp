@@ -5,6 +5,7 @@
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
 #include "ui/AutoLabel.h"
+#include "ui/ChartAxis.h"
 #include "ui/SequenceChart.h"
 #include "ui/Slider.h"
 #include "ui/StepListModel.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +280,40 @@ TEST_F(SequenceViewTest, PlayheadFollowsARunningPlayback)
     core.playback.Timer1.OnTimer();
     EXPECT_EQ(chart().playhead(), 1);
     core.playback.Button2Click(); // "stop"
+}
+
+// The axes tick at round values counted from 0, each label with the decimals
+// its interval needs; a tick on the range's edge is kept.
+TEST(ChartAxisTest, TicksAtRoundValuesWithTheirDecimals)
+{
+    struct Case {
+        const char* name;
+        double low, high;
+        int count;
+        double interval;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        { "seconds of a short run", 0, 0.5, 10, 0.05,
+            { "0.00", "0.05", "0.10", "0.15", "0.20", "0.25", "0.30", "0.35", "0.40", "0.45", "0.50" } },
+        { "positions with a margin", -15.33, 526.33, 8, 100, { "0", "100", "200", "300", "400", "500" } },
+        { "positions wrapped to 65535", -1966.05, 67501.05, 8, 10000,
+            { "0", "10000", "20000", "30000", "40000", "50000", "60000" } },
+        { "zoomed in, starting past 0", 12.34, 13.01, 10, 0.1,
+            { "12.4", "12.5", "12.6", "12.7", "12.8", "12.9", "13.0" } },
+        { "below 0 through 0", -0.3, 0.3, 6, 0.1, { "-0.3", "-0.2", "-0.1", "0.0", "0.1", "0.2", "0.3" } },
+    };
+    for (const Case& c : cases) {
+        ChartAxis axis(QStringLiteral("czas [s]"));
+        axis.setRange(c.low, c.high, c.count);
+        EXPECT_EQ(axis.min(), c.low) << c.name;
+        EXPECT_EQ(axis.max(), c.high) << c.name;
+        EXPECT_DOUBLE_EQ(axis.tickInterval(), c.interval) << c.name;
+        QStringList labels;
+        for (const double tick : axis.ticks())
+            labels << axis.label(tick);
+        EXPECT_EQ(labels, c.labels) << c.name;
+    }
 }
 
 class SequenceChartTest : public SequenceViewTest {

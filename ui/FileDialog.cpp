@@ -20,15 +20,22 @@ FileDialog::FileDialog(SequenceEditor& editor, QWidget& mainWindow, const Places
             | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , m_editor(editor)
     , m_main(mainWindow)
+    , m_places(places)
+    // Both lists start at the directory the program started in, even when
+    // the other dialog has moved elsewhere before this one is first used.
+    , m_startDirectory(WorkingDirectory::current()) // every byte of its name kept
 {
     setWindowTitle(places.caption);
     setAttribute(Qt::WA_QuitOnClose, false); // only the main window ends the program
     setFont(Look::sansSerif(10));
     move(places.position);
     setFixedSize(places.client);
+}
 
-    // Both lists start at the directory the program started in.
-    const QString start = WorkingDirectory::current(); // every byte of its name kept
+void FileDialog::build()
+{
+    const Places& places = m_places;
+    const QString& start = m_startDirectory;
     DriveComboBox1 = new DriveComboBox(this, start);
     DriveComboBox1->setGeometry(places.drive);
     DirectoryListBox1 = new DirectoryListBox(this, start, places.directoryItemHeight);
@@ -52,6 +59,13 @@ FileDialog::FileDialog(SequenceEditor& editor, QWidget& mainWindow, const Places
     DirectoryListBox1->OnChange = [this] { DirectoryListBox1Change(); };
     FilterComboBox1->OnChange = [this] { FilterComboBox1Change(); };
     FileListBox1->OnChange = [this] { FileListBox1Change(); };
+}
+
+void FileDialog::setVisible(bool visible)
+{
+    if (visible)
+        buildControls();
+    QWidget::setVisible(visible);
 }
 
 // The directory list goes to the drive's root. If that fails the selector

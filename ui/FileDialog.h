@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/BuiltControl.h"
+#include "ui/BuiltOnFirstUse.h"
+
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -17,8 +20,9 @@ class SequenceEditor;
 // What the open and the save-as dialog share: the browsing controls and
 // their change handlers, the edit box, and the main window disabled while
 // the dialog is up. Created hidden and reused, so directory, filter and
-// edit text stay between uses.
-class FileDialog : public QWidget {
+// edit text stay between uses. Its controls are built when first shown or
+// reached; their lists are read when first shown.
+class FileDialog : public QWidget, public BuiltOnFirstUse {
 public:
     struct Places {
         QString caption;
@@ -30,13 +34,13 @@ public:
         QString button1Caption, button2Caption;
     };
 
-    DriveComboBox* DriveComboBox1;
-    DirectoryListBox* DirectoryListBox1;
-    FilterComboBox* FilterComboBox1;
-    FileListBox* FileListBox1;
-    QLineEdit* Edit1;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    BuiltControl<DriveComboBox> DriveComboBox1 { *this };
+    BuiltControl<DirectoryListBox> DirectoryListBox1 { *this };
+    BuiltControl<FilterComboBox> FilterComboBox1 { *this };
+    BuiltControl<FileListBox> FileListBox1 { *this };
+    BuiltControl<QLineEdit> Edit1 { *this };
+    BuiltControl<QPushButton> Button1 { *this };
+    BuiltControl<QPushButton> Button2 { *this };
 
     void DriveComboBox1Change();
     void DirectoryListBox1Change();
@@ -48,6 +52,8 @@ public:
     // has closed; closing it any other way drops afterSuccess.
     void bringUp(std::function<void()> afterSuccess = {});
 
+    void setVisible(bool visible) override;
+
 protected:
     // The dialog works on the editor's sequence and disables mainWindow
     // while it is up.
@@ -58,12 +64,18 @@ protected:
     void finish(bool succeeded);
     SequenceEditor& editor() { return m_editor; }
 
+    // The browsing controls, the edit box and the buttons; a dialog adds its
+    // tab order and its buttons' handlers.
+    void build() override;
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     SequenceEditor& m_editor;
     QWidget& m_main;
+    Places m_places;
+    QString m_startDirectory; // where the program started, whenever the lists are built
     std::function<void()> m_afterSuccess;
     bool m_listed = false;
 };

@@ -10,7 +10,9 @@
 
 // The program's five windows over one core, created in their order (main
 // window, open dialog, save-as dialog, playback window, About window), and
-// after them the sequence view, whose insides wait until it is first shown.
+// after them the sequence view. Only the main window is built whole at once:
+// the others are bare frames until first shown (or, for the four windows,
+// until one of their controls is reached).
 // Creating the main window runs its FormCreate, robot detection included;
 // the main window reaches the others through this set once all exist. All
 // are hidden until someone shows them.

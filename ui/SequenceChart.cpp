@@ -3,11 +3,12 @@
 #include "playback/Trajectory.h"
 #include "ui/StepListModel.h"
 
-#include <QChart>
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QValueAxis>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -23,69 +24,32 @@ const QColor FailureColour { 200, 0, 0 };
 const QColor PlayheadColour { 20, 20, 140 };
 const QColor HoverColour { 110, 110, 110 };
 
-// A tick interval of 1, 2 or 5 times a power of ten giving about `count` ticks.
-double niceInterval(double span, int count)
-{
-    const double raw = span / count;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double step : { 1.0, 2.0, 5.0 })
-        if (raw <= step * power)
-            return step * power;
-    return 10 * power;
-}
-
-// Each change lays the chart out again, so only what changed is set, and in
-// the order that never asks for more ticks than either the old or the new
-// range has: the old interval over a much wider range could make millions.
-void setTicks(QValueAxis* axis, double low, double high, int count)
-{
-    const double interval = niceInterval(high - low, count);
-    if (axis->tickType() != QValueAxis::TicksDynamic) {
-        axis->setTickAnchor(0);
-        axis->setTickInterval(interval);
-        axis->setTickType(QValueAxis::TicksDynamic);
-    }
-    const bool sameRange = axis->min() == low && axis->max() == high;
-    if (interval >= axis->tickInterval()) {
-        if (interval != axis->tickInterval())
-            axis->setTickInterval(interval);
-        if (!sameRange)
-            axis->setRange(low, high);
-    } else {
-        if (!sameRange)
-            axis->setRange(low, high);
-        axis->setTickInterval(interval);
-    }
-    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(interval))));
-    const QString format = QStringLiteral("%.%1f").arg(decimals);
-    if (axis->labelFormat() != format)
-        axis->setLabelFormat(format);
-}
+// Around the whole chart; the plot leaves room inside for the axes' labels
+// and titles.
+constexpr QMarginsF Margins { 4, 4, 8, 4 };
+constexpr double TickLength = 4;
+constexpr double TitleGap = 4;
+const QColor BackgroundColour { 255, 255, 255 };
+const QColor GridColour { 225, 225, 225 };
+const QColor AxisColour { 120, 120, 120 };
+const QColor AxisTextColour { 50, 50, 50 };
 
 } // namespace
 
 SequenceChart::SequenceChart(Trajectory& trajectory, QWidget* parent)
-    : QChartView(parent)
+    : QAbstractScrollArea(parent)
     , m_trajectory(trajectory)
-    , m_chart(chart()) // the view's own: setChart would leave it behind
-    , m_timeAxis(new QValueAxis)
-    , m_positionAxis(new QValueAxis)
+    , m_timeAxis(QStringLiteral("czas [s]"))
+    , m_positionAxis(QStringLiteral("pozycja"))
 {
-    m_chart->legend()->hide();
-    m_chart->setAnimationOptions(QChart::NoAnimation);
-    m_chart->setMargins(QMargins(4, 4, 8, 4));
-    m_chart->setBackgroundRoundness(0);
-    m_timeAxis->setTitleText(QStringLiteral("czas [s]"));
-    m_positionAxis->setTitleText(QStringLiteral("pozycja"));
-    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
-    m_chart->addAxis(m_positionAxis, Qt::AlignLeft);
+    // The view never scrolls: zooming and panning choose what it shows.
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_shown.fill(true);
-    setRenderHint(QPainter::Antialiasing, false);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    // Axis labels take their room once laid out: the columns follow.
-    connect(m_chart, &QChart::plotAreaChanged, this, [this] { redraw(); });
     refresh();
 }
 
@@ -106,9 +70,17 @@ QColor SequenceChart::channelColour(int channel)
     return colours[std::clamp(channel, 0, ServoCount - 1)];
 }
 
+// Left of the plot the position axis's title and labels, below it the time
+// axis's labels and title; half a label's height above it and half the
+// widest time label beside it, for the labels at its corners.
 QRectF SequenceChart::plotArea() const
 {
-    return m_chart->plotArea();
+    const QRectF area = QRectF(viewport()->rect()).marginsRemoved(Margins);
+    const double left = std::round(area.left() + m_lineHeight + TitleGap + m_positionLabelWidth + TickLength + 2);
+    const double top = std::round(area.top() + m_lineHeight / 2);
+    const double right = std::round(area.right() - m_timeLabelWidth / 2);
+    const double bottom = std::round(area.bottom() - 2 * m_lineHeight - TitleGap - TickLength);
+    return QRectF(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
 }
 
 double SequenceChart::ticksPerColumn() const
@@ -157,8 +129,20 @@ void SequenceChart::fitPositions()
     const double margin = (high - low) * 0.03;
     m_lowest = low - margin;
     m_highest = high + margin;
-    setTicks(m_positionAxis, m_lowest, m_highest, 8);
+    m_positionAxis.setRange(m_lowest, m_highest, 8);
+    measureLabels();
     m_curvePictureStale = true;
+}
+
+// The position labels' width sets where the plot begins.
+void SequenceChart::measureLabels()
+{
+    const QFontMetricsF metrics(font());
+    m_lineHeight = metrics.height();
+    m_timeLabelWidth = metrics.horizontalAdvance(QStringLiteral("000.0"));
+    m_positionLabelWidth = 0;
+    for (const double value : m_positionAxis.ticks())
+        m_positionLabelWidth = std::max(m_positionLabelWidth, metrics.horizontalAdvance(m_positionAxis.label(value)));
 }
 
 void SequenceChart::fitAll()
@@ -176,7 +160,7 @@ void SequenceChart::showTicks(double from, double to)
     m_from = from;
     m_to = from + span;
     m_fitted = span >= extent;
-    setTicks(m_timeAxis, m_from * Trajectory::SecondsPerTick, m_to * Trajectory::SecondsPerTick, 10);
+    m_timeAxis.setRange(m_from * Trajectory::SecondsPerTick, m_to * Trajectory::SecondsPerTick, 10);
     redraw();
 }
 
@@ -322,7 +306,7 @@ void SequenceChart::setChannelShown(int channel, bool shown)
         return;
     m_shown[k] = shown;
     fitPositions();
-    viewport()->update();
+    redraw(); // the position labels may have changed width, and the plot with them
 }
 
 bool SequenceChart::channelShown(int channel) const
@@ -390,8 +374,17 @@ void SequenceChart::hoverAt(const QPointF& position)
 
 void SequenceChart::resizeEvent(QResizeEvent* event)
 {
-    QChartView::resizeEvent(event);
+    QAbstractScrollArea::resizeEvent(event);
     redraw();
+}
+
+void SequenceChart::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        measureLabels();
+        redraw();
+    }
 }
 
 void SequenceChart::wheelEvent(QWheelEvent* event)
@@ -411,7 +404,7 @@ void SequenceChart::wheelEvent(QWheelEvent* event)
 void SequenceChart::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !plotArea().contains(event->position())) {
-        QChartView::mousePressEvent(event);
+        QAbstractScrollArea::mousePressEvent(event);
         return;
     }
     m_dragStart = event->position();
@@ -435,7 +428,7 @@ void SequenceChart::mouseMoveEvent(QMouseEvent* event)
 void SequenceChart::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_dragStart || event->button() != Qt::LeftButton) {
-        QChartView::mouseReleaseEvent(event);
+        QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
     m_dragStart.reset();
@@ -446,7 +439,7 @@ void SequenceChart::mouseReleaseEvent(QMouseEvent* event)
 void SequenceChart::leaveEvent(QEvent* event)
 {
     setHoverText({});
-    QChartView::leaveEvent(event);
+    QAbstractScrollArea::leaveEvent(event);
 }
 
 void SequenceChart::keyPressEvent(QKeyEvent* event)
@@ -464,66 +457,136 @@ void SequenceChart::keyPressEvent(QKeyEvent* event)
         showTicks(middle - (middle - m_from) * ZoomPerNotch, middle + (m_to - middle) * ZoomPerNotch);
         break;
     default:
-        QChartView::keyPressEvent(event);
+        QAbstractScrollArea::keyPressEvent(event);
         return;
     }
     event->accept();
 }
 
-void SequenceChart::drawForeground(QPainter* painter, const QRectF& rect)
+void SequenceChart::paintEvent(QPaintEvent* event)
 {
-    QChartView::drawForeground(painter, rect);
+    QPainter painter(viewport());
+    const QRectF rect = event->rect();
     const QRectF plot = plotArea();
-    painter->save();
-    painter->setClipRect(plot.adjusted(-1, -1, 1, 1));
+    painter.fillRect(rect, BackgroundColour);
+    // A playhead or a hover line repaints a strip of the plot: the axes'
+    // texts lie outside it.
+    drawAxes(painter, plot, !plot.contains(rect));
+    drawMarks(painter, plot, rect);
+}
+
+void SequenceChart::drawAxes(QPainter& painter, const QRectF& plot, bool withText) const
+{
+    const QFontMetricsF metrics(font());
+    const std::vector<double> times = m_timeAxis.ticks();
+    const std::vector<double> positions = m_positionAxis.ticks();
+    const auto xOf = [&](double seconds) {
+        return plot.left() + (seconds - m_timeAxis.min()) / (m_timeAxis.max() - m_timeAxis.min()) * plot.width();
+    };
+    const auto yOf = [&](double position) {
+        return plot.bottom()
+            - (position - m_positionAxis.min()) / (m_positionAxis.max() - m_positionAxis.min()) * plot.height();
+    };
+    painter.setPen(QPen(GridColour, 0));
+    for (const double seconds : times)
+        painter.drawLine(QPointF(xOf(seconds), plot.top()), QPointF(xOf(seconds), plot.bottom()));
+    for (const double position : positions)
+        painter.drawLine(QPointF(plot.left(), yOf(position)), QPointF(plot.right(), yOf(position)));
+    painter.setPen(QPen(AxisColour, 0));
+    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
+    painter.drawLine(plot.bottomLeft(), plot.topLeft());
+    for (const double seconds : times)
+        painter.drawLine(QPointF(xOf(seconds), plot.bottom()), QPointF(xOf(seconds), plot.bottom() + TickLength));
+    for (const double position : positions)
+        painter.drawLine(QPointF(plot.left() - TickLength, yOf(position)), QPointF(plot.left(), yOf(position)));
+    if (!withText)
+        return;
+
+    painter.setPen(AxisTextColour);
+    const double labelTop = plot.bottom() + TickLength;
+    for (const double seconds : times) {
+        const QString text = m_timeAxis.label(seconds);
+        const double width = metrics.horizontalAdvance(text);
+        painter.drawText(QPointF(xOf(seconds) - width / 2, labelTop + metrics.ascent()), text);
+    }
+    for (const double position : positions) {
+        const QString text = m_positionAxis.label(position);
+        const double width = metrics.horizontalAdvance(text);
+        painter.drawText(
+            QPointF(plot.left() - TickLength - 2 - width, yOf(position) - metrics.height() / 2 + metrics.ascent()),
+            text);
+    }
+    // The titles in bold, as charts have them; bold letters are as tall.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QFontMetricsF titleMetrics(titleFont);
+    painter.setFont(titleFont);
+    const QString& timeTitle = m_timeAxis.titleText();
+    painter.drawText(QPointF(plot.center().x() - titleMetrics.horizontalAdvance(timeTitle) / 2,
+                         labelTop + metrics.height() + TitleGap + titleMetrics.ascent()),
+        timeTitle);
+    const QString& positionTitle = m_positionAxis.titleText();
+    painter.save();
+    painter.translate(Margins.left() + titleMetrics.ascent(), plot.center().y());
+    painter.rotate(-90);
+    painter.drawText(QPointF(-titleMetrics.horizontalAdvance(positionTitle) / 2, 0), positionTitle);
+    painter.restore();
+    painter.setFont(font());
+}
+
+// Step boundaries, curves, failures, the hover line and the playhead.
+void SequenceChart::drawMarks(QPainter& painter, const QRectF& plot, const QRectF& rect)
+{
+    painter.save();
+    painter.setClipRect(plot.adjusted(-1, -1, 1, 1));
     const QFontMetricsF metrics(font());
 
     if (m_ticks <= 0) {
-        painter->setPen(BoundaryLabelColour);
-        painter->drawText(plot, Qt::AlignCenter, QStringLiteral("Sekwencja nie ma ruchów: START nic nie odtworzy"));
-        painter->restore();
+        painter.setPen(BoundaryLabelColour);
+        painter.drawText(plot, Qt::AlignCenter, QStringLiteral("Sekwencja nie ma ruchów: START nic nie odtworzy"));
+        painter.restore();
         return;
     }
 
-    painter->setPen(QPen(BoundaryColour, 0));
+    painter.setPen(QPen(BoundaryColour, 0));
     for (const Boundary& boundary : m_boundaries)
         if (boundary.x >= rect.left() - 1 && boundary.x <= rect.right() + 1)
-            painter->drawLine(QPointF(boundary.x, plot.top()), QPointF(boundary.x, plot.bottom()));
+            painter.drawLine(QPointF(boundary.x, plot.top()), QPointF(boundary.x, plot.bottom()));
 
     if (m_curvePictureStale || m_curvePicture.size() != (plot.size() * viewport()->devicePixelRatioF()).toSize())
         paintCurves();
     const QRectF wanted = rect.intersected(plot);
     const qreal ratio = m_curvePicture.devicePixelRatio();
-    painter->drawPixmap(
+    painter.drawPixmap(
         wanted, m_curvePicture, QRectF((wanted.topLeft() - plot.topLeft()) * ratio, wanted.size() * ratio));
-    painter->setPen(BoundaryLabelColour);
+    painter.setPen(BoundaryLabelColour);
     for (const Boundary& boundary : m_boundaries)
         if (boundary.labelled)
-            painter->drawText(
+            painter.drawText(
                 QPointF(boundary.x + 2, plot.top() + metrics.ascent() + 1), QString::number(boundary.step));
 
     double textTop = plot.top() + 2 * metrics.height();
     for (const Mark& failure : m_failures) {
-        painter->setPen(QPen(FailureColour, 0, Qt::DashLine));
-        painter->drawLine(QPointF(failure.x, plot.top()), QPointF(failure.x, plot.bottom()));
-        painter->setPen(FailureColour);
+        painter.setPen(QPen(FailureColour, 0, Qt::DashLine));
+        painter.drawLine(QPointF(failure.x, plot.top()), QPointF(failure.x, plot.bottom()));
+        painter.setPen(FailureColour);
         const double width = metrics.horizontalAdvance(failure.text);
         const double left = std::min(failure.x + 3, plot.right() - width - 2);
-        painter->drawText(QPointF(left, textTop), failure.text);
+        painter.drawText(QPointF(left, textTop), failure.text);
         textTop += metrics.height();
         if (textTop > plot.bottom())
             textTop = plot.top() + 2 * metrics.height();
     }
 
     if (m_hoverTick) {
-        painter->setPen(QPen(HoverColour, 0, Qt::DotLine));
+        painter.setPen(QPen(HoverColour, 0, Qt::DotLine));
         const double x = xOfTick(static_cast<double>(*m_hoverTick));
-        painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     }
     if (m_playhead) {
-        painter->setPen(QPen(PlayheadColour, 2));
+        painter.setPen(QPen(PlayheadColour, 2));
         const double x = xOfTick(static_cast<double>(*m_playhead));
-        painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     }
-    painter->restore();
+    painter.restore();
 }

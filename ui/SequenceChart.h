@@ -2,8 +2,9 @@
 
 #include "model/StepTable.h"
 #include "playback/Trajectory.h"
+#include "ui/ChartAxis.h"
 
-#include <QChartView>
+#include <QAbstractScrollArea>
 #include <QColor>
 #include <QList>
 #include <QPixmap>
@@ -14,8 +15,6 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-class QValueAxis;
 
 // The eight channels over the run of the sequence, tick by tick as the
 // playback engine sends them, with the step boundaries (a line where the move
@@ -29,12 +28,12 @@ class QValueAxis;
 // draws as fast as a short one. Zoomed in to fewer ticks than twice the
 // columns, every tick is a point of its own.
 //
-// Qt Charts draws the axes and the grid; the curves are drawn here, into a
-// picture of the plot that is made again only when the curves change.
-// Eight QLineSeries fed the same points took as long to take them in (they
-// stroke a hit shape of every curve) as a whole redraw here takes, and as
-// long again to paint; a moving playhead repaints a strip of the picture.
-class SequenceChart : public QChartView {
+// The curves are drawn into a picture of the plot that is made again only
+// when the curves change; a moving playhead repaints a strip of the view.
+// The axes, their labels and the grid are drawn here too: a chart library
+// would be loaded with the program at every start, for a window that is
+// seldom opened.
+class SequenceChart : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
@@ -62,8 +61,8 @@ public:
 
     // A channel's curve: x the tick, y the position.
     const QList<QPointF>& curve(int channel) const { return m_points.at(static_cast<std::size_t>(channel)); }
-    QValueAxis* timeAxis() const { return m_timeAxis; }
-    QValueAxis* positionAxis() const { return m_positionAxis; }
+    const ChartAxis* timeAxis() const { return &m_timeAxis; }
+    const ChartAxis* positionAxis() const { return &m_positionAxis; }
     QString hoverText() const { return m_hoverText; }
     // The texts the chart writes beside the failures of the run.
     QStringList failureTexts() const;
@@ -81,14 +80,15 @@ signals:
     void hoverTextChanged(const QString& text);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
     struct Boundary {
@@ -103,7 +103,10 @@ private:
 
     void showTicks(double from, double to);
     void fitPositions();
+    void measureLabels();
     void redraw();
+    void drawAxes(QPainter& painter, const QRectF& plot, bool withText) const;
+    void drawMarks(QPainter& painter, const QRectF& plot, const QRectF& rect);
     void drawCurves();
     void paintCurves();
     void placeMarks();
@@ -112,15 +115,17 @@ private:
     void updateColumnAt(double x);
 
     Trajectory& m_trajectory;
-    QChart* m_chart;
     std::array<QList<QPointF>, ServoCount> m_points;
     std::array<bool, ServoCount> m_shown {};
     QPixmap m_curvePicture; // the shown curves over the plot, transparent elsewhere
     bool m_curvePictureStale = true;
     double m_lowest = 0; // the position axis
     double m_highest = 1;
-    QValueAxis* m_timeAxis;
-    QValueAxis* m_positionAxis;
+    ChartAxis m_timeAxis;
+    ChartAxis m_positionAxis;
+    double m_lineHeight = 0; // of the labels and titles
+    double m_positionLabelWidth = 0; // the widest
+    double m_timeLabelWidth = 0; // a typical one
 
     std::int64_t m_ticks = 0; // of the whole run
     Trajectory::Extremes m_extremes; // of the whole run

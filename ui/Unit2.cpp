@@ -39,6 +39,11 @@ TForm2::TForm2(EditHistory& history, QWidget& mainWindow)
     : FileDialog(history.editor(), mainWindow, openPlaces())
     , m_history(history)
 {
+}
+
+void TForm2::build()
+{
+    FileDialog::build();
     setTabOrder(DirectoryListBox1, FileListBox1);
     setTabOrder(FileListBox1, DriveComboBox1);
     setTabOrder(DriveComboBox1, FilterComboBox1);
@@ -46,8 +51,8 @@ TForm2::TForm2(EditHistory& history, QWidget& mainWindow)
     setTabOrder(Edit1, Button1);
     setTabOrder(Button1, Button2);
 
-    ErrorBoundary::connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    ErrorBoundary::connectGuarded(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    ErrorBoundary::connectGuarded(Button1.get(), &QPushButton::clicked, this, [this] { Button1Click(); });
+    ErrorBoundary::connectGuarded(Button2.get(), &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
 void TForm2::Button1Click()

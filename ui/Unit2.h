@@ -14,6 +14,9 @@ public:
 
     static inline const QString Filter = QStringLiteral("sekwencje(*.seq)|*.seq|wszystkie(*.*)|*.*");
 
+protected:
+    void build() override;
+
 private:
     EditHistory& m_history;
 };

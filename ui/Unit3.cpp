@@ -38,6 +38,11 @@ FileDialog::Places savePlaces()
 TForm3::TForm3(SequenceEditor& editor, QWidget& mainWindow)
     : FileDialog(editor, mainWindow, savePlaces())
 {
+}
+
+void TForm3::build()
+{
+    FileDialog::build();
     setTabOrder(Edit1, FileListBox1);
     setTabOrder(FileListBox1, DirectoryListBox1);
     setTabOrder(DirectoryListBox1, FilterComboBox1);
@@ -45,8 +50,8 @@ TForm3::TForm3(SequenceEditor& editor, QWidget& mainWindow)
     setTabOrder(DriveComboBox1, Button1);
     setTabOrder(Button1, Button2);
 
-    ErrorBoundary::connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    ErrorBoundary::connectGuarded(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    ErrorBoundary::connectGuarded(Button1.get(), &QPushButton::clicked, this, [this] { Button1Click(); });
+    ErrorBoundary::connectGuarded(Button2.get(), &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
 void TForm3::Button1Click()

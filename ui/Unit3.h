@@ -14,4 +14,7 @@ public:
     void setFileName(const QString& name);
 
     static inline const QString Filter = QStringLiteral("sekwencje(*.seq)|*.seq|wszystke(*.*)|*.*");
+
+protected:
+    void build() override;
 };

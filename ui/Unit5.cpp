@@ -13,7 +13,6 @@ TForm5::TForm5()
             | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("O programie"));
-    setWindowIcon(AppIcon::icon());
     setAttribute(Qt::WA_QuitOnClose, false); // only the main window ends the program
     setFont(Look::sansSerif(11));
     QPalette look = palette();
@@ -22,6 +21,18 @@ TForm5::TForm5()
     setAutoFillBackground(true);
     move(192, 153);
     setFixedSize(253, 94);
+}
+
+void TForm5::setVisible(bool visible)
+{
+    if (visible)
+        buildControls();
+    QWidget::setVisible(visible);
+}
+
+void TForm5::build()
+{
+    setWindowIcon(AppIcon::icon());
 
     Shape1 = new QWidget(this);
     Shape1->setGeometry(1, 27, 32, 32);
@@ -42,7 +53,7 @@ TForm5::TForm5()
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setGeometry(1, 67, 75, 25);
     Button1->setAutoDefault(false);
-    ErrorBoundary::connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ErrorBoundary::connectGuarded(Button1.get(), &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 void TForm5::Button1Click()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/BuiltControl.h"
+#include "ui/BuiltOnFirstUse.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -8,17 +11,23 @@ class QLabel;
 class QPushButton;
 
 // The About window "O programie": modeless, the main window stays usable.
-class TForm5 : public QWidget {
+// Its controls are built when first shown or reached.
+class TForm5 : public QWidget, public BuiltOnFirstUse {
 public:
     TForm5();
 
-    QWidget* Shape1; // the coloured square behind the icon
-    QLabel* Image1; // the icon, its transparent pixels showing the square
-    QLabel* Label1; // authors and date
-    QPushButton* Button1; // "OK"
+    BuiltControl<QWidget> Shape1 { *this }; // the coloured square behind the icon
+    BuiltControl<QLabel> Image1 { *this }; // the icon, its transparent pixels showing the square
+    BuiltControl<QLabel> Label1 { *this }; // authors and date
+    BuiltControl<QPushButton> Button1 { *this }; // "OK"
 
     void Button1Click();
 
+    void setVisible(bool visible) override;
+
     static inline const QColor ShapeColour { 0x60, 0xAA, 0x55 };
     static inline const QString AuthorsLine = QStringLiteral("Kinetar — zespół Kinetar, 2026");
+
+protected:
+    void build() override;
 };
