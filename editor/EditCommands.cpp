@@ -70,6 +70,17 @@ void LoadCommand::run()
     editor().LoadFile(m_fileName);
 }
 
+ImportCommand::ImportCommand(SequenceEditor& editor, const QString& fileName)
+    : EditCommand(editor, QStringLiteral("import ") + printable(SequenceFile::displayName(fileName)))
+    , m_fileName(fileName)
+{
+}
+
+void ImportCommand::run()
+{
+    editor().ImportFile(m_fileName);
+}
+
 GoToStepCommand::GoToStepCommand(SequenceEditor& editor, int index)
     : EditCommand(editor, QStringLiteral("przejście do kroku %1").arg(index))
     , m_index(index)

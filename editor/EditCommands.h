@@ -53,6 +53,16 @@ private:
     QString m_fileName;
 };
 
+// "Importuj", named after the file: "import taniec.csv".
+class ImportCommand : public EditCommand {
+public:
+    ImportCommand(SequenceEditor& editor, const QString& fileName);
+
+private:
+    void run() override;
+    QString m_fileName;
+};
+
 // A step chosen from a list of them: "przejście do kroku 5".
 class GoToStepCommand : public EditCommand {
 public:

@@ -50,6 +50,11 @@ void EditHistory::load(const QString& fileName)
     execute(std::make_unique<LoadCommand>(m_editor, fileName));
 }
 
+void EditHistory::importSteps(const QString& fileName)
+{
+    execute(std::make_unique<ImportCommand>(m_editor, fileName));
+}
+
 void EditHistory::goToStep(int index)
 {
     execute(std::make_unique<GoToStepCommand>(m_editor, index));

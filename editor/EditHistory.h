@@ -29,6 +29,7 @@ public:
     void reset(); // "reset" in the main window
     void nowy(); // "Zbiór" -> "Nowy"
     void load(const QString& fileName); // "Otwórz" in the open dialog
+    void importSteps(const QString& fileName); // "Zbiór" -> "Importuj…"
     void goToStep(int index); // a step chosen from a list of them
 
     void undo();
@@ -40,7 +41,7 @@ public:
     // Steps kept before the oldest is dropped: enough to take back a whole
     // table recorded step by step (1024 "dodaj"). A "dodaj" keeps under 1 KiB,
     // so such a history holds under 1 MiB; the most a step can keep is a load
-    // of a full file that differs in every record, about 70 KiB.
+    // or an import of a full table that differs in every record, about 70 KiB.
     static constexpr int UndoLimit = 1024;
 
 private:

@@ -1,12 +1,15 @@
 #include "editor/SequenceEditor.h"
 
+#include "model/RegularFile.h"
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
+#include "model/StepsCsv.h"
 
 #include <QScopedValueRollback>
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -181,7 +184,7 @@ void SequenceEditor::markSaved()
 
 void SequenceEditor::refreshModified()
 {
-    const bool modified = sequenceBytes() != m_savedSequence;
+    const bool modified = !m_savedSequence || sequenceBytes() != *m_savedSequence;
     if (modified == m_modified)
         return;
     m_modified = modified;
@@ -336,6 +339,24 @@ void SequenceEditor::LoadFile(const QString& fileName)
         ScrollBar1.setMax(last); // moves the step slider down to it if it stood higher
         setText(EditorText::ProgramName, SequenceFile::displayName(fileName));
         markSaved();
+    });
+}
+
+void SequenceEditor::ImportFile(const QString& fileName)
+{
+    asCommand([&] {
+        // The whole file is read and checked first; a refusal changes nothing.
+        const std::vector<TStep> steps = StepsCsv::decode(RegularFile::readAtMost(fileName, StepsCsv::MaxFileSize + 1));
+        std::copy(steps.begin(), steps.end(), m_table.Steps.begin()); // the reader gives 1 to 1024 steps
+        const int count = static_cast<int>(steps.size());
+        emit stepsChanged(0, count - 1);
+        const int last = count - 1;
+        setText(EditorText::Count, QString::number(last));
+        setLastStep(last);
+        ScrollBar1.setMax(last); // moves the step slider down to it if it stood higher
+        setText(EditorText::ProgramName, SequenceFile::displayName(fileName));
+        // Not a load: the sequence is still to be saved as a .seq file.
+        m_savedSequence.reset();
     });
 }
 

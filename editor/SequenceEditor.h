@@ -53,11 +53,12 @@ public:
     };
 
     // What a document is known by: its name under "PROGRAM" and the sequence
-    // as last loaded, saved or started anew. Only loading, saving and "Nowy"
-    // change it.
+    // as last loaded, saved or started anew. Only loading, importing, saving
+    // and "Nowy" change it.
     struct Document {
         QString programName;
-        QByteArray savedSequence;
+        // Empty for an imported sequence: no .seq file holds it yet.
+        std::optional<QByteArray> savedSequence;
         bool operator==(const Document&) const = default;
     };
 
@@ -130,6 +131,12 @@ public:
     // "Zapisz" in the save-as dialog: ".seq" added unless the name holds it.
     // On failure the old file and everything here stay as they were.
     void SaveFile(const QString& typedName);
+    // "Importuj": reads a steps table (see model/StepsCsv.h) and checks all of
+    // it, then takes its records as a load takes a file's, and the file's name
+    // as the program name. No .seq file holds the sequence yet, so it counts
+    // as unsaved. A refused file (RunError naming the line and the field, or
+    // InOutError) changes nothing.
+    void ImportFile(const QString& fileName);
     // The name "Zapisz" in the menu proposes: the program name and ".seq".
     QString proposedSaveName() const;
 
@@ -184,7 +191,7 @@ private:
     QString m_countText = QStringLiteral("0");
     QString m_programName = QStringLiteral(" nowy ");
     QString m_statusText;
-    QByteArray m_savedSequence; // as last loaded, saved or started anew
+    std::optional<QByteArray> m_savedSequence; // as last loaded, saved or started anew; empty after an import
     bool m_modified = false;
     bool m_restoring = false; // the step slider is set back without navigating
 };

@@ -1,13 +1,8 @@
 #include "model/SequenceFile.h"
 
-#include "model/NativeName.h"
+#include "model/RegularFile.h"
 #include "model/RunError.h"
 #include "model/SafeFileWriter.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace SequenceFile {
 namespace {
@@ -36,70 +31,6 @@ TStep decodeRecord(const char* record)
     // Two's complement: values of 2^31 and above are negative step times.
     step.Time = static_cast<std::int32_t>(getLittleEndian(record + 16, 4));
     return step;
-}
-
-// Closes the descriptor on every way out of the reader.
-class ReadDescriptor {
-public:
-    // Opens fileName only if it is a regular file. Opening anything else can
-    // do harm: a serial device raises DTR (which resets many robot boards), a
-    // terminal may become the program's controlling terminal (and hanging it
-    // up would end the program with the unsaved sequence), a FIFO's writer is
-    // let go. So the name is checked first, and the descriptor again, in case
-    // the name was pointed elsewhere in between.
-    explicit ReadDescriptor(const QString& fileName)
-    {
-        const QByteArray path = NativeName::encode(fileName);
-        struct stat named { };
-        if (::stat(path.constData(), &named) != 0)
-            throw InOutError::fromErrno(errno);
-        if (!S_ISREG(named.st_mode))
-            throw InOutError(InOutError::NotRegularFile);
-        // Read-only, so a read-only file loads; no controlling terminal and
-        // no waiting, whatever the name leads to by now.
-        m_fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (m_fd < 0)
-            throw InOutError::fromErrno(errno);
-        struct stat opened { };
-        if (::fstat(m_fd, &opened) != 0) {
-            const int error = errno;
-            ::close(m_fd);
-            throw InOutError::fromErrno(error);
-        }
-        if (!S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
-            ::close(m_fd);
-            throw InOutError(S_ISREG(opened.st_mode) ? InOutError::FileChanged : InOutError::NotRegularFile);
-        }
-    }
-    ~ReadDescriptor() { ::close(m_fd); }
-    ReadDescriptor(const ReadDescriptor&) = delete;
-    ReadDescriptor& operator=(const ReadDescriptor&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
-
-// The whole file, or one byte more than the table can hold: enough to know
-// that it does not fit without reading a huge file into memory.
-QByteArray readAtMost(const QString& fileName, qsizetype limit)
-{
-    const ReadDescriptor file(fileName);
-    QByteArray bytes(limit, Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < limit) {
-        const ssize_t got = ::read(file.fd(), bytes.data() + filled, static_cast<size_t>(limit - filled));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw InOutError::fromErrno(errno);
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    bytes.truncate(filled);
-    return bytes;
 }
 
 } // namespace
@@ -141,7 +72,9 @@ void save(const QString& fileName, const StepTable& table)
 
 int load(const QString& fileName, StepTable& table)
 {
-    const QByteArray bytes = readAtMost(fileName, MaxFileSize + 1);
+    // One byte more than the table can hold: enough to know that a file does
+    // not fit without reading a huge one into memory.
+    const QByteArray bytes = RegularFile::readAtMost(fileName, MaxFileSize + 1);
     if (bytes.isEmpty())
         throw InOutError(InOutError::EmptyFile);
     if (bytes.size() > MaxFileSize)

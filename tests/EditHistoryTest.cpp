@@ -3,6 +3,7 @@
 #include "editor/SequenceEditor.h"
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
+#include "model/StepsCsv.h"
 #include "support/EditorScript.h"
 #include "support/SequenceFixtures.h"
 
@@ -62,7 +63,8 @@ protected:
     QString redoText() const { return history.stack().redoText(); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    // A file of 'count' steps with servo A at 300 + step and time step + 1.
+    // A file of 'count' steps with servo A at 300 + step and time step + 1:
+    // a sequence file, or a steps table for a name ending in ".csv".
     QString fileOfSteps(const QString& name, int count)
     {
         StepTable table;
@@ -71,7 +73,13 @@ protected:
             table.Steps[static_cast<std::size_t>(index)].Time = index + 1;
         }
         table.LastStep = count - 1;
-        SequenceFile::save(path(name), table);
+        if (name.endsWith(QLatin1String(".csv"))) {
+            QFile file(path(name));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(StepsCsv::encode(table, count));
+        } else {
+            SequenceFile::save(path(name), table);
+        }
         return path(name);
     }
 
@@ -85,7 +93,7 @@ private:
 
 // ----- Every command, undone and done again.
 
-enum class Command { Dodaj, Zapetl, Reset, Nowy, LoadFiveSteps, GoToStep };
+enum class Command { Dodaj, Zapetl, Reset, Nowy, LoadFiveSteps, ImportFiveSteps, GoToStep };
 
 struct RoundTripCase {
     const char* name;
@@ -119,6 +127,10 @@ const RoundTripCase roundTripCases[] = {
     // At or below it the sliders keep what they showed.
     { "load_below_the_new_last_step", "3 steps K1", Command::LoadFiveSteps, 0, "wczytanie piec.seq" },
     { "load_after_nowy", "nowy", Command::LoadFiveSteps, 0, "wczytanie piec.seq" },
+    // An import takes the records as a load does, but leaves them unsaved.
+    { "import_above_the_new_last_step", "10 steps", Command::ImportFiveSteps, 0, "import piec.csv" },
+    { "import_below_the_new_last_step", "3 steps K1", Command::ImportFiveSteps, 0, "import piec.csv" },
+    { "import_after_nowy", "nowy", Command::ImportFiveSteps, 0, "import piec.csv" },
     // Widens the step slider to reach a step it could not.
     { "go_past_the_step_slider", "5 steps K2 dodaj", Command::GoToStep, 4, "przejście do kroku 4" },
     { "go_back_to_step_0", "3 steps J-4", Command::GoToStep, 0, "przejście do kroku 0" },
@@ -139,6 +151,8 @@ protected:
             return history.nowy();
         case Command::LoadFiveSteps:
             return history.load(fileOfSteps(QStringLiteral("piec.seq"), 5));
+        case Command::ImportFiveSteps:
+            return history.importSteps(fileOfSteps(QStringLiteral("piec.csv"), 5));
         case Command::GoToStep:
             return history.goToStep(c.step);
         }
@@ -411,6 +425,36 @@ TEST_F(HistoryTest, UndoingALoadOrNowyBringsBackTheDocumentBefore)
     EXPECT_TRUE(editor.isModified());
     history.redo();
     EXPECT_FALSE(editor.isModified());
+}
+
+// An import takes the records as a load does: the step slider moves down to
+// the new last step and shows it. The imported sequence has no .seq file: it
+// counts as unsaved, even where it equals the one last saved, until it is
+// saved; undo brings back the document before it, redo the unsaved import.
+TEST_F(HistoryTest, AnImportIsUnsavedUntilSavedAndUndoBringsBackTheDocument)
+{
+    const QString csv = fileOfSteps(QStringLiteral("piec.csv"), 5);
+    run("10 steps");
+    history.importSteps(csv);
+    EXPECT_EQ(editor.ScrollBar1.Max(), 4);
+    EXPECT_EQ(editor.ScrollBar1.Position(), 4);
+    EXPECT_EQ(editor.ScrollBar3.Position(), 304) << "step 4 is shown";
+    EXPECT_EQ(editor.text(EditorText::Count), "4");
+    EXPECT_EQ(editor.text(EditorText::ProgramName), "piec.csv");
+    EXPECT_TRUE(editor.isModified());
+
+    history.load(fileOfSteps(QStringLiteral("piec.seq"), 5));
+    ASSERT_FALSE(editor.isModified());
+    history.importSteps(csv);
+    EXPECT_TRUE(editor.isModified()) << "the same steps, but from no .seq file";
+    history.undo();
+    EXPECT_EQ(editor.text(EditorText::ProgramName), "piec.seq");
+    EXPECT_FALSE(editor.isModified());
+    history.redo();
+    EXPECT_TRUE(editor.isModified());
+    editor.SaveFile(path(QStringLiteral("piec")));
+    EXPECT_FALSE(editor.isModified());
+    EXPECT_EQ(editor.text(EditorText::ProgramName), "piec.seq");
 }
 
 // A file name that does not print whole in a menu caption.

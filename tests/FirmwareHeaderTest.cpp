@@ -1,10 +1,10 @@
 #include "model/FirmwareHeader.h"
 #include "model/RunError.h"
+#include "support/RunProgram.h"
 #include "support/SequenceFixtures.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,25 +17,6 @@ namespace {
 
 constexpr std::int32_t MinTime = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t MaxTime = std::numeric_limits<std::int32_t>::max();
-
-struct Result {
-    bool finished = false;
-    int exitCode = -1;
-    QByteArray output;
-};
-
-Result runProgram(const QString& program, const QStringList& arguments, const QString& directory)
-{
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    Result result;
-    result.finished = process.waitForFinished(120'000) && process.exitStatus() == QProcess::NormalExit;
-    result.exitCode = process.exitCode();
-    result.output = process.readAll();
-    return result;
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -90,9 +71,6 @@ QByteArray expectedPrint(const StepTable& table, int count)
     return text;
 }
 
-const QStringList StrictC99 = { QStringLiteral("-std=c99"), QStringLiteral("-Wall"), QStringLiteral("-Wextra"),
-    QStringLiteral("-Werror"), QStringLiteral("-pedantic") };
-
 // The hostile name tries to close the comment, define an x, start a new line
 // with a directive, join lines with a trigraph and a backslash, and turn the
 // text around with a right-to-left override.
@@ -135,11 +113,12 @@ TEST_P(FirmwareHeaderInC, CompilesAsStrictC99AndHoldsTheTable)
     writeFile(dir.filePath(QStringLiteral("only_header.c")), "#include \"sequence.h\"\n");
     writeFile(dir.filePath(QStringLiteral("printer.c")), printerProgram(FirmwareHeader::namesFor(c.prefix)));
 
-    const Result alone = runProgram(compiler, StrictC99 + QStringList { "-c", "only_header.c" }, dir.path());
+    const ProgramResult alone = runProgram(compiler, StrictC99 + QStringList { "-c", "only_header.c" }, dir.path());
     ASSERT_TRUE(alone.finished && alone.exitCode == 0) << alone.output.toStdString();
-    const Result built = runProgram(compiler, StrictC99 + QStringList { "-o", "printer", "printer.c" }, dir.path());
+    const ProgramResult built
+        = runProgram(compiler, StrictC99 + QStringList { "-o", "printer", "printer.c" }, dir.path());
     ASSERT_TRUE(built.finished && built.exitCode == 0) << built.output.toStdString();
-    const Result printed = runProgram(dir.filePath(QStringLiteral("printer")), {}, dir.path());
+    const ProgramResult printed = runProgram(dir.filePath(QStringLiteral("printer")), {}, dir.path());
     ASSERT_TRUE(printed.finished && printed.exitCode == 0) << printed.output.toStdString();
     EXPECT_EQ(printed.output, expectedPrint(table, c.count));
 }

@@ -1,5 +1,6 @@
 #include "model/SequenceFile.h"
 #include "support/BoxAnswer.h"
+#include "support/FileDialogAnswer.h"
 #include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
 #include "ui/AutoLabel.h"
@@ -18,7 +19,7 @@
 namespace {
 
 // The commands that replace or drop the sequence.
-enum class Command { Koniec, CloseBox, Nowy, Otworz };
+enum class Command { Koniec, CloseBox, Nowy, Otworz, Importuj };
 // What the user answers the question with, and then does in the save dialog.
 enum class Answer { SaveAndSave, SaveButCancel, DontSave, Cancel, CloseTheBox };
 
@@ -38,8 +39,9 @@ void PrintTo(const UnsavedCase& c, std::ostream* out)
 
 std::vector<UnsavedCase> unsavedCases()
 {
-    const std::pair<Command, const char*> commands[] = { { Command::Koniec, "koniec" },
-        { Command::CloseBox, "close_box" }, { Command::Nowy, "nowy" }, { Command::Otworz, "otworz" } };
+    const std::pair<Command, const char*> commands[]
+        = { { Command::Koniec, "koniec" }, { Command::CloseBox, "close_box" }, { Command::Nowy, "nowy" },
+              { Command::Otworz, "otworz" }, { Command::Importuj, "importuj" } };
     std::vector<UnsavedCase> cases;
     for (const auto& [command, name] : commands) {
         const std::string n = name;
@@ -74,6 +76,8 @@ class UnsavedWork : public InTemporaryDirectory,
                     public ProgramFixture,
                     public ::testing::WithParamInterface<UnsavedCase> {
 protected:
+    UnsavedWork() { main.setNativeFileDialogs(false); }
+
     void give(Command command)
     {
         switch (command) {
@@ -89,6 +93,9 @@ protected:
         case Command::Otworz:
             main.otwrz1->trigger();
             break;
+        case Command::Importuj:
+            main.importuj1->trigger();
+            break;
         }
     }
 
@@ -102,9 +109,13 @@ protected:
             return main.Label14->caption() == QStringLiteral("nowy") && editor.LastStep() == 0;
         case Command::Otworz:
             return windows.Form2.isVisible();
+        case Command::Importuj:
+            return importDialog.asked();
         }
         return false;
     }
+
+    FileDialogAnswer importDialog { {} }; // cancelled once it has come up
 };
 
 TEST_P(UnsavedWork, IsAskedForAndKeptAsAnswered)

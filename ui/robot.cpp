@@ -10,6 +10,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -80,6 +83,7 @@ TForm1::TForm1(ProgramCore& core, ProgramWindows& windows)
     , m_editor(core.editor)
     , m_windows(windows)
     , m_client(new QWidget(this))
+    , m_exporter(core.editor)
 {
     setWindowTitle(QStringLiteral("Kinetar"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -179,6 +183,9 @@ void TForm1::createMenu()
     otwrz1 = zbir1->addAction(QStringLiteral("&Otwórz"));
     zapisz1 = zbir1->addAction(QStringLiteral("&Zapisz"));
     zapiszjako1 = zbir1->addAction(QStringLiteral("Za&pisz jako"));
+    eksportuj1 = zbir1->addAction(QStringLiteral("&Eksportuj…"));
+    importuj1 = zbir1->addAction(QStringLiteral("&Importuj…"));
+    zbir1->addSeparator();
     Koniec1 = zbir1->addAction(QStringLiteral("&Koniec"));
     Koniec1->setShortcut(Qt::Key_F10);
     edycja1 = MainMenu1->addMenu(QStringLiteral("&Edycja"));
@@ -222,6 +229,11 @@ void TForm1::connectHandlers()
     connectGuarded(otwrz1, &QAction::triggered, this, [this] { otwrz1Click(); });
     connectGuarded(zapisz1, &QAction::triggered, this, [this] { zapisz1Click(); });
     connectGuarded(zapiszjako1, &QAction::triggered, this, [this] { zapiszjako1Click(); });
+    connectGuarded(eksportuj1, &QAction::triggered, this, [this] { eksportuj1Click(); });
+    connectGuarded(importuj1, &QAction::triggered, this, [this] { importuj1Click(); });
+    // One export at a time: the item waits while one runs.
+    connect(&m_exporter, &SequenceExporter::runningChanged, eksportuj1,
+        [this](bool running) { eksportuj1->setEnabled(!running); });
     connectGuarded(Koniec1, &QAction::triggered, this, [this] { Koniec1Click(); });
     connectGuarded(cofnij1, &QAction::triggered, this, [&h] { h.undo(); });
     connectGuarded(ponw1, &QAction::triggered, this, [&h] { h.redo(); });
@@ -382,6 +394,75 @@ void TForm1::zapiszjako1Click()
 {
     setEnabled(false);
     m_windows.Form3.bringUp();
+}
+
+QFileDialog::Options TForm1::fileDialogOptions() const
+{
+    return m_nativeFileDialogs ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
+}
+
+void TForm1::eksportuj1Click()
+{
+    QFileDialog dialog(this, QStringLiteral("Eksportuj"), QDir::currentPath());
+    dialog.setOptions(fileDialogOptions());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(SequenceExport::filters());
+    dialog.selectNameFilter(SequenceExport::filterOf(m_exportFormat));
+    // A name typed without an extension gets the chosen format's before the
+    // dialog asks about replacing a file that exists.
+    const auto followFilter = [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(SequenceExport::suffixOf(SequenceExport::formatOfFilter(filter)).mid(1));
+    };
+    followFilter(dialog.selectedNameFilter());
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    dialog.selectFile(SequenceExport::proposedName(m_editor.text(EditorText::ProgramName), m_exportFormat));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_exportFormat = SequenceExport::formatOfFilter(dialog.selectedNameFilter());
+    const QString chosen = dialog.selectedFiles().front();
+    // Another extension ("taniec.seq") gets the format's added, and the file
+    // so named was not the one the dialog asked about.
+    const QString target = SequenceExport::targetFor(chosen, m_exportFormat).fileName;
+    if (target != chosen && QFileInfo::exists(target) && !mayReplace(target))
+        return;
+    exportTo(chosen, m_exportFormat);
+}
+
+bool TForm1::mayReplace(const QString& fileName)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kinetar"),
+        QStringLiteral("Plik „%1” już istnieje. Zastąpić go?").arg(QFileInfo(fileName).fileName()),
+        QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* replace = box.addButton(QStringLiteral("Zastąp"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
+void TForm1::exportTo(const QString& fileName, SequenceExport::Format format)
+{
+    ErrorBoundary::guard([&] { m_exporter.start(SequenceExport::targetFor(fileName, format)); });
+}
+
+// Like "Nowy" and "Otwórz" it replaces the sequence, so unsaved work is asked about first.
+void TForm1::importuj1Click()
+{
+    unlessUnsavedWorkIsLost([this] {
+        const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Importuj"), QDir::currentPath(),
+            SequenceExport::filterOf(SequenceExport::Format::Steps) + QStringLiteral(";;Wszystkie pliki (*)"), nullptr,
+            fileDialogOptions());
+        if (!fileName.isEmpty())
+            importFrom(fileName);
+    });
+}
+
+void TForm1::importFrom(const QString& fileName)
+{
+    ErrorBoundary::guard([&] { m_core.history.importSteps(fileName); });
 }
 
 void TForm1::Oprogramie1Click()

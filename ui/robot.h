@@ -1,7 +1,10 @@
 #pragma once
 
 #include "editor/SequenceEditor.h"
+#include "editor/SequenceExport.h"
+#include "editor/SequenceExporter.h"
 
+#include <QFileDialog>
 #include <QMainWindow>
 
 #include <array>
@@ -86,6 +89,8 @@ public:
     QAction* otwrz1;
     QAction* zapisz1;
     QAction* zapiszjako1;
+    QAction* eksportuj1; // "Eksportuj…": steps CSV, trajectory CSV or C header
+    QAction* importuj1; // "Importuj…": a steps CSV
     QAction* Koniec1;
     QMenu* edycja1;
     QAction* cofnij1; // "Cofnij: dodaj", Ctrl+Z
@@ -105,6 +110,18 @@ public:
     void otwrz1Click();
     void zapisz1Click();
     void zapiszjako1Click();
+    // Export and import: the platform's file dialog asks for the name (and
+    // for export the format), then these do the work. Failures go to the
+    // error box. An export runs on while the window is used; another one is
+    // refused meanwhile.
+    void eksportuj1Click();
+    void importuj1Click();
+    void exportTo(const QString& fileName, SequenceExport::Format format);
+    void importFrom(const QString& fileName);
+    bool isExporting() const { return m_exporter.isRunning(); }
+    // The export and import dialogs are the platform's own unless this is
+    // turned off; then they are Qt's widgets (which a test can fill in).
+    void setNativeFileDialogs(bool native) { m_nativeFileDialogs = native; }
     void Oprogramie1Click();
     void Koniec1Click();
     // "Przebieg sekwencji": the steps and the curves of the whole sequence.
@@ -134,6 +151,9 @@ private:
     void unlessUnsavedWorkIsLost(std::function<void()> command);
     void saveThen(std::function<void()> command);
     static void bringUp(QWidget* window);
+    QFileDialog::Options fileDialogOptions() const;
+    // Asks before an export replaces a file the dialog did not ask about.
+    bool mayReplace(const QString& fileName);
 
     ProgramCore& m_core;
     SequenceEditor& m_editor;
@@ -143,4 +163,7 @@ private:
     std::array<AutoLabel*, EditorSliderCount> m_valueLabels {}; // none for the step slider: Label2 is a text of its own
     bool m_outerSizeApplied = false;
     bool m_closeConfirmed = false; // the user let unsaved changes go
+    SequenceExporter m_exporter;
+    SequenceExport::Format m_exportFormat = SequenceExport::Format::Steps; // the filter chosen last
+    bool m_nativeFileDialogs = true;
 };

@@ -1,0 +1,98 @@
+#include "editor/SequenceExporter.h"
+
+#include "editor/ErrorSink.h"
+#include "editor/SequenceEditor.h"
+#include "model/SequenceFile.h"
+
+#include <exception>
+#include <utility>
+
+SequenceExporter::SequenceExporter(SequenceEditor& editor, QObject* parent)
+    : QObject(parent)
+    , m_editor(editor)
+{
+}
+
+SequenceExporter::~SequenceExporter()
+{
+    m_stop = true;
+    if (m_worker.joinable())
+        m_worker.join();
+    // Whatever the worker posted to this object is dropped with it.
+}
+
+QString SequenceExporter::progressText(const QString& shownName, int percent)
+{
+    const QString text = QStringLiteral("Eksport do pliku ") + shownName;
+    if (percent < 0)
+        return text + QStringLiteral("…");
+    return text + QStringLiteral(": %1%").arg(percent);
+}
+
+void SequenceExporter::start(const SequenceExport::Target& target)
+{
+    if (m_running)
+        throw RunError("Eksport do pliku " + m_shownName.toStdString() + " jeszcze trwa");
+    if (m_worker.joinable())
+        m_worker.join(); // ended already; its last report has come
+    m_stop = false;
+    m_running = true;
+    m_shownName = SequenceFile::displayName(target.fileName);
+    m_statusBefore = m_editor.text(EditorText::Status);
+    setStatus(progressText(m_shownName));
+    emit runningChanged(true);
+
+    // The reports come back through the event loop, to this object's thread.
+    m_worker = std::thread([this, source = SequenceExport::sourceOf(m_editor), target] {
+        QString failure;
+        bool cancelled = false;
+        int shownPercent = -1;
+        const auto progress = [this, &shownPercent](std::int64_t written, std::int64_t total) {
+            const int percent = total > 0 ? static_cast<int>(written * 100 / total) : 100;
+            if (percent == shownPercent)
+                return;
+            shownPercent = percent;
+            QMetaObject::invokeMethod(
+                this, [this, percent] { showProgress(percent); }, Qt::QueuedConnection);
+        };
+        try {
+            SequenceExport::write(source, target, progress, [this] { return m_stop.load(); });
+        } catch (const SequenceExport::Cancelled&) {
+            cancelled = true;
+        } catch (const std::exception& error) {
+            failure = QString::fromStdString(error.what());
+        } catch (...) {
+            failure = QStringLiteral("Unknown error");
+        }
+        QMetaObject::invokeMethod(
+            this, [this, failure, cancelled] { finish(failure, cancelled); }, Qt::QueuedConnection);
+    });
+}
+
+void SequenceExporter::setStatus(const QString& text)
+{
+    m_statusShown = text;
+    m_editor.setStatusText(text);
+}
+
+void SequenceExporter::showProgress(int percent)
+{
+    if (m_running)
+        setStatus(progressText(m_shownName, percent));
+}
+
+void SequenceExporter::finish(const QString& failure, bool cancelled)
+{
+    m_worker.join(); // this report was its last act
+    m_running = false;
+    const bool written = failure.isEmpty() && !cancelled;
+    if (written) {
+        setStatus(ExportedMessage + m_shownName);
+    } else if (m_editor.text(EditorText::Status) == m_statusShown) {
+        m_editor.setStatusText(m_statusBefore); // unless something else has spoken since
+    }
+    emit runningChanged(false);
+    emit finished(written);
+    if (!failure.isEmpty())
+        ErrorSink::report(failure);
+}

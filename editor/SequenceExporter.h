@@ -1,0 +1,62 @@
+#pragma once
+
+#include "editor/SequenceExport.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+class SequenceEditor;
+
+// Runs "Eksportuj…" on a thread of its own, from a copy of the sequence taken
+// when it starts: a trajectory of a full table is some 100 MB, and the robot
+// is answered from the event loop, which must not wait for the disk. The
+// editor stays usable meanwhile; what it does after the start is not in the
+// file.
+//
+// The status bar shows how far the export has got ("Eksport do pliku
+// taniec.csv: 42%"), then "Wyeksportowano do pliku taniec.csv". A failure
+// goes to the error box (ErrorSink) with its reason, and the status bar gets
+// back the text it had before; the old file stays as it was. One export runs
+// at a time: starting another meanwhile is refused. Destroying the exporter
+// (the program ends) stops a running export and waits for it: the temporary
+// file goes and the target keeps its old content.
+class SequenceExporter : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SequenceExporter(SequenceEditor& editor, QObject* parent = nullptr);
+    ~SequenceExporter() override;
+    SequenceExporter(const SequenceExporter&) = delete;
+    SequenceExporter& operator=(const SequenceExporter&) = delete;
+
+    bool isRunning() const { return m_running; }
+
+    // Starts writing the sequence as it stands now. Refused with a RunError
+    // while another export runs.
+    void start(const SequenceExport::Target& target);
+
+    static inline const QString ExportedMessage = QStringLiteral("Wyeksportowano do pliku ");
+    // "Eksport do pliku taniec.csv…", then with the share done: "…: 42%".
+    static QString progressText(const QString& shownName, int percent = -1);
+
+signals:
+    void runningChanged(bool running);
+    // The export has ended: written, failed (the error already reported) or stopped.
+    void finished(bool written);
+
+private:
+    void showProgress(int percent);
+    void finish(const QString& failure, bool cancelled);
+    void setStatus(const QString& text);
+
+    SequenceEditor& m_editor;
+    std::thread m_worker;
+    std::atomic<bool> m_stop { false };
+    bool m_running = false;
+    QString m_shownName; // the target's display name
+    QString m_statusBefore; // the status text when the export started
+    QString m_statusShown; // what the export last put in the status bar
+};

@@ -1,0 +1,71 @@
+#include "model/RegularFile.h"
+
+#include "model/NativeName.h"
+#include "model/RunError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace RegularFile {
+namespace {
+
+// Closes the descriptor on every way out of the reader.
+class ReadDescriptor {
+public:
+    explicit ReadDescriptor(const QString& fileName)
+    {
+        const QByteArray path = NativeName::encode(fileName);
+        struct stat named { };
+        if (::stat(path.constData(), &named) != 0)
+            throw InOutError::fromErrno(errno);
+        if (!S_ISREG(named.st_mode))
+            throw InOutError(InOutError::NotRegularFile);
+        // No controlling terminal and no waiting, whatever the name leads to by now.
+        m_fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0)
+            throw InOutError::fromErrno(errno);
+        struct stat opened { };
+        if (::fstat(m_fd, &opened) != 0) {
+            const int error = errno;
+            ::close(m_fd);
+            throw InOutError::fromErrno(error);
+        }
+        if (!S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+            ::close(m_fd);
+            throw InOutError(S_ISREG(opened.st_mode) ? InOutError::FileChanged : InOutError::NotRegularFile);
+        }
+    }
+    ~ReadDescriptor() { ::close(m_fd); }
+    ReadDescriptor(const ReadDescriptor&) = delete;
+    ReadDescriptor& operator=(const ReadDescriptor&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
+QByteArray readAtMost(const QString& fileName, qsizetype limit)
+{
+    const ReadDescriptor file(fileName);
+    QByteArray bytes(limit, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < limit) {
+        const ssize_t got = ::read(file.fd(), bytes.data() + filled, static_cast<size_t>(limit - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw InOutError::fromErrno(errno);
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+} // namespace RegularFile

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class QFileDialog;
+
+// Answers the next file dialog (Qt's own widget, not the platform's) that
+// comes up while alive, as a user would: picks the filter when one is given,
+// types the name into the name box and presses Enter; with an empty name it
+// cancels with Escape. Remembers what the dialog showed.
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(QString name, QString filter = {});
+    FileDialogAnswer(const FileDialogAnswer&) = delete;
+    FileDialogAnswer& operator=(const FileDialogAnswer&) = delete;
+
+    bool asked() const { return m_asked; }
+    QString title() const { return m_title; }
+    QStringList filters() const { return m_filters; }
+    QString filterShown() const { return m_filterShown; } // selected when it came up
+    QString nameShown() const { return m_nameShown; } // in the name box when it came up
+
+private:
+    void answer();
+    void chooseFilter(QFileDialog* dialog);
+
+    QString m_name;
+    QString m_filter;
+    QTimer m_watch;
+    bool m_seen = false;
+    bool m_asked = false;
+    QString m_title;
+    QStringList m_filters;
+    QString m_filterShown;
+    QString m_nameShown;
+};
