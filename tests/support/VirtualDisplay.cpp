@@ -79,7 +79,7 @@ bool VirtualDisplay::startServer()
     ::close(pipe[1]);
     QByteArray number;
     pollfd wait { pipe[0], POLLIN, 0 };
-    while (!number.endsWith('\n') && ::poll(&wait, 1, 10'000) > 0) {
+    while (!number.endsWith('\n') && ::poll(&wait, 1, 30'000) > 0) {
         char byte = 0;
         if (::read(pipe[0], &byte, 1) != 1)
             break;
@@ -108,7 +108,8 @@ bool VirtualDisplay::windowManagerRuns() const
 bool VirtualDisplay::startWindowManager()
 {
     m_windowManager = spawn("openbox", { "--sm-disable" }, m_name.toLatin1());
-    for (int i = 0; i < 250; ++i) {
+    // A machine busy with a parallel test run can take seconds to start it.
+    for (int i = 0; i < 1000; ++i) {
         if (windowManagerRuns())
             return true;
         QThread::msleep(20);
