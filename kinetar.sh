@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kinetar's set-up commands:
 #   ./kinetar.sh run      install what is missing, build the program, start it
 #   ./kinetar.sh test     install what is missing, then everything CI checks:

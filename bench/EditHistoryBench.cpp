@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the edit history costs: 1024 "dodaj" in a row (a whole table
 // recorded step by step) on the editor alone and through the history, the
 // heap the history then holds beside what full copies of the table would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Eksportuj…" of the longest run the sliders can record (1024 steps of
 // time 255: 2.6 million ticks, about 100 MB of trajectory CSV), through the
 // main window's export, while our robot (the simulator on a pseudo-terminal)

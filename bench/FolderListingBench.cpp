@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time and memory to show a folder of many entries in the dialogs' file list
 // and directory list, side by side with plain listings of the same folder in
 // the same run: readdir alone, and QDir::entryList sorted by name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU used by the program while idle with the robot's port open: the poll
 // looks every 50 ms and finds nothing.
 //   bench_idle_cpu [seconds (default 10)]

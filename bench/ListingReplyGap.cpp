@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the robot waits for its reply while a file dialog's list reads a
 // folder of 50,000 entries: everything runs on the program's one thread, so
 // a reading that takes long leaves the robot's requests unanswered for that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays a 10-second sequence (one move of 200 ticks) in the real playback
 // window and prints how the ticks fell: total duration against 10.000 s and
 // the tick-to-tick period. Run offscreen:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reply latency over a pseudo-terminal: from the robot's request byte to the
 // last byte of the frame that answers it. Requests come at random moments, so
 // they fall evenly over the 50 ms poll period.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time the GUI thread spends on each reply to the robot, with the program's
 // non-blocking write beside the old write that waited until the frame had
 // left the port (kept here, and only here, as the reference):

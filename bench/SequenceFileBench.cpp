@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time to save and load a full sequence (1024 steps, 20 KiB). Saving goes
 // through a temporary file and waits for the disk (fsync), which dominates.
 #include "model/SequenceFile.h"

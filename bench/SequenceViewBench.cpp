@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sequence view on a full table (1024 steps of time 255: about 2.6 million
 // ticks), each figure beside a reference measured in the same run:
 // - the whole run worked out (as after a load) beside plain PlaybackTick

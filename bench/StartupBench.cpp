@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time from process start to the main window's first paint, and peak memory,
 // for the program beside two references started the same way, one after the
 // other in each round so that a busy machine weighs on all alike:

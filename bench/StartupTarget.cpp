@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up benchmark target: builds the program's five windows exactly as the
 // program entry does, shows the main window, writes one byte to stdout once
 // the window has been painted for the first time, and exits at once (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the playback of a full table as CSV to a file: 1023 moves of the
 // longest step time, 2,611,200 ticks. Time and peak memory of the streaming
 // writer, beside two references measured in the same run:

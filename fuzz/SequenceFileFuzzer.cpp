@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes given to the sequence loader either load whole (the table then
 // holds exactly those records, the rest untouched) or change nothing, and
 // never crash. The bytes reach the loader through a real file descriptor.

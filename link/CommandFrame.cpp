@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/CommandFrame.h"
 
 std::uint8_t HighBitByte(const ServoPositions& positions)

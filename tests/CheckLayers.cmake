@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of the program point one way:
 #   model <- link, playback <- editor <- ui (with the playback window) <- app
 # Each folder may include its own headers and those of the layers below it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrameCheck.h"
 #include "support/BoxAnswer.h"
 #include "support/ProgramFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/PlaybackEngine.h"
 #include "link/CommandFrame.h"
 #include "model/RunError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FrameCheck.h"
 #include "editor/ProgramCore.h"
 #include "link/PortLock.h"

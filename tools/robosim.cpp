@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A robot of our own for trying Kinetar without one:
 //   kinetar-robosim [--rate REQUESTS_PER_SECOND] [--count REQUESTS]
 // It makes a pseudo-terminal and prints its path; start Kinetar with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders one of the program's windows offscreen into a PNG, for the README
 // and for looking at a window without a display:
 //   QT_QPA_PLATFORM=offscreen kinetar_screenshot docs/main-window.png [main|open|save|playback|about|view]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/StatusBar.h"
 
 #include "ui/Look.h"
