@@ -6,12 +6,19 @@
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // The program's windows with our robot on COM1, found the way a real robot
 // is: the robot says "A" once the port is open.
@@ -35,4 +42,87 @@ struct ProgramWithRobot {
     ProgramCore core;
     std::unique_ptr<ProgramWindows> windows;
     TForm1* form = nullptr;
+};
+
+// Runs the program's event loop for a while, as the window's own thread would.
+inline void runEventsFor(std::chrono::milliseconds spell)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < spell.count())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The robot's side of the line, asking all the time as a busy robot does: a
+// request after a random pause of up to 10 ms, then its 21-byte reply. Each
+// request is kept from the moment it went out to the last byte of its reply.
+class PollingRobot {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Request {
+        Clock::time_point sent, answered;
+    };
+
+    explicit PollingRobot(RobotSimulator& robot)
+        : m_thread([this, &robot] { poll(robot); })
+    {
+    }
+    ~PollingRobot() { stop(); }
+
+    // The robot's last request still gets its answer: the event loop runs
+    // until the robot has stopped asking.
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_stop = true;
+        runEventsFor(std::chrono::milliseconds(200));
+        m_thread.join();
+    }
+
+    // The longest wait of the requests that `counts`, in ms, and how many there were.
+    template <typename Counts> std::pair<double, int> longestWait(Counts counts) const
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        Clock::duration longest {};
+        int count = 0;
+        for (const Request& request : m_requests) {
+            if (counts(request)) {
+                longest = std::max(longest, request.answered - request.sent);
+                ++count;
+            }
+        }
+        return { std::chrono::duration<double, std::milli>(longest).count(), count };
+    }
+
+    int badReplies() const
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_badReplies;
+    }
+
+private:
+    void poll(RobotSimulator& robot)
+    {
+        using namespace std::chrono_literals;
+        std::mt19937 random(12345);
+        std::uniform_int_distribution<int> pause(0, 10);
+        while (!m_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+            const auto sent = Clock::now();
+            robot.send("R");
+            QByteArray reply;
+            while (reply.size() < 21 && Clock::now() - sent < 600s)
+                reply += robot.readAvailable(100ms);
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_requests.push_back({ sent, Clock::now() });
+            m_badReplies += reply.size() != 21;
+        }
+    }
+
+    mutable std::mutex m_lock;
+    std::vector<Request> m_requests;
+    int m_badReplies = 0;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread; // last: it starts once everything above is ready
 };

@@ -14,20 +14,15 @@
 #include "editor/SequenceExport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <random>
 #include <sys/resource.h>
-#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = PollingRobot::Clock;
 
 double millis(Clock::duration span)
 {
@@ -95,42 +90,10 @@ int main(int argc, char** argv)
     }
     std::printf("sequence: %d steps, last step time %d\n", editor.LastStep() + 1, editor.step(LastStepIndex).Time);
 
-    std::mutex lock;
-    std::vector<std::pair<Clock::time_point, Clock::time_point>> requests;
-    int badReplies = 0;
-    std::atomic<bool> stop { false };
-    std::thread robotSide([&] {
-        std::mt19937 random(12345);
-        std::uniform_int_distribution<int> pause(0, 10);
-        while (!stop) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
-            const auto sent = Clock::now();
-            program.robot.send("R");
-            QByteArray reply;
-            while (reply.size() < 21 && Clock::now() - sent < 600s)
-                reply += program.robot.readAvailable(100ms);
-            const std::lock_guard<std::mutex> hold(lock);
-            requests.emplace_back(sent, Clock::now());
-            badReplies += reply.size() != 21;
-        }
-    });
+    PollingRobot robotSide(program.robot);
     const auto longestWait = [&](Clock::time_point from, Clock::time_point to) {
-        const std::lock_guard<std::mutex> hold(lock);
-        double longest = 0;
-        int count = 0;
-        for (const auto& [sent, answered] : requests) {
-            if (sent < to && from < answered) {
-                longest = std::max(longest, millis(answered - sent));
-                ++count;
-            }
-        }
-        return std::pair { longest, count };
-    };
-    const auto runEventsFor = [](std::chrono::milliseconds spell) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < spell.count())
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return robotSide.longestWait(
+            [&](const PollingRobot::Request& request) { return request.sent < to && from < request.answered; });
     };
 
     LoopGaps gaps;
@@ -154,10 +117,8 @@ int main(int argc, char** argv)
     const qint64 bytes = QFileInfo(target).size();
     std::printf("status bar: %s\n", qPrintable(editor.text(EditorText::Status)));
 
-    runEventsFor(200ms); // the robot's last request still gets its answer
-    stop = true;
     runEventsFor(200ms);
-    robotSide.join();
+    robotSide.stop();
 
     // Reference: as many bytes of a fixed buffer through QFile, synced once.
     const QString plain = folder + QStringLiteral("/kinetar-bench-plain.csv");
@@ -185,6 +146,6 @@ int main(int argc, char** argv)
         "longest wait for a reply: during the export %.1f ms (%d requests) | quiet spell %.1f ms (%d requests)\n",
         exportWait, exportRequests, quietWait, quietRequests);
     std::printf("longest event-loop gap: during the export %.1f ms | quiet spell %.1f ms\n", exportGap, quietGap);
-    std::printf("%d replies not 21 bytes\n", badReplies);
+    std::printf("%d replies not 21 bytes\n", robotSide.badReplies());
     return 0;
 }

@@ -14,17 +14,12 @@
 #include "ui/FileListBox.h"
 #include "ui/Slider.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <random>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = PollingRobot::Clock;
 
 struct Span {
     Clock::time_point from, to;
@@ -74,75 +69,39 @@ int main(int argc, char** argv)
                              folders.repaint();
                          } });
 
-    std::mutex lock;
-    std::vector<Span> requests; // from the request to the last byte of its reply
-    int badReplies = 0;
-    std::atomic<bool> stop { false };
-    std::thread robotSide([&] {
-        std::mt19937 random(12345);
-        std::uniform_int_distribution<int> pause(0, 10);
-        while (!stop) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
-            const auto sent = Clock::now();
-            program.robot.send("R");
-            QByteArray reply;
-            while (reply.size() < 21 && Clock::now() - sent < 600s)
-                reply += program.robot.readAvailable(100ms);
-            const std::lock_guard<std::mutex> hold(lock);
-            requests.push_back({ sent, Clock::now() });
-            badReplies += reply.size() != 21;
-        }
-    });
+    PollingRobot robotSide(program.robot);
 
     // The window's own thread: quiet spells of a second, then a reading.
-    const auto quietly = [&](std::chrono::milliseconds spell) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < spell.count())
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
     const Span quiet { Clock::now(), Clock::now() + 3s };
-    quietly(3s);
+    runEventsFor(3s);
     for (Kind& kind : kinds) {
         for (int i = 0; i < readings; ++i) {
             const auto from = Clock::now();
             kind.read(kind.dir);
             kind.readings.push_back({ from, Clock::now() });
-            quietly(1s);
+            runEventsFor(1s);
             kind.read(QDir::tempPath()); // back to a small folder
-            quietly(1s);
+            runEventsFor(1s);
         }
     }
-    stop = true;
-    // The robot's last request still gets its answer.
-    quietly(200ms);
-    robotSide.join();
+    robotSide.stop();
 
-    const auto longestWait = [&](const auto& counts) {
-        double longest = 0;
-        int count = 0;
-        for (const Span& request : requests) {
-            if (counts(request)) {
-                longest = std::max(longest, millis(request.to - request.from));
-                ++count;
-            }
-        }
-        return std::pair { longest, count };
-    };
-    const auto [quietWait, quietRequests]
-        = longestWait([&](const Span& request) { return request.from >= quiet.from && request.to <= quiet.to; });
+    using Request = PollingRobot::Request;
+    const auto [quietWait, quietRequests] = robotSide.longestWait(
+        [&](const Request& request) { return request.sent >= quiet.from && request.answered <= quiet.to; });
     std::printf("longest wait for a reply in a quiet spell: %.1f ms (%d requests)\n", quietWait, quietRequests);
     for (const Kind& kind : kinds) {
         double longestReading = 0;
         for (const Span& reading : kind.readings)
             longestReading = std::max(longestReading, millis(reading.to - reading.from));
-        const auto [wait, overlapping] = longestWait([&](const Span& request) {
-            return std::any_of(kind.readings.begin(), kind.readings.end(),
-                [&](const Span& reading) { return request.overlaps(reading); });
+        const auto [wait, overlapping] = robotSide.longestWait([&](const Request& request) {
+            return std::any_of(kind.readings.begin(), kind.readings.end(), [&](const Span& reading) {
+                return reading.overlaps({ request.sent, request.answered });
+            });
         });
         std::printf("reading %s (longest reading %.1f ms): longest wait for a reply %.1f ms (%d requests)\n", kind.name,
             longestReading, wait, overlapping);
     }
-    std::printf("%d replies not 21 bytes\n", badReplies);
+    std::printf("%d replies not 21 bytes\n", robotSide.badReplies());
     return 0;
 }

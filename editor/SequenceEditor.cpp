@@ -328,17 +328,23 @@ void SequenceEditor::goToStep(int index)
     ScrollBar1.setPosition(index);
 }
 
+// The table holds `count` steps from the file now: the cursors, the labels
+// and the step slider follow, as after a load.
+void SequenceEditor::showTakenSteps(int count, const QString& fileName)
+{
+    emit stepsChanged(0, count - 1);
+    const int last = count - 1;
+    setText(EditorText::Count, QString::number(last));
+    setLastStep(last);
+    ScrollBar1.setMax(last); // moves the step slider down to it if it stood higher
+    setText(EditorText::ProgramName, SequenceFile::displayName(fileName));
+}
+
 void SequenceEditor::LoadFile(const QString& fileName)
 {
     asCommand([&] {
         // The whole file is read and checked first; a failure changes nothing.
-        const int count = SequenceFile::load(fileName, m_table);
-        emit stepsChanged(0, count - 1);
-        const int last = count - 1;
-        setText(EditorText::Count, QString::number(last));
-        setLastStep(last);
-        ScrollBar1.setMax(last); // moves the step slider down to it if it stood higher
-        setText(EditorText::ProgramName, SequenceFile::displayName(fileName));
+        showTakenSteps(SequenceFile::load(fileName, m_table), fileName);
         markSaved();
     });
 }
@@ -349,13 +355,7 @@ void SequenceEditor::ImportFile(const QString& fileName)
         // The whole file is read and checked first; a refusal changes nothing.
         const std::vector<TStep> steps = StepsCsv::decode(RegularFile::readAtMost(fileName, StepsCsv::MaxFileSize + 1));
         std::copy(steps.begin(), steps.end(), m_table.Steps.begin()); // the reader gives 1 to 1024 steps
-        const int count = static_cast<int>(steps.size());
-        emit stepsChanged(0, count - 1);
-        const int last = count - 1;
-        setText(EditorText::Count, QString::number(last));
-        setLastStep(last);
-        ScrollBar1.setMax(last); // moves the step slider down to it if it stood higher
-        setText(EditorText::ProgramName, SequenceFile::displayName(fileName));
+        showTakenSteps(static_cast<int>(steps.size()), fileName);
         // Not a load: the sequence is still to be saved as a .seq file.
         m_savedSequence.reset();
     });

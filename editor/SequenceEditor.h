@@ -177,6 +177,7 @@ private:
     void setLastStep(std::int32_t index);
     void setText(EditorText which, const QString& text);
     void showPose(const TStep& step);
+    void showTakenSteps(int count, const QString& fileName);
     void markSaved();
     void refreshModified();
     void afterCommand();
