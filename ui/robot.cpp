@@ -536,14 +536,19 @@ bool TForm1::event(QEvent* event)
     const bool handled = QMainWindow::event(event);
     // The window manager tells the frame's size some time after the window
     // is shown, and the window moves or changes size when it does.
+    // Only its first report sets the size: where there is no frame (offscreen,
+    // a tiling window manager) a later size is the user's or the manager's.
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize:
-    case QEvent::WindowActivate:
-        if (!m_outerSizeApplied)
+    case QEvent::WindowActivate: {
+        const QWindow* handle = windowHandle();
+        const bool frameKnown = handle && isVisible() && !handle->frameMargins().isNull();
+        if (!m_outerSizeApplied && (event->type() == QEvent::Show || frameKnown))
             applyOuterSize();
         break;
+    }
     default:
         break;
     }

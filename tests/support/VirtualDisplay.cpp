@@ -49,7 +49,7 @@ void stop(pid_t& child)
 
 } // namespace
 
-VirtualDisplay::VirtualDisplay()
+VirtualDisplay::VirtualDisplay(Manager manager)
 {
     for (const char* tool : { "Xvfb", "openbox", "xdotool", "xprop" }) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
@@ -57,7 +57,7 @@ VirtualDisplay::VirtualDisplay()
             return;
         }
     }
-    if (startServer())
+    if (startServer() && manager == Manager::Openbox)
         startWindowManager();
 }
 

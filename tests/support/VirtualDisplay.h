@@ -6,11 +6,13 @@
 #include <sys/types.h>
 
 // A display of its own for tests of how windows stack and are framed: a
-// virtual X server (Xvfb) with a small window manager (openbox). Where
-// either is missing, ready() is false and reason() says why.
+// virtual X server (Xvfb), with a small window manager (openbox) or with
+// none, as under a manager that draws no frames. Where a tool is missing,
+// ready() is false and reason() says why.
 class VirtualDisplay {
 public:
-    VirtualDisplay();
+    enum class Manager { Openbox, None };
+    explicit VirtualDisplay(Manager manager = Manager::Openbox);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
