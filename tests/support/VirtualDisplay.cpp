@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/VirtualDisplay.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -57,8 +58,15 @@ VirtualDisplay::VirtualDisplay(Manager manager)
             return;
         }
     }
-    if (startServer() && manager == Manager::Openbox)
-        startWindowManager();
+    // Now and then, with several such displays starting at once, the window
+    // manager never answers on its display; a fresh display mends that.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_reason.clear();
+        if (!startServer() || manager == Manager::None || startWindowManager())
+            return;
+        stop(m_windowManager);
+        stop(m_server);
+    }
 }
 
 VirtualDisplay::~VirtualDisplay()
@@ -110,7 +118,9 @@ bool VirtualDisplay::startWindowManager()
 {
     m_windowManager = spawn("openbox", { "--sm-disable" }, m_name.toLatin1());
     // A machine busy with a parallel test run can take seconds to start it.
-    for (int i = 0; i < 1000; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 15'000) {
         if (windowManagerRuns())
             return true;
         QThread::msleep(20);
