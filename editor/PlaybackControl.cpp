@@ -12,8 +12,10 @@ PlaybackControl::PlaybackControl(const SequenceEditor& editor, CommandFrame& fra
           PlaybackOutputs {
               [this](std::int32_t number) { setStepText(QString::number(number)); },
               [this] { setStepText(EndText); },
-              [this](bool enabled) { Timer1.setEnabled(enabled); },
-              [this](const ServoPositions& pose) { EncodeFrame(m_frame, pose, m_editor.ScrollBar11.Position()); },
+              [this](bool enabled) { setPlaying(enabled); },
+              [this](const ServoPositions& pose) {
+                  WriteFrame(m_frame, FrameSource::Playback, pose, m_editor.ScrollBar11.Position());
+              },
           })
 {
     // A tick comes from the event loop: an error shows its box and the
@@ -44,12 +46,20 @@ void PlaybackControl::Button1Click()
 {
     // The 100 ms of creation are never used for ticking.
     Timer1.setInterval(PlayIntervalMs);
-    Timer1.setEnabled(true);
+    setPlaying(true);
 }
 
 void PlaybackControl::Button2Click()
 {
-    Timer1.setEnabled(false);
+    setPlaying(false);
+}
+
+void PlaybackControl::setPlaying(bool playing)
+{
+    if (Timer1.Enabled() == playing)
+        return;
+    Timer1.setEnabled(playing);
+    emit playingChanged(playing);
 }
 
 void PlaybackControl::Button3Click()

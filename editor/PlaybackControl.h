@@ -40,6 +40,8 @@ public:
     void Button2Click(); // "stop": the engine keeps its place
     void Button3Click(); // "reset": a running playback goes on from the new set-up
     void Timer1Timer(); // one tick
+    // The playback timer is on: the sequence is being played.
+    bool isPlaying() const { return Timer1.Enabled(); }
 
     static inline const QString EndText = QStringLiteral("Koniec");
     static constexpr int PlayIntervalMs = 50;
@@ -48,9 +50,12 @@ signals:
     void stepTextChanged(const QString& text);
     // After every tick, whatever it did: the pose sent is state().PlayPos.
     void ticked();
+    // The playback timer was switched on or off.
+    void playingChanged(bool playing);
 
 private:
     void setStepText(const QString& text);
+    void setPlaying(bool playing);
 
     const SequenceEditor& m_editor;
     CommandFrame& m_frame;

@@ -3,6 +3,7 @@
 
 #include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
+#include "editor/Rehearsal.h"
 #include "editor/RobotLink.h"
 #include "editor/SequenceEditor.h"
 #include "link/CommandFrame.h"
@@ -25,6 +26,8 @@ public:
     // The windows give their editing commands here, so that each can be undone.
     EditHistory history { editor };
     PlaybackControl playback { editor, frame };
+    // Rehearsals from the sequence view: they take the frame while they run.
+    Rehearsal rehearsal { editor, frame, playback };
     RobotLink robot { frame };
 
     // The main window's creation: robot detection, then the editor stands at

@@ -132,7 +132,7 @@ ServoPositions SequenceEditor::servoPositions() const
 
 void SequenceEditor::BuildLiveFrame()
 {
-    EncodeFrame(m_frame, servoPositions(), ScrollBar11.Position());
+    WriteFrame(m_frame, FrameSource::Sliders, servoPositions(), ScrollBar11.Position());
 }
 
 const TStep& SequenceEditor::step(int index) const

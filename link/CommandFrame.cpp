@@ -33,3 +33,26 @@ void EncodeFrame(CommandFrame& frame, const ServoPositions& positions, int trim)
     bytes.append(static_cast<char>(TrimByte(trim)));
     frame.OutFrame = bytes;
 }
+
+bool WriteFrame(CommandFrame& frame, FrameSource source, const ServoPositions& positions, int trim)
+{
+    if (frame.heldBy && *frame.heldBy != source)
+        return false;
+    EncodeFrame(frame, positions, trim);
+    return true;
+}
+
+std::optional<ServoPositions> FramePositions(const QByteArray& frame)
+{
+    if (frame.size() != FrameLength)
+        return std::nullopt;
+    const auto byteAt
+        = [&frame](int index) { return static_cast<unsigned>(static_cast<unsigned char>(frame.at(index))); };
+    const unsigned highBits = byteAt(18);
+    ServoPositions positions {};
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        const unsigned high = (highBits >> k) & 1u;
+        positions[k] = static_cast<std::uint16_t>(byteAt(2 + 2 * static_cast<int>(k)) | (high << 8));
+    }
+    return positions;
+}

@@ -6,17 +6,34 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <optional>
 
 // The 21-byte command frame: "P", then "a".."h" each followed by the low byte
 // of that channel's position, "i" and the high-bit byte, "j" and the trim byte.
 inline constexpr int FrameLength = 21;
 
+// Who writes the frame: the main window's sliders, the playback window's
+// playback, or a rehearsal in the sequence view (a playback from a step, a
+// loop, a scrub), whose poses pass a guard first.
+enum class FrameSource { Sliders, Playback, Rehearsal };
+
 // The latest frame. Empty until the first frame is built; from then on always
-// a whole frame. Two writers (the sliders, the playback), one reader (the reply
-// to the robot); the last writer wins.
+// a whole frame. One reader, the reply to the robot. The sliders and the
+// playback write in turn and the last writer wins; while a rehearsal drives
+// the robot it holds the frame, and no other source writes until it lets go,
+// so that nothing jumps in between two guarded poses.
 struct CommandFrame {
     QByteArray OutFrame;
+    std::optional<FrameSource> heldBy; // none: the last writer wins
 };
+
+// Replaces OutFrame as EncodeFrame does, unless another source holds the
+// frame; false when the write was refused.
+bool WriteFrame(CommandFrame& frame, FrameSource source, const ServoPositions& positions, int trim);
+
+// The positions a whole frame carries, as the robot reads them: the low byte
+// and the high bit of each channel. Nothing for an empty frame.
+std::optional<ServoPositions> FramePositions(const QByteArray& frame);
 
 // Bit k is set only when bits 8-15 of channel k, as a number, equal 1, i.e.
 // the position lies in 256..511; 512 and above give 0 like 0..255.

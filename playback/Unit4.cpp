@@ -2,6 +2,7 @@
 #include "playback/Unit4.h"
 
 #include "editor/PlaybackControl.h"
+#include "editor/Rehearsal.h"
 #include "ui/AutoLabel.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/Look.h"
@@ -34,11 +35,12 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, int left)
 
 } // namespace
 
-TForm4::TForm4(PlaybackControl& playback)
+TForm4::TForm4(PlaybackControl& playback, const Rehearsal& rehearsal)
     : QWidget(nullptr,
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
             | Qt::MSWindowsFixedSizeDialogHint)
     , m_playback(playback)
+    , m_rehearsal(rehearsal)
 {
     setWindowTitle(QStringLiteral("Wykonanie sekwencji"));
     setFont(Look::sansSerif(10));
@@ -83,6 +85,15 @@ void TForm4::connectHandlers()
     connectGuarded(Button3.get(), &QPushButton::clicked, this, [&p] { p.Button3Click(); });
     connectGuarded(Button4.get(), &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(&m_playback, &PlaybackControl::stepTextChanged, label2.get(), &AutoLabel::setCaption);
+    connect(&m_rehearsal, &Rehearsal::runningChanged, this, [this] { followRehearsal(); });
+    followRehearsal();
+}
+
+void TForm4::followRehearsal()
+{
+    const bool free = !m_rehearsal.isRunning();
+    for (QPushButton* button : { Button1.get(), Button2.get(), Button3.get() })
+        button->setEnabled(free);
 }
 
 // "zamknij": only hides; a running playback goes on.

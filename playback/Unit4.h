@@ -8,6 +8,7 @@
 
 class AutoLabel;
 class PlaybackControl;
+class Rehearsal;
 class QPushButton;
 
 // "Wykonanie sekwencji": the view of the playback. It shows the step label
@@ -17,7 +18,8 @@ class QPushButton;
 // first shown or reached.
 class TForm4 : public QWidget, public BuiltOnFirstUse {
 public:
-    explicit TForm4(PlaybackControl& playback);
+    // Its buttons wait while a rehearsal in the sequence view drives the robot.
+    TForm4(PlaybackControl& playback, const Rehearsal& rehearsal);
     ~TForm4() override;
 
     BuiltControl<AutoLabel> Label1 { *this }; // "Krok nr "
@@ -38,5 +40,8 @@ private:
     void createControls();
     void connectHandlers();
 
+    void followRehearsal();
+
     PlaybackControl& m_playback;
+    const Rehearsal& m_rehearsal;
 };

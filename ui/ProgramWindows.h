@@ -22,8 +22,8 @@ struct ProgramWindows {
         : Form1(core, *this)
         , Form2(core.history, Form1)
         , Form3(core.editor, Form1)
-        , Form4(core.playback)
-        , sequenceView(core.editor, core.history, core.playback)
+        , Form4(core.playback, core.rehearsal)
+        , sequenceView(core.editor, core.history, core.playback, core.rehearsal)
     {
     }
     ProgramWindows(const ProgramWindows&) = delete;

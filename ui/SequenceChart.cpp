@@ -402,10 +402,28 @@ void SequenceChart::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+bool SequenceChart::onPlayhead(const QPointF& position) const
+{
+    return m_playhead && std::abs(position.x() - xOfTick(static_cast<double>(*m_playhead))) <= PlayheadGrip;
+}
+
+std::int64_t SequenceChart::tickUnder(const QPointF& position) const
+{
+    return std::clamp<std::int64_t>(std::llround(tickAtX(position.x())), 1, std::max<std::int64_t>(m_ticks, 1));
+}
+
 void SequenceChart::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !plotArea().contains(event->position())) {
         QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    if (m_ticks > 0 && onPlayhead(event->position())) {
+        // The marker taken: dragging it scrubs instead of panning.
+        m_draggingPlayhead = true;
+        viewport()->setCursor(Qt::SizeHorCursor);
+        emit playheadDragged(tickUnder(event->position()));
+        event->accept();
         return;
     }
     m_dragStart = event->position();
@@ -417,7 +435,9 @@ void SequenceChart::mousePressEvent(QMouseEvent* event)
 
 void SequenceChart::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragStart) {
+    if (m_draggingPlayhead)
+        emit playheadDragged(tickUnder(event->position()));
+    else if (m_dragStart) {
         const double shift
             = -(event->position().x() - m_dragStart->x()) * (m_dragTo - m_dragFrom) / std::max(1.0, plotArea().width());
         showTicks(m_dragFrom + shift, m_dragTo + shift);
@@ -428,6 +448,13 @@ void SequenceChart::mouseMoveEvent(QMouseEvent* event)
 
 void SequenceChart::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_draggingPlayhead && event->button() == Qt::LeftButton) {
+        m_draggingPlayhead = false;
+        viewport()->unsetCursor();
+        emit playheadReleased();
+        event->accept();
+        return;
+    }
     if (!m_dragStart || event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;

@@ -77,8 +77,14 @@ public:
     static constexpr double ZoomPerNotch = 1.25;
     static constexpr double NarrowestTicks = 10; // half a second
 
+    // How near the playhead marker a press takes it, in pixels.
+    static constexpr double PlayheadGrip = 5;
+
 signals:
     void hoverTextChanged(const QString& text);
+    // The playhead marker dragged to a tick of the run, and let go.
+    void playheadDragged(std::int64_t tick);
+    void playheadReleased();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -114,6 +120,8 @@ private:
     void hoverAt(const QPointF& position);
     void setHoverText(const QString& text);
     void updateColumnAt(double x);
+    bool onPlayhead(const QPointF& position) const;
+    std::int64_t tickUnder(const QPointF& position) const;
 
     Trajectory& m_trajectory;
     std::array<QList<QPointF>, ServoCount> m_points;
@@ -141,6 +149,7 @@ private:
     QString m_hoverText;
 
     std::optional<QPointF> m_dragStart;
+    bool m_draggingPlayhead = false;
     double m_dragFrom = 0;
     double m_dragTo = 0;
 };

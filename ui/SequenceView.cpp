@@ -3,21 +3,25 @@
 
 #include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
+#include "editor/Rehearsal.h"
 #include "editor/SequenceEditor.h"
 #include "playback/Trajectory.h"
 #include "ui/ErrorBoundary.h"
+#include "ui/RehearsalControls.h"
 #include "ui/SequenceChart.h"
 #include "ui/StepListModel.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,11 +37,13 @@ QIcon swatch(const QColor& colour)
 
 } // namespace
 
-SequenceView::SequenceView(SequenceEditor& editor, EditHistory& history, PlaybackControl& playback)
+SequenceView::SequenceView(
+    SequenceEditor& editor, EditHistory& history, PlaybackControl& playback, Rehearsal& rehearsal)
     : QWidget(nullptr, Qt::Window)
     , m_editor(editor)
     , m_history(history)
     , m_playback(playback)
+    , m_rehearsal(rehearsal)
 {
     setWindowTitle(Caption);
     // Closing this window must not keep the program alive, nor end it.
@@ -110,7 +116,11 @@ void SequenceView::build()
     hoverLabel->setTextFormat(Qt::PlainText);
     hoverLabel->setMinimumHeight(fontMetrics().height());
 
+    transport = new RehearsalControls(
+        m_rehearsal, m_playback, *this, [this] { return focusedStep(); }, [this] { return selectedSteps(); });
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(transport->toolBar);
     layout->addLayout(top);
     layout->addWidget(splitter, 1);
     layout->addWidget(hoverLabel);
@@ -131,6 +141,16 @@ void SequenceView::followEditor()
         scheduleRefresh();
     });
     connect(&m_playback, &PlaybackControl::ticked, this, [this] { chart->setPlayhead(m_playback.ticksSinceSetUp()); });
+    connect(&m_rehearsal, &Rehearsal::playheadMoved, this, [this] {
+        if (m_rehearsal.playhead())
+            chart->setPlayhead(*m_rehearsal.playhead());
+        steps->setPlayedStep(m_rehearsal.isRunning() ? m_rehearsal.stepAtPlayhead().value_or(-1) : -1);
+    });
+    connect(&m_rehearsal, &Rehearsal::runningChanged, this,
+        [this](bool running) { steps->setPlayedStep(running ? m_rehearsal.stepAtPlayhead().value_or(-1) : -1); });
+    connect(chart, &SequenceChart::playheadDragged, this,
+        [this](std::int64_t tick) { ErrorBoundary::guard([&] { m_rehearsal.scrubTo(tick); }); });
+    connect(chart, &SequenceChart::playheadReleased, this, [this] { m_rehearsal.endScrub(); });
 
     connect(stepList, &QTableView::clicked, this,
         [this](const QModelIndex& index) { ErrorBoundary::guard([&] { m_history.goToStep(index.row()); }); });
@@ -168,4 +188,24 @@ void SequenceView::refresh()
     const QModelIndex current = steps->index(m_editor.CurrentStep(), 0);
     if (current.isValid())
         stepList->scrollTo(current);
+}
+
+int SequenceView::focusedStep() const
+{
+    const QModelIndex current = stepList->currentIndex();
+    return current.isValid() ? current.row() : m_editor.CurrentStep();
+}
+
+std::pair<int, int> SequenceView::selectedSteps() const
+{
+    const QModelIndexList rows = stepList->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return { focusedStep(), focusedStep() };
+    int first = rows.front().row();
+    int last = first;
+    for (const QModelIndex& row : rows) {
+        first = std::min(first, row.row());
+        last = std::max(last, row.row());
+    }
+    return { first, last };
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 class EditHistory;
 class PlaybackControl;
@@ -15,6 +16,8 @@ class QLabel;
 class QPushButton;
 class QSplitter;
 class QTableView;
+class Rehearsal;
+class RehearsalControls;
 class SequenceChart;
 class SequenceEditor;
 class StepListModel;
@@ -29,7 +32,7 @@ class Trajectory;
 class SequenceView : public QWidget {
 public:
     // A click on a step goes through the history, so that it can be undone.
-    SequenceView(SequenceEditor& editor, EditHistory& history, PlaybackControl& playback);
+    SequenceView(SequenceEditor& editor, EditHistory& history, PlaybackControl& playback, Rehearsal& rehearsal);
     ~SequenceView() override;
 
     // Null until the window is first shown.
@@ -41,6 +44,7 @@ public:
     QTableView* stepList = nullptr;
     StepListModel* steps = nullptr;
     QLabel* hoverLabel = nullptr; // what lies under the pointer on the chart
+    RehearsalControls* transport = nullptr; // play from a step, loop, speed, tick by tick
 
     bool isBuilt() const { return m_trajectory != nullptr; }
     Trajectory* trajectory() const { return m_trajectory.get(); }
@@ -55,10 +59,13 @@ private:
     void followEditor();
     void scheduleRefresh();
     void refresh();
+    int focusedStep() const;
+    std::pair<int, int> selectedSteps() const;
 
     SequenceEditor& m_editor;
     EditHistory& m_history;
     PlaybackControl& m_playback;
+    Rehearsal& m_rehearsal;
     std::unique_ptr<Trajectory> m_trajectory;
     bool m_refreshPending = false;
     bool m_stale = false; // an edit came while hidden

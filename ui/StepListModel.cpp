@@ -164,6 +164,8 @@ QVariant StepListModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
         if (failed)
             return FailedColour;
+        if (row == m_playedRow)
+            return PlayedRowColour;
         if (row == m_editor.CurrentStep())
             return CurrentRowColour;
         return {};
@@ -224,4 +226,14 @@ void StepListModel::cursorsChanged()
         if (row >= 0 && row < m_rows)
             emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     m_markedRow = marked;
+}
+
+void StepListModel::setPlayedStep(int step)
+{
+    if (step == m_playedRow)
+        return;
+    for (const int row : { m_playedRow, step })
+        if (row >= 0 && row < m_rows)
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1), { Qt::BackgroundRole });
+    m_playedRow = step;
 }

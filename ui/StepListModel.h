@@ -44,6 +44,8 @@ public:
     // What the editor reports.
     void stepsChanged(int first, int last);
     void cursorsChanged();
+    // The step a rehearsal is playing, marked in its own colour; none: no mark.
+    void setPlayedStep(int step);
 
     // Seconds as the list and the window show them: "12,35".
     static QString secondsText(std::int64_t ticks);
@@ -51,6 +53,7 @@ public:
     static inline const QColor CurrentRowColour { 255, 236, 140 };
     static inline const QColor ClampedColour { 190, 0, 0 };
     static inline const QColor FailedColour { 255, 190, 190 };
+    static inline const QColor PlayedRowColour { 160, 215, 255 };
 
 private:
     int rowsWanted() const;
@@ -63,6 +66,7 @@ private:
     Trajectory& m_trajectory;
     int m_rows = 0;
     int m_markedRow = -1;
+    int m_playedRow = -1;
     mutable QHash<std::int32_t, QString> m_failures; // step -> the engine's text
     mutable bool m_failuresKnown = false;
 };

@@ -2,10 +2,12 @@
 #include "ui/robot.h"
 
 #include "editor/ProgramCore.h"
+#include "editor/Rehearsal.h"
 #include "ui/AutoLabel.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/Look.h"
 #include "ui/ProgramWindows.h"
+#include "ui/ServoGuardDialog.h"
 #include "ui/Slider.h"
 #include "ui/StatusBar.h"
 
@@ -19,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QUndoStack>
 #include <QWindow>
 
@@ -102,6 +105,7 @@ TForm1::TForm1(ProgramCore& core, ProgramWindows& windows)
     connectHandlers();
     followEditor();
     followHistory();
+    m_core.rehearsal.setLimits(ServoLimits::load(QSettings()));
 
     move(WindowPosition);
     applyOuterSize();
@@ -197,6 +201,8 @@ void TForm1::createMenu()
     widok1 = MainMenu1->addMenu(QStringLiteral("&Widok"));
     Przebiegsekwencji1 = widok1->addAction(QStringLiteral("Przebieg &sekwencji"));
     Przebiegsekwencji1->setShortcut(Qt::Key_F3);
+    robot1 = MainMenu1->addMenu(QStringLiteral("&Robot"));
+    Ustawieniaserw1 = robot1->addAction(QStringLiteral("Ustawienia serw…"));
     pomoc1 = MainMenu1->addMenu(QStringLiteral("&Pomoc"));
     Oprogramie1 = pomoc1->addAction(QStringLiteral("O programie"));
     Oprogramie1->setShortcut(Qt::Key_F1);
@@ -225,11 +231,15 @@ void TForm1::connectHandlers()
     connectGuarded(Button2, &QPushButton::clicked, this, [&h] { h.dodaj(); });
     connectGuarded(button3, &QPushButton::clicked, this, [&h] { h.reset(); });
     connectGuarded(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    // "START" waits while a rehearsal in the sequence view drives the robot.
+    connect(&m_core.rehearsal, &Rehearsal::runningChanged, Button4,
+        [this](bool running) { Button4->setEnabled(!running); });
 
     connectGuarded(nowy1, &QAction::triggered, this, [this, &h] { unlessUnsavedWorkIsLost([&h] { h.nowy(); }); });
     connectGuarded(otwrz1, &QAction::triggered, this, [this] { otwrz1Click(); });
     connectGuarded(zapisz1, &QAction::triggered, this, [this] { zapisz1Click(); });
     connectGuarded(zapiszjako1, &QAction::triggered, this, [this] { zapiszjako1Click(); });
+    connectGuarded(Ustawieniaserw1, &QAction::triggered, this, [this] { Ustawieniaserw1Click(); });
     connectGuarded(eksportuj1, &QAction::triggered, this, [this] { eksportuj1Click(); });
     connectGuarded(importuj1, &QAction::triggered, this, [this] { importuj1Click(); });
     // One export at a time: the item waits while one runs.
@@ -580,4 +590,16 @@ void TForm1::resizeEvent(QResizeEvent* event)
     // Only the status bar follows the bottom edge; the controls keep their places.
     if (StatusBar1)
         StatusBar1->setGeometry(0, m_client->height() - StatusBarHeight, m_client->width(), StatusBarHeight);
+}
+
+// "Ustawienia serw…": the guard's limits, kept for the next start.
+void TForm1::Ustawieniaserw1Click()
+{
+    ServoGuardDialog dialog(this);
+    dialog.setLimits(m_core.rehearsal.limits());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_core.rehearsal.setLimits(dialog.limits());
+    QSettings settings;
+    dialog.limits().save(settings);
 }

@@ -98,6 +98,8 @@ public:
     QAction* ponw1; // "Ponów: dodaj", Ctrl+Shift+Z and Ctrl+Y
     QMenu* widok1;
     QAction* Przebiegsekwencji1;
+    QMenu* robot1;
+    QAction* Ustawieniaserw1; // "Ustawienia serw…": the rehearsal's guard
     QMenu* pomoc1;
     QAction* Oprogramie1;
 
@@ -111,6 +113,7 @@ public:
     void otwrz1Click();
     void zapisz1Click();
     void zapiszjako1Click();
+    void Ustawieniaserw1Click();
     // Export and import: the platform's file dialog asks for the name (and
     // for export the format), then these do the work. Failures go to the
     // error box. An export runs on while the window is used; another one is

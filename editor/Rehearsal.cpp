@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/Rehearsal.h"
+
+#include "editor/ErrorSink.h"
+#include "editor/PlaybackControl.h"
+#include "editor/SequenceEditor.h"
+
+#include <algorithm>
+
+Rehearsal::Rehearsal(SequenceEditor& editor, CommandFrame& frame, const PlaybackControl& playback, QObject* parent)
+    : QObject(parent)
+    , m_editor(editor)
+    , m_frame(frame)
+    , m_playback(playback)
+    , m_run(editor.table())
+{
+    connect(
+        &editor, &SequenceEditor::stepsChanged, this, [this](int first, int last) { m_run.stepsChanged(first, last); });
+    // A tick comes from the event loop: an error shows its box and the rehearsal stops.
+    m_timer.OnTimer = [this] {
+        ErrorSink::guard([this] {
+            try {
+                onTick();
+            } catch (...) {
+                stop();
+                throw;
+            }
+        });
+    };
+}
+
+Rehearsal::~Rehearsal()
+{
+    letGoOfFrame();
+}
+
+int Rehearsal::tickMs() const
+{
+    return PlaybackEngine::TickMs * 100 / m_speed;
+}
+
+void Rehearsal::setSpeed(int percent)
+{
+    if (std::find(Speeds.begin(), Speeds.end(), percent) == Speeds.end() || percent == m_speed)
+        return;
+    m_speed = percent;
+    if (m_mode == Mode::Playing)
+        m_timer.setInterval(tickMs());
+}
+
+void Rehearsal::setLimits(const ServoLimits& limits)
+{
+    m_guard = ServoGuard(limits);
+}
+
+bool Rehearsal::playFrom(int step)
+{
+    return startPlaying(step, -1, false);
+}
+
+bool Rehearsal::playLoop(int first, int last)
+{
+    // One step chosen: the loop runs from it to the end.
+    if (last <= first)
+        return startPlaying(first, -1, true);
+    return startPlaying(first, last, true);
+}
+
+bool Rehearsal::startPlaying(int first, int last, bool loop)
+{
+    if (m_playback.isPlaying())
+        return false;
+    const std::optional<Range> range = rangeOf(first, last);
+    if (!range)
+        return false;
+    m_firstStep = first;
+    m_lastStep = last;
+    m_loop = loop;
+    m_next = range->first;
+    holdFrame();
+    setMode(Mode::Playing);
+    aimAt(m_run.poseAt(m_next));
+    m_timer.setInterval(tickMs());
+    m_timer.setEnabled(true);
+    return true;
+}
+
+std::optional<Rehearsal::Range> Rehearsal::rangeOf(int first, int last)
+{
+    const std::optional<Trajectory::Move> from = m_run.moveInto(first + 1);
+    if (!from)
+        return std::nullopt;
+    Range range { from->start + 1, m_run.tickCount() };
+    if (last >= 0) {
+        const std::optional<Trajectory::Move> to = m_run.moveInto(last);
+        if (!to)
+            return std::nullopt;
+        range.last = to->start + to->ticks;
+    }
+    if (range.last < range.first)
+        return std::nullopt;
+    return range;
+}
+
+void Rehearsal::stop()
+{
+    m_dragging = false;
+    m_timer.setEnabled(false);
+    m_rampTarget.reset();
+    letGoOfFrame();
+    setMode(Mode::Stopped);
+}
+
+void Rehearsal::onTick()
+{
+    if (m_rampTarget) {
+        const ServoPositions current = FramePositions(m_frame.OutFrame).value_or(*m_rampTarget);
+        const ServoPositions next = m_guard.rampStep(current, *m_rampTarget);
+        send(next);
+        if (m_guard.withinOneTick(next, *m_rampTarget)) {
+            m_rampTarget.reset();
+            if (m_mode == Mode::Scrubbing && m_playhead) {
+                // The ramp has arrived next to the pose under the playhead.
+                m_timer.setEnabled(false);
+                send(m_run.poseAt(*m_playhead));
+                settle();
+            }
+        }
+        return;
+    }
+    if (m_mode != Mode::Playing) {
+        m_timer.setEnabled(false);
+        return;
+    }
+
+    // The sequence may have been edited since the last tick: the range is
+    // taken afresh from the steps.
+    const std::optional<Range> range = rangeOf(m_firstStep, m_lastStep);
+    if (!range) {
+        stop();
+        return;
+    }
+    m_next = std::clamp(m_next, range->first, range->last);
+    send(m_run.poseAt(m_next));
+    m_playhead = m_next;
+    emit playheadMoved();
+    if (++m_next <= range->last)
+        return;
+    if (!m_loop) {
+        stop();
+        return;
+    }
+    m_next = range->first;
+    aimAt(m_run.poseAt(m_next));
+}
+
+void Rehearsal::stepTicks(int delta)
+{
+    if (isRunning())
+        return;
+    const std::int64_t total = m_run.tickCount();
+    if (total == 0)
+        return;
+    goToTick(std::clamp<std::int64_t>(m_playhead.value_or(0) + delta, 1, total));
+}
+
+void Rehearsal::stepMoves(int delta)
+{
+    if (isRunning())
+        return;
+    const int moves = m_run.moveCount();
+    if (moves == 0)
+        return;
+    int index = m_playhead ? m_run.moveAt(*m_playhead) : -1;
+    // Backwards from the middle of a move goes to its own beginning first.
+    if (delta < 0 && m_playhead && *m_playhead > m_run.move(index).start + 1)
+        ++index;
+    index = std::clamp(index + delta, 0, moves - 1);
+    goToTick(std::max<std::int64_t>(m_run.move(index).start + 1, 1));
+}
+
+void Rehearsal::scrubTo(std::int64_t tick)
+{
+    if (m_mode == Mode::Playing)
+        stop();
+    const std::int64_t total = m_run.tickCount();
+    if (total == 0)
+        return;
+    m_dragging = true;
+    goToTick(std::clamp<std::int64_t>(tick, 1, total));
+}
+
+void Rehearsal::endScrub()
+{
+    m_dragging = false;
+    if (m_mode == Mode::Scrubbing)
+        settle();
+}
+
+void Rehearsal::settle()
+{
+    // A ramp under way goes on; the frame is let go when it has arrived.
+    if (m_rampTarget || m_dragging)
+        return;
+    letGoOfFrame();
+    setMode(Mode::Stopped);
+}
+
+void Rehearsal::goToTick(std::int64_t tick)
+{
+    if (m_playhead != tick) {
+        m_playhead = tick;
+        emit playheadMoved();
+    }
+    holdFrame();
+    setMode(Mode::Scrubbing);
+    const ServoPositions pose = m_run.poseAt(tick);
+    aimAt(pose);
+    if (m_rampTarget) {
+        // Ramp ticks at the speed of life, whatever the rehearsal's speed.
+        m_timer.setInterval(PlaybackEngine::TickMs);
+        m_timer.setEnabled(true);
+        return;
+    }
+    m_timer.setEnabled(false);
+    send(pose);
+    settle();
+}
+
+std::optional<int> Rehearsal::stepAtPlayhead()
+{
+    if (!m_playhead || m_run.tickCount() == 0)
+        return std::nullopt;
+    return m_run.move(m_run.moveAt(*m_playhead)).step;
+}
+
+void Rehearsal::aimAt(const ServoPositions& target)
+{
+    const ServoPositions guarded = m_guard.clamp(target);
+    const std::optional<ServoPositions> current = FramePositions(m_frame.OutFrame);
+    if (current && !m_guard.withinOneTick(*current, guarded)) {
+        m_rampTarget = guarded;
+        m_editor.setStatusText(RampText.arg(m_guard.limits().maxChange));
+    } else {
+        m_rampTarget.reset();
+    }
+}
+
+void Rehearsal::send(const ServoPositions& pose)
+{
+    unsigned clamped = 0;
+    const ServoPositions guarded = m_guard.clamp(pose, &clamped);
+    WriteFrame(m_frame, FrameSource::Rehearsal, guarded, m_editor.ScrollBar11.Position());
+    if (clamped)
+        m_editor.setStatusText(ClampText.arg(ServoGuard::channelNames(clamped)));
+    emit poseSent(guarded);
+}
+
+void Rehearsal::holdFrame()
+{
+    m_frame.heldBy = FrameSource::Rehearsal;
+}
+
+void Rehearsal::letGoOfFrame()
+{
+    if (m_frame.heldBy == FrameSource::Rehearsal)
+        m_frame.heldBy.reset();
+}
+
+void Rehearsal::setMode(Mode mode)
+{
+    const bool wasRunning = isRunning();
+    m_mode = mode;
+    if (isRunning() != wasRunning)
+        emit runningChanged(isRunning());
+}

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "editor/ServoGuard.h"
+#include "link/CommandFrame.h"
+#include "playback/TickTimer.h"
+#include "playback/Trajectory.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class PlaybackControl;
+class SequenceEditor;
+
+// Rehearsing a sequence with the robot following: playing from a step to the
+// end, looping a range of steps, slower than life, stepping tick by tick and
+// scrubbing. The poses are the whole run's own (the run "START" plays, as the
+// sequence view draws it), looked up by their tick in it, so a rehearsal from
+// step k sends exactly what the whole playback sends from the move into step
+// k + 1 on.
+//
+// Every pose passes the servo guard: it is clamped into the channels' limits,
+// and where the first pose of a play, a loop's return or a scrub lies further
+// from what the frame carries than the largest change, a ramp at that change
+// per tick leads there first. While it plays, ramps or scrubs the rehearsal
+// holds the frame; stopped, it lets go and the pose stays until the sliders
+// or the playback write again.
+class Rehearsal : public QObject {
+    Q_OBJECT
+
+public:
+    Rehearsal(SequenceEditor& editor, CommandFrame& frame, const PlaybackControl& playback, QObject* parent = nullptr);
+    ~Rehearsal() override;
+
+    // The whole run the poses come from, following the editor's sequence.
+    Trajectory& run() { return m_run; }
+
+    // Speed in per cent of life: each tick is held 50 ms x 100 / percent.
+    static constexpr std::array<int, 4> Speeds { 100, 50, 25, 10 };
+    void setSpeed(int percent);
+    int speed() const { return m_speed; }
+    int tickMs() const;
+
+    void setLimits(const ServoLimits& limits);
+    const ServoLimits& limits() const { return m_guard.limits(); }
+
+    // Plays from the first tick of the move into step `step` + 1 to the end
+    // of the run. False (nothing done) when no move follows the step or the
+    // playback window's playback is running.
+    bool playFrom(int step);
+    // Plays the moves into first + 1 .. last again and again until stopped.
+    bool playLoop(int first, int last);
+    // Stops where it stands; the robot holds the pose it got last.
+    void stop();
+    bool isRunning() const { return m_mode == Mode::Playing; }
+    bool isLooping() const { return m_loop; }
+
+    // While stopped: the pose of the tick `delta` ticks from the playhead, or
+    // of the first tick of the move `delta` moves on, goes to the robot.
+    void stepTicks(int delta);
+    void stepMoves(int delta);
+    // The playhead dragged over the curves: the robot gets the pose of that
+    // tick (clamped into the run) with its next reply.
+    void scrubTo(std::int64_t tick);
+    // The drag let go: the frame is the sliders' and the playback's again.
+    void endScrub();
+
+    // The rehearsal's clock: ticks are held tickMs() while playing and 50 ms
+    // while a ramp leads to a scrubbed pose. Tests and benchmarks tick it by hand.
+    TickTimer& timer() { return m_timer; }
+
+    // The tick of the whole run whose pose was sent last (1..), if any.
+    std::optional<std::int64_t> playhead() const { return m_playhead; }
+    // The step the playhead's move leads into.
+    std::optional<int> stepAtPlayhead();
+
+    static inline const QString RampText = QStringLiteral("Ochrona serw: dojazd do pozycji po %1 na takt");
+    static inline const QString ClampText = QStringLiteral("Ochrona serw: kanał %1 przycięty do granic");
+
+signals:
+    void runningChanged(bool running);
+    void playheadMoved();
+    // Every pose the rehearsal put into the frame, in order.
+    void poseSent(const ServoPositions& pose);
+
+private:
+    enum class Mode { Stopped, Playing, Scrubbing };
+    struct Range {
+        std::int64_t first = 0;
+        std::int64_t last = -1;
+    };
+
+    void onTick();
+    bool startPlaying(int first, int last, bool loop);
+    std::optional<Range> rangeOf(int first, int last);
+    void goToTick(std::int64_t tick);
+    void aimAt(const ServoPositions& target);
+    void send(const ServoPositions& pose);
+    void holdFrame();
+    void letGoOfFrame();
+    void setMode(Mode mode);
+    void settle();
+
+    SequenceEditor& m_editor;
+    CommandFrame& m_frame;
+    const PlaybackControl& m_playback;
+    Trajectory m_run;
+    ServoGuard m_guard;
+    TickTimer m_timer { 50 };
+    int m_speed = 100;
+
+    Mode m_mode = Mode::Stopped;
+    bool m_loop = false;
+    int m_firstStep = 0; // the steps played: moves into m_firstStep + 1 .. m_lastStep
+    int m_lastStep = 0; // -1: to the end of the run
+    std::int64_t m_next = 0; // the tick to send next while playing
+    std::optional<ServoPositions> m_rampTarget; // a ramp under way leads here
+    std::optional<std::int64_t> m_playhead;
+    bool m_dragging = false; // the playhead is being dragged
+};
