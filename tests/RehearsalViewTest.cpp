@@ -128,7 +128,7 @@ TEST_F(RehearsalViewTest, DraggingThePlayheadScrubs)
     chart.fitAll();
     const QRectF plot = chart.plotArea();
     const QPoint from(static_cast<int>(chart.xOfTick(1)), static_cast<int>(plot.center().y()));
-    const std::int64_t target = 30;
+    const std::int64_t target = 10; // A moves 2.5 a tick: within one change of tick 1
     const QPoint to(static_cast<int>(std::lround(chart.xOfTick(static_cast<double>(target)))), from.y());
 
     QTest::mousePress(chart.viewport(), Qt::LeftButton, {}, from);
