@@ -37,6 +37,10 @@ std::string InOutError::textFor(int code)
         return "Not a regular file";
     case FileChanged:
         return "File changed while being opened";
+    case UntrustedLink:
+        return "Dowiązanie symboliczne innego użytkownika w folderze wspólnym (z bitem sticky)";
+    case ForeignFileInSharedFolder:
+        return "Plik innego użytkownika w folderze wspólnym (z bitem sticky)";
     default:
         return "I/O error " + std::to_string(code);
     }

@@ -25,6 +25,12 @@ public:
     static constexpr int NotRegularFile = 1003;
     // The name led to another file between the check and the open.
     static constexpr int FileChanged = 1004;
+    // In a folder that everybody may write to and that has the sticky bit
+    // (/tmp), a link or a file that another user planted there is neither
+    // followed nor replaced: it may lead the save onto a file of ours or
+    // hand our content to its owner. The text names the link or file.
+    static constexpr int UntrustedLink = 1005;
+    static constexpr int ForeignFileInSharedFolder = 1006;
 
     explicit InOutError(int code);
     InOutError(int code, const std::string& text);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <sys/types.h>
+#include <utility>
 
 // Replaces a file with new content so that the file is either the old one or
 // the new one, whatever fails and even after a power loss:
@@ -19,14 +20,30 @@
 // A symbolic link is followed: its target is replaced and the link stays. A
 // hard-linked target gets a new inode under this name; its other names keep
 // the old content. Only a regular file is replaced: a directory fails with
-// EISDIR, anything else with InOutError::NotRegularFile.
+// EISDIR, anything else with InOutError::NotRegularFile. A file without any
+// write permission bit is refused (EACCES), also to root, who could write it.
+//
+// Names are looked up one part at a time from descriptors of the folders on
+// the way, and links are followed by hand, so that the kernel's own rule for
+// shared folders holds whatever the system is set to: in a folder that
+// everybody may write to and that has the sticky bit (/tmp), a link is
+// followed only when it belongs to us or to the folder's owner
+// (InOutError::UntrustedLink otherwise), and a file is replaced only under
+// the same condition (InOutError::ForeignFileInSharedFolder). A folder
+// swapped for a link on the way cannot redirect the rename either: it happens
+// in the folder that was checked.
+//
+// The writer holds a lock (flock) on its temporary file while it lives. A
+// writer killed outright leaves the file behind unlocked; the next writer of
+// the same target removes such leftovers of that target from its folder.
 //
 // Every failure throws InOutError (the system's reason as the run time's
 // code; a write that stores nothing gives 101) and removes the temporary
 // file; the target is then untouched.
 class SafeFileWriter {
 public:
-    // Checks the target and creates the temporary file.
+    // Checks the target, removes the leftovers of killed writers of it and
+    // creates the temporary file.
     explicit SafeFileWriter(const QString& path);
     // Removes the temporary file unless commit() has put it in place.
     ~SafeFileWriter();
@@ -43,15 +60,43 @@ public:
     // What the temporary file's name starts with after the dot and the
     // target's name, so that a leftover one can be recognised.
     static constexpr const char* TemporaryMark = ".kinetar-save-";
+    // How many letters (A-Z, a-z, 0-9) follow the mark.
+    static constexpr int RandomLength = 6;
+
+    // A descriptor closed with its owner, also when a constructor throws.
+    class Descriptor {
+    public:
+        Descriptor() = default;
+        explicit Descriptor(int fd)
+            : m_fd(fd)
+        {
+        }
+        Descriptor(Descriptor&& other) noexcept
+            : m_fd(std::exchange(other.m_fd, -1))
+        {
+        }
+        Descriptor& operator=(Descriptor&& other) noexcept;
+        ~Descriptor();
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+
+        int get() const { return m_fd; }
+        int release() { return std::exchange(m_fd, -1); }
+
+    private:
+        int m_fd = -1;
+    };
 
 private:
+    void createTemporary(const QByteArray& prefix);
     void keepOwnerAndMode();
     void syncDirectory();
 
-    QByteArray m_target; // the file replaced, symbolic links resolved
-    QByteArray m_directory;
-    QByteArray m_temporary;
-    int m_fd = -1;
+    Descriptor m_directory; // the target's folder (O_PATH): every name below is in it
+    QByteArray m_name; // the target's name in it, symbolic links resolved
+    QByteArray m_temporary; // the temporary file's name in it
+    int m_fd = -1; // the temporary file, for writing
+    Descriptor m_lock; // the same open file: holds its lock past m_fd's close, up to the rename
     bool m_replacing = false; // the target exists: its owner and mode are kept
     uid_t m_uid = 0;
     gid_t m_gid = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/SafeFileWriter.h"
 #include "model/RunError.h"
+#include "model/SafeFileDevice.h"
 #include "model/SequenceFile.h"
 #include "support/FileContents.h"
 #include "support/OtherUser.h"
@@ -202,6 +203,271 @@ TEST_F(SafeFileWriterTest, NothingCommittedLeavesTheTargetAndNoTemporaryFile)
     }
     EXPECT_EQ(readAll(path("taniec.seq")), "stare");
     EXPECT_EQ(entries(here()), QStringList { "taniec.seq" });
+}
+
+// A file without any write permission is refused to whoever saves, root
+// included (who could write it), and stays as it was.
+TEST_F(SafeFileWriterTest, FileWithoutWritePermissionIsRefusedToEveryone)
+{
+    for (const mode_t mode : { 0444, 0555, 0 }) {
+        SCOPED_TRACE(mode);
+        const QString target = path("zablokowany.seq");
+        writeAll(target, "stare");
+        ASSERT_EQ(::chmod(native(target).constData(), mode), 0);
+        EXPECT_EQ(errorOf([&] { SequenceFile::save(target, twoSteps()); }), "File access denied");
+        EXPECT_EQ(statusOf(target).st_mode & 07777, mode);
+        ASSERT_EQ(::chmod(native(target).constData(), 0644), 0);
+        EXPECT_EQ(readAll(target), "stare");
+        EXPECT_EQ(entries(here()), QStringList { "zablokowany.seq" });
+    }
+}
+
+// ----- Shared folders (/tmp): what another user planted there.
+
+enum class Owner { Us, Other };
+
+struct SharedFolderCase {
+    const char* name;
+    Owner folderOwner;
+    mode_t folderMode;
+    bool plantsAFile; // a regular file of the link owner's in place of the link
+    Owner plantedBy;
+    bool followed;
+};
+
+void PrintTo(const SharedFolderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The kernel's rule (fs.protected_symlinks, fs.protected_regular), whatever
+// this system is set to: only a folder everybody may write to that has the
+// sticky bit is shared, and there what the folder's owner or we made is
+// trusted.
+const SharedFolderCase sharedFolderCases[] = {
+    { "other_users_link_in_a_sticky_folder", Owner::Us, 01777, false, Owner::Other, false },
+    { "other_users_file_in_a_sticky_folder", Owner::Us, 01777, true, Owner::Other, false },
+    { "our_link_in_a_sticky_folder", Owner::Us, 01777, false, Owner::Us, true },
+    { "folder_owners_link", Owner::Other, 01777, false, Owner::Other, true },
+    { "our_link_in_another_users_sticky_folder", Owner::Other, 01777, false, Owner::Us, true },
+    { "other_users_link_without_the_sticky_bit", Owner::Us, 0777, false, Owner::Other, true },
+    // Writable for the other user's group only: not shared with everybody.
+    { "other_users_link_in_a_sticky_group_folder", Owner::Us, 01775, false, Owner::Other, true },
+};
+
+class SharedFolders : public SafeFileWriterTest, public ::testing::WithParamInterface<SharedFolderCase> { };
+
+TEST_P(SharedFolders, TrustOnlyWhatWeOrTheFolderOwnerMade)
+{
+    const SharedFolderCase& c = GetParam();
+    if (!canRunAsOtherUser())
+        GTEST_SKIP() << "a folder shared with another user needs root";
+    const QString ours = path("nasz.csv");
+    writeAll(ours, "nasze dane");
+    const QString folder = path("wspolny");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const gid_t folderGroup = c.folderMode == 01775 ? OtherUserId : ::getegid();
+    ASSERT_EQ(
+        ::chown(native(folder).constData(), c.folderOwner == Owner::Other ? OtherUserId : ::geteuid(), folderGroup), 0);
+    ASSERT_EQ(::chmod(native(folder).constData(), c.folderMode), 0);
+    const QString planted = folder + "/raport.csv";
+    if (c.plantsAFile) {
+        ASSERT_EQ(runAsOtherUser([&] {
+            SafeFileWriter::writeFile(planted, "jego dane");
+            return std::string();
+        }),
+            "");
+    } else if (c.plantedBy == Owner::Other) {
+        ASSERT_EQ(plantLinkAsOtherUser(native(ours).toStdString(), native(planted).toStdString()), "");
+    } else {
+        ASSERT_EQ(::symlink(native(ours).constData(), native(planted).constData()), 0);
+    }
+    const struct stat before = statusOf(planted);
+
+    const QString error = errorOf([&] { SafeFileWriter::writeFile(planted, "nowe"); });
+
+    const struct stat after = statusOf(planted);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the planted name is left as it was";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(entries(folder), QStringList { "raport.csv" });
+    if (c.plantsAFile) {
+        EXPECT_EQ(error,
+            "Odmowa zapisu: plik „" + planted
+                + "” w folderze wspólnym (z bitem sticky) należy do innego użytkownika; zostaje bez zmian");
+        EXPECT_EQ(readAll(planted), "jego dane");
+    } else if (c.followed) {
+        EXPECT_EQ(error, "no error");
+        EXPECT_EQ(readAll(ours), "nowe");
+        EXPECT_TRUE(S_ISLNK(after.st_mode));
+    } else {
+        EXPECT_EQ(error,
+            "Odmowa zapisu: dowiązanie symboliczne „" + planted
+                + "” w folderze wspólnym (z bitem sticky) należy do innego użytkownika; dowiązanie i plik, na który "
+                  "wskazuje, zostają bez zmian");
+        EXPECT_EQ(readAll(ours), "nasze dane");
+        EXPECT_EQ(QFile::symLinkTarget(planted), ours);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SafeFileWriter, SharedFolders, ::testing::ValuesIn(sharedFolderCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each link on the way is checked, wherever the way starts: a link of ours
+// that leads to a planted one, and a planted link to a folder in the middle
+// of the path.
+TEST_F(SafeFileWriterTest, EveryLinkOnTheWayIsChecked)
+{
+    if (!canRunAsOtherUser())
+        GTEST_SKIP() << "a folder shared with another user needs root";
+    writeAll(path("nasz.csv"), "nasze dane");
+    const QString folder = path("wspolny");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(native(folder).constData(), 01777), 0);
+    ASSERT_EQ(
+        plantLinkAsOtherUser(native(path("nasz.csv")).toStdString(), native(folder + "/raport.csv").toStdString()), "");
+    ASSERT_EQ(plantLinkAsOtherUser(native(here()).toStdString(), native(folder + "/katalog").toStdString()), "");
+    ASSERT_EQ(::symlink("raport.csv", native(folder + "/moj.csv").constData()), 0);
+    ASSERT_EQ(::symlink("wspolny/moj.csv", native(path("skrot.csv")).constData()), 0);
+
+    const QString refusal = "Odmowa zapisu: dowiązanie symboliczne „%1” w folderze wspólnym (z bitem sticky) należy "
+                            "do innego użytkownika; dowiązanie i plik, na który wskazuje, zostają bez zmian";
+    EXPECT_EQ(errorOf([&] { SafeFileWriter::writeFile(path("skrot.csv"), "nowe"); }),
+        refusal.arg(here() + "/wspolny/raport.csv"));
+    EXPECT_EQ(errorOf([&] { SafeFileWriter::writeFile(folder + "/katalog/nasz.csv", "nowe"); }),
+        refusal.arg(folder + "/katalog"));
+    EXPECT_EQ(readAll(path("nasz.csv")), "nasze dane");
+    EXPECT_EQ(entries(folder), (QStringList { "katalog", "moj.csv", "raport.csv" }));
+    EXPECT_EQ(entries(here()), (QStringList { "nasz.csv", "skrot.csv", "wspolny" }));
+}
+
+// ----- Leftovers of writers that were killed.
+
+// A writer of target in a child process, stopped half-way until killed.
+class WriterInChild {
+public:
+    explicit WriterInChild(const QString& target)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            try {
+                // The export's writer: a device it streams into.
+                SafeFileDevice file(target);
+                file.write("połowa");
+                (void)!::write(ready[1], "r", 1);
+                for (;;)
+                    ::pause(); // killed here: the writer's destructor never runs
+            } catch (...) {
+                _exit(1);
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        m_ready = m_child > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~WriterInChild() { kill(); }
+    WriterInChild(const WriterInChild&) = delete;
+    WriterInChild& operator=(const WriterInChild&) = delete;
+
+    bool ready() const { return m_ready; }
+    void kill()
+    {
+        if (m_child <= 0)
+            return;
+        ::kill(m_child, SIGKILL);
+        int status = 0;
+        ::waitpid(m_child, &status, 0);
+        m_child = -1;
+    }
+
+private:
+    pid_t m_child = -1;
+    bool m_ready = false;
+};
+
+// A new empty file; 0 or -1 as the system calls answer.
+int createFile(const QByteArray& name)
+{
+    const int file = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return file < 0 ? -1 : ::close(file);
+}
+
+// Every name in dir that is not in before.
+QStringList newEntries(const QString& dir, const QStringList& before)
+{
+    QStringList added = entries(dir);
+    for (const QString& name : before)
+        added.removeAll(name);
+    return added;
+}
+
+TEST_F(SafeFileWriterTest, KilledWritersLeftoversGoLiveWritersStay)
+{
+    const QString target = path("taniec.seq");
+    writeAll(target, "stare");
+    WriterInChild killed(target);
+    ASSERT_TRUE(killed.ready());
+    const QStringList killedsFile = newEntries(here(), { "taniec.seq" });
+    WriterInChild live(target);
+    ASSERT_TRUE(live.ready());
+    const QStringList livesFile = newEntries(here(), QStringList { "taniec.seq" } + killedsFile);
+    ASSERT_EQ(killedsFile.size(), 1);
+    ASSERT_EQ(livesFile.size(), 1);
+    killed.kill();
+    ASSERT_EQ(entries(here()).size(), 3) << "a killed writer leaves its file";
+
+    SequenceFile::save(target, twoSteps());
+    EXPECT_EQ(entries(here()), (QStringList { livesFile.front(), "taniec.seq" })) << "the live writer's file stays";
+    EXPECT_EQ(readAll(target), SequenceFile::encode(twoSteps(), 2));
+
+    live.kill();
+    SafeFileWriter::writeFile(target, "nowe");
+    EXPECT_EQ(entries(here()), QStringList { "taniec.seq" });
+    EXPECT_EQ(readAll(target), "nowe");
+}
+
+// Only what a writer of ours could have left for this very target goes: a
+// regular file of ours with no other name, under the exact name. Nothing
+// planted is followed, opened in a way that could wait, or removed.
+TEST_F(SafeFileWriterTest, NamesLikeLeftoversThatAreNotOursStay)
+{
+    const QString folder = path("wspolny");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(native(folder).constData(), 01777), 0);
+    const QString target = folder + "/taniec.seq";
+    const QString leftover = folder + "/.taniec.seq.kinetar-save-";
+    writeAll(path("nasz.csv"), "nasze dane");
+    QStringList kept = { "taniec.seq" };
+    const auto plant = [&](const QString& suffix, const std::function<int(const QByteArray&)>& make) {
+        EXPECT_EQ(make(native(leftover + suffix)), 0) << suffix.toStdString() << ": " << std::strerror(errno);
+        kept.append(QFileInfo(leftover + suffix).fileName());
+    };
+    writeAll(target, "stare");
+    plant("Link01", [&](const QByteArray& name) { return ::symlink(native(path("nasz.csv")).constData(), name); });
+    plant("Hard01", [&](const QByteArray& name) { return ::link(native(path("nasz.csv")).constData(), name); });
+    plant("Fifo01", [](const QByteArray& name) { return ::mkfifo(name, 0600); });
+    plant("Dir001", [](const QByteArray& name) { return ::mkdir(name, 0700); });
+    plant("Siedem7", createFile);
+    plant("Ab-cd1", createFile);
+    writeAll(folder + "/.inny.seq.kinetar-save-Inny01", "x");
+    kept.append(".inny.seq.kinetar-save-Inny01");
+    if (canRunAsOtherUser()) {
+        plant("Obcy01", [](const QByteArray& name) {
+            return runAsOtherUser([&] { return std::to_string(createFile(name)); }) == "0" ? 0 : -1;
+        });
+    }
+    writeAll(leftover + "Stary1", "porzucony"); // ours, unlocked: a real leftover
+
+    SafeFileWriter::writeFile(target, "nowe");
+
+    kept.sort();
+    EXPECT_EQ(entries(folder), kept);
+    EXPECT_EQ(readAll(path("nasz.csv")), "nasze dane");
+    EXPECT_EQ(readAll(target), "nowe");
 }
 
 // ----- What reaches the disk, seen by tracing the system calls of a child

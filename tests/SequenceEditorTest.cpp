@@ -3,14 +3,21 @@
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
 #include "support/EditorScript.h"
+#include "support/FileContents.h"
+#include "support/OtherUser.h"
 #include "support/SequenceFixtures.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -274,6 +281,48 @@ TEST_F(EditorFilesTest, FailedLoadOrSaveChangesNothing)
     EXPECT_EQ(editor.text(EditorText::ProgramName), name);
     EXPECT_EQ(editor.text(EditorText::Status), "");
     EXPECT_EQ(editor.ScrollBar1.Position(), 1);
+}
+
+// A save refused before anything is written leaves the files and the editor
+// as they were: a read-only file (root too could write it), a link that
+// another user planted in a shared folder (root would follow it anywhere).
+TEST_F(EditorFilesTest, RefusedSaveLeavesTheFilesAndTheEditor)
+{
+    run("3 steps");
+    const QString name = editor.text(EditorText::ProgramName);
+    const QString readOnly = path(QStringLiteral("tylko-odczyt.seq"));
+    writeAll(readOnly, "stare");
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+    std::vector<std::pair<QString, QString>> refusals { { readOnly, QStringLiteral("File access denied") } };
+    const QString ours = path(QStringLiteral("nasz.seq"));
+    writeAll(ours, "nasze");
+    if (canRunAsOtherUser()) {
+        const QString shared = path(QStringLiteral("wspolny"));
+        ASSERT_TRUE(QDir().mkdir(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(ours).path()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        const QString planted = shared + QStringLiteral("/raport.seq");
+        ASSERT_EQ(
+            plantLinkAsOtherUser(QFile::encodeName(ours).toStdString(), QFile::encodeName(planted).toStdString()), "");
+        refusals.emplace_back(planted,
+            QStringLiteral("Odmowa zapisu: dowiązanie symboliczne „%1” w folderze wspólnym (z bitem sticky) należy "
+                           "do innego użytkownika; dowiązanie i plik, na który wskazuje, zostają bez zmian")
+                .arg(planted));
+    }
+    for (const auto& [target, message] : refusals) {
+        SCOPED_TRACE(target.toStdString());
+        try {
+            editor.SaveFile(target);
+            ADD_FAILURE() << "saved";
+        } catch (const InOutError& error) {
+            EXPECT_EQ(QString::fromStdString(error.what()), message);
+        }
+        EXPECT_EQ(editor.text(EditorText::ProgramName), name);
+        EXPECT_EQ(editor.text(EditorText::Status), "");
+        EXPECT_TRUE(editor.isModified());
+    }
+    EXPECT_EQ(readAll(readOnly), "stare");
+    EXPECT_EQ(readAll(ours), "nasze");
 }
 
 // ----- Whether the sequence has changed since it was loaded, saved or started anew.

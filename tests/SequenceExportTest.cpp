@@ -12,6 +12,7 @@
 #include "support/ErrorRecorder.h"
 #include "support/FileContents.h"
 #include "support/FileTraps.h"
+#include "support/OtherUser.h"
 #include "support/PlantedFifo.h"
 #include "support/RunProgram.h"
 #include "support/SequenceFixtures.h"
@@ -397,10 +398,39 @@ std::shared_ptr<void> fullDiskWithOldFile(const QString& target, QString& skip)
     return trap;
 }
 
+// The old file beside the target's folder, and a link to it in its place that
+// another user planted: the folder is shared, as /tmp is.
+std::shared_ptr<void> plantedLinkToOldFile(const QString& target, QString& skip)
+{
+    if (!canRunAsOtherUser()) {
+        skip = QStringLiteral("planting a link as another user needs root");
+        return {};
+    }
+    const QString directory = QFileInfo(target).path();
+    const QString ours = directory + QStringLiteral("/../nasz.plik");
+    writeAll(ours, OldFile);
+    QFile::setPermissions(directory + QStringLiteral("/.."),
+        QFile::permissions(directory + QStringLiteral("/..")) | QFile::ReadOther | QFile::ExeOther);
+    ::chmod(QFile::encodeName(directory).constData(), 01777);
+    const std::string planted
+        = plantLinkAsOtherUser(QFile::encodeName(ours).toStdString(), QFile::encodeName(target).toStdString());
+    if (!planted.empty())
+        skip = QString::fromStdString(planted);
+    return {};
+}
+
+// The old file without any write permission.
+std::shared_ptr<void> readOnlyOldFile(const QString& target, QString&)
+{
+    writeAll(target, OldFile);
+    ::chmod(QFile::encodeName(target).constData(), 0444);
+    return {};
+}
+
 struct FailedExport {
     const char* name;
     Format format;
-    const char* message;
+    const char* message; // %1: the target
     ExportTrap trap;
 };
 
@@ -417,6 +447,12 @@ const FailedExport failedExports[] = {
     { "steps_on_a_full_disk", Format::Steps, "Disk full", fullDiskWithOldFile },
     { "trajectory_on_a_full_disk", Format::Trajectory, "Disk full", fullDiskWithOldFile },
     { "header_on_a_full_disk", Format::FirmwareHeader, "Disk full", fullDiskWithOldFile },
+    { "trajectory_through_a_link_planted_in_a_shared_folder", Format::Trajectory,
+        "Odmowa zapisu: dowiązanie symboliczne „%1” w folderze wspólnym (z bitem sticky) należy do innego "
+        "użytkownika; dowiązanie i plik, na który wskazuje, zostają bez zmian",
+        plantedLinkToOldFile },
+    // Root too, who could write it.
+    { "steps_over_a_read_only_file", Format::Steps, "File access denied", readOnlyOldFile },
 };
 
 class ExportFailures : public ExportTest, public ::testing::WithParamInterface<FailedExport> { };
@@ -443,7 +479,7 @@ TEST_P(ExportFailures, LeaveTheOldFileAndReportTheReason)
     exporter.start({ target, c.format });
     ASSERT_TRUE(finished.wait(60'000));
     EXPECT_FALSE(finished.front().front().toBool());
-    EXPECT_EQ(errors.messages(), QStringList { QString::fromLatin1(c.message) });
+    EXPECT_EQ(errors.messages(), QStringList { QString::fromUtf8(c.message).replace(QStringLiteral("%1"), target) });
     EXPECT_EQ(editor.text(EditorText::Status), "przedtem") << "the status bar gets back its text";
     EXPECT_EQ(readAll(target), OldFile);
     EXPECT_EQ(QDir(directory).entryList(QDir::Files | QDir::Hidden), QStringList { "stary.plik" })

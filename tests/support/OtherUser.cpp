@@ -2,6 +2,7 @@
 #include "support/OtherUser.h"
 
 #include <cerrno>
+#include <cstring>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,4 +58,13 @@ std::string runAsOtherUser(const std::function<std::string()>& work)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "<child did not finish>";
     return result;
+}
+
+std::string plantLinkAsOtherUser(const std::string& target, const std::string& link)
+{
+    return runAsOtherUser([&]() -> std::string {
+        if (symlink(target.c_str(), link.c_str()) != 0)
+            return std::string("<symlink: ") + std::strerror(errno) + ">";
+        return {};
+    });
 }

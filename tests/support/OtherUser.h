@@ -13,3 +13,7 @@ std::string runAsOtherUser(const std::function<std::string()>& work);
 
 // Whether runAsOtherUser can work here: it needs root.
 bool canRunAsOtherUser();
+
+// A symbolic link at link to target, made by the other user as someone who
+// plants it in a shared folder would. Returns "" or what failed.
+std::string plantLinkAsOtherUser(const std::string& target, const std::string& link);
