@@ -18,6 +18,7 @@ class QFrame;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class RobotMenu;
 class Slider;
 class StatusBar;
 struct ProgramWindows;
@@ -98,6 +99,7 @@ public:
     QAction* ponw1; // "Ponów: dodaj", Ctrl+Shift+Z and Ctrl+Y
     QMenu* widok1;
     QAction* Przebiegsekwencji1;
+    RobotMenu* Robot1; // the serial ports, "Szukaj robota", "Rozłącz"
     QMenu* pomoc1;
     QAction* Oprogramie1;
 
@@ -143,6 +145,7 @@ private:
     void connectHandlers();
     void followEditor();
     void followHistory();
+    void followRobot();
     void drawSlider(EditorSlider which);
     void drawText(EditorText which);
     void applyOuterSize();
