@@ -74,8 +74,10 @@ PortWatcher::PortWatcher(QObject* parent)
 PortWatcher::~PortWatcher()
 {
     for (auto& [pid, notifier] : m_holders) {
-        if (notifier)
+        if (notifier) {
+            notifier->setEnabled(false);
             ::close(static_cast<int>(notifier->socket()));
+        }
     }
 }
 
