@@ -21,7 +21,8 @@ package_build="$here/build-package"
 jobs="$(nproc)"
 
 # The Debian packages each command needs.
-run_packages=(build-essential cmake qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2)
+# libudev-dev: the serial ports the system has (pkg-config finds it).
+run_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-dev fonts-dejavu-core fonts-liberation2)
 # dpkg-dev for the package's dependencies (dpkg-shlibdeps), file for CPack to find the binaries.
 package_packages=("${run_packages[@]}" dpkg-dev file)
 # The checkers of the desktop files, MIME type and manual pages; tests and benchmarks (Qt
@@ -121,6 +122,7 @@ check_package() (
   depends="$(dpkg-deb -f "$deb" Depends)"
   echo "Depends: $depends"
   echo "$depends" | grep -q 'libqt6widgets6' || { echo "$deb: Depends lacks the Qt libraries" >&2; exit 1; }
+  echo "$depends" | grep -q 'libudev1' || { echo "$deb: Depends lacks libudev1" >&2; exit 1; }
   build_tools="$(echo "$depends" | tr ',|' '\n\n' | sed -e 's/(.*//' -e 's/:.*//' -e 's/[[:space:]]//g' |
     grep -E -- '-dev$|^(build-essential|cmake|make|ninja-build|pkg-config|pkgconf|dpkg-dev|gcc|g\+\+|cpp|clang|clang-format)(-[0-9.]+)?$' || true)"
   [ -z "$build_tools" ] || { echo "$deb: build tools among the dependencies: $build_tools" >&2; exit 1; }

@@ -30,6 +30,9 @@ struct ProgramWithRobot {
         setenv("KINETAR_COM2", "/nonexistent/kinetar-com2", 1);
         std::thread greeter([this] { robot.announce(10s); });
         windows = std::make_unique<ProgramWindows>(core);
+        // Detection runs from the event loop.
+        while (core.robot.detecting())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
         greeter.join();
         if (!core.robot.CommPortDriver1.Connected()) {
             std::fprintf(stderr, "robot not found: %s\n", qPrintable(core.editor.text(EditorText::Status)));

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/ProgramCore.h"
 
-ProgramCore::ProgramCore() = default;
+ProgramCore::ProgramCore()
+{
+    // What the robot link finds goes to the status bar as it happens.
+    QObject::connect(&robot, &RobotLink::message, &editor, &SequenceEditor::setStatusText);
+}
 
 void ProgramCore::FormCreate()
 {
-    editor.setStatusText(robot.DetectRobot());
+    robot.DetectRobot();
     editor.FormCreate();
 }
 

@@ -30,8 +30,9 @@ public:
     Rehearsal rehearsal { editor, frame, playback };
     RobotLink robot { frame };
 
-    // The main window's creation: robot detection, then the editor stands at
-    // step 0 with the step slider fixed there.
+    // The main window's creation: robot detection starts (its result comes
+    // to the status text when it is in), then the editor stands at step 0
+    // with the step slider fixed there.
     void FormCreate();
     // The main window's close: the port is let go.
     void FormClose();

@@ -2,36 +2,44 @@
 #include "editor/RobotLink.h"
 
 #include "editor/ErrorSink.h"
+#include "link/PortLock.h"
+#include "link/PortNames.h"
+#include "link/SerialPortList.h"
 
+#include <QFileInfo>
+#include <QSettings>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
-
-RobotLink::RobotLink(const CommandFrame& frame)
-    : m_frame(frame)
-{
-    // The poll timer delivers this from the event loop.
-    CommPortDriver1.OnReceiveData
-        = [this](const QByteArray& data) { ErrorSink::guard([&] { CommPortDriver1ReceiveData(data); }); };
-}
-
-QString RobotLink::DetectRobot()
-{
-    m_report.clear();
-    // The robot announces itself with "A". A port that is missing or held
-    // elsewhere stays closed and reads nothing.
-    if (robotAnswersOn(1))
-        return FoundOnCom1;
-    CommPortDriver1.ClosePort();
-    if (robotAnswersOn(2))
-        return FoundOnCom2;
-    CommPortDriver1.ClosePort();
-    return NotFound;
-}
+#include <map>
+#include <optional>
 
 namespace {
 
-QString whyClosed(const CommPortDriver::OpenOutcome& outcome)
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A device that went away is looked at again after this, twice as long each
+// time it goes again at once, so that a device that keeps failing is not
+// opened over and over.
+constexpr std::chrono::milliseconds FirstRetry { 250 };
+constexpr std::chrono::milliseconds LongestRetry { 4000 };
+// A port held without a lock file (only the kernel's exclusive flag) tells
+// nobody when it is let go: it is tried again this often.
+constexpr std::chrono::milliseconds HeldRetry { 2000 };
+
+QSettings settings()
 {
-    using Outcome = CommPortDriver::OpenOutcome;
+    return QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
+}
+
+const QString ChosenPortKey = QStringLiteral("robot/port");
+const QString ChosenSerialKey = QStringLiteral("robot/serialNumber");
+
+QString whyClosed(const SerialPortHandle::Outcome& outcome)
+{
+    using Outcome = SerialPortHandle::Outcome;
     switch (outcome.kind) {
     case Outcome::Opened:
         break;
@@ -46,40 +54,546 @@ QString whyClosed(const CommPortDriver::OpenOutcome& outcome)
         return QStringLiteral("zajęty przez inny program");
     case Outcome::NotSerial:
         return QStringLiteral("to nie jest port szeregowy");
+    case Outcome::Console:
+        return QStringLiteral("port konsoli systemu, nie jest otwierany");
     case Outcome::Failed:
         return QStringLiteral("nie można otworzyć (%1)").arg(QString::fromLocal8Bit(std::strerror(outcome.error)));
     }
     return {};
 }
 
-} // namespace
-
-bool RobotLink::robotAnswersOn(int portNumber)
+// "zapytanie", "zapytania", "zapytań" as Polish counts them.
+QString requests(int count)
 {
-    CommPortDriver1.setComPort(portNumber);
-    CommPortDriver1.OpenPort();
-    const CommPortDriver::OpenOutcome& outcome = CommPortDriver1.LastOpen();
-    QString found = whyClosed(outcome);
-    char answer = 0;
-    const bool answered = CommPortDriver1.ReadWithTimeout(&answer, 1) == 1;
-    const bool robot = answered && answer == 'A';
-    if (found.isEmpty()) {
-        if (robot)
-            found = QStringLiteral("robot odpowiedział „A”");
-        else if (answered)
-            found = QStringLiteral("odpowiedź 0x%1 zamiast „A”")
-                        .arg(QString::number(static_cast<unsigned char>(answer), 16)
-                                 .toUpper()
-                                 .rightJustified(2, QLatin1Char('0')));
-        else
-            found = QStringLiteral("brak „A” w ciągu %1 ms").arg(CommPortDriver::InputTimeout.count());
-    }
-    m_report.append(QStringLiteral("COM%1 (%2): %3").arg(portNumber).arg(outcome.devicePath, found));
-    return robot;
+    const int lastTwo = count % 100;
+    const int last = count % 10;
+    if (count == 1)
+        return QStringLiteral("zapytanie");
+    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+        return QStringLiteral("zapytania");
+    return QStringLiteral("zapytań");
 }
 
-void RobotLink::CommPortDriver1ReceiveData(const QByteArray& /*data*/)
+QString realName(const QString& path)
 {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+} // namespace
+
+struct RobotLink::Candidate {
+    enum class Kind { Com1, Com2, Chosen };
+    Kind kind = Kind::Com1;
+    QString path; // as configured or chosen
+    QString serialNumber; // of its USB device, where known
+    std::unique_ptr<PortProbe> probe;
+    bool inDetection = false; // the probe belongs to a detection run
+    bool listenOn = false; // an open, silent port stays open until the robot greets
+    bool robotSeen = false; // the robot was here; it is waited for when it goes
+    bool gone = false; // the robot's port went away and has not answered since
+    bool rejected = false; // looked at and no robot: not again until it goes away
+    bool held = false;
+    QString lock;
+    pid_t holder = 0;
+    Clock::time_point notBefore {};
+    std::chrono::milliseconds retryAfter = FirstRetry;
+
+    QString label() const
+    {
+        switch (kind) {
+        case Kind::Com1:
+            return QStringLiteral("COM1");
+        case Kind::Com2:
+            return QStringLiteral("COM2");
+        case Kind::Chosen:
+            break;
+        }
+        return QFileInfo(path).fileName();
+    }
+    int portNumber() const { return kind == Kind::Com1 ? 1 : kind == Kind::Com2 ? 2 : 0; }
+    void backOff()
+    {
+        notBefore = Clock::now() + retryAfter;
+        retryAfter = std::min(retryAfter * 2, LongestRetry);
+    }
+};
+
+RobotLink::RobotLink(const CommandFrame& frame)
+    : m_frame(frame)
+{
+    // The poll timer delivers this from the event loop.
+    CommPortDriver1.OnReceiveData
+        = [this](const QByteArray& data) { ErrorSink::guard([&] { CommPortDriver1ReceiveData(data); }); };
+    // Raised from inside the driver's own work: handled once that is done.
+    CommPortDriver1.OnGone = [this] { QTimer::singleShot(0, this, [this] { robotGone(); }); };
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &RobotLink::lookAgain);
+    m_rateClock.setInterval(1000);
+    connect(&m_rateClock, &QTimer::timeout, this, &RobotLink::countRequests);
+    connect(&m_watcher, &PortWatcher::changed, this, &RobotLink::lookAgain);
+    connect(&m_watcher, &PortWatcher::lockReleased, this, &RobotLink::retryHeld);
+    const QSettings remembered = settings();
+    m_chosenPath = remembered.value(ChosenPortKey).toString();
+    m_chosenSerial = remembered.value(ChosenSerialKey).toString();
+}
+
+RobotLink::~RobotLink()
+{
+    m_retry.stop();
+    CommPortDriver1.OnGone = nullptr;
+    CommPortDriver1.ClosePort();
+    for (auto& candidate : m_candidates) {
+        if (candidate->probe) {
+            disconnect(candidate->probe.get(), nullptr, this, nullptr);
+            candidate->probe->abandon();
+        }
+    }
+}
+
+QString RobotLink::DetectionReport() const
+{
+    return m_report.join(QLatin1Char('\n'));
+}
+
+void RobotLink::report(const Candidate& candidate, const QString& found)
+{
+    // One line per port, the latest attempt's; a port keeps its place.
+    const QString head = QStringLiteral("%1 (%2): ").arg(candidate.label(), candidate.path);
+    const QString line = head + found;
+    const auto existing
+        = std::find_if(m_report.begin(), m_report.end(), [&](const QString& l) { return l.startsWith(head); });
+    if (existing != m_report.end()) {
+        if (*existing == line)
+            return;
+        *existing = line;
+    } else {
+        m_report.append(line);
+    }
+    emit reportChanged(DetectionReport());
+}
+
+void RobotLink::setMode(Mode mode)
+{
+    closeEverything();
+    m_candidates.clear();
+    m_mode = mode;
+    const auto add = [this](Candidate::Kind kind, const QString& path, const QString& serial) {
+        auto candidate = std::make_unique<Candidate>();
+        candidate->kind = kind;
+        candidate->path = path;
+        candidate->serialNumber = serial;
+        candidate->listenOn = kind == Candidate::Kind::Chosen;
+        m_candidates.push_back(std::move(candidate));
+    };
+    if (mode == Mode::Search) {
+        add(Candidate::Kind::Com1, SerialDevicePath(1), {});
+        add(Candidate::Kind::Com2, SerialDevicePath(2), {});
+        // The chosen port last, unless it is one of the two.
+        if (!m_chosenPath.isEmpty()) {
+            const QString chosen = realName(m_chosenPath);
+            if (chosen != realName(SerialDevicePath(1)) && chosen != realName(SerialDevicePath(2)))
+                add(Candidate::Kind::Chosen, m_chosenPath, m_chosenSerial);
+        }
+    } else if (mode == Mode::Chosen) {
+        add(Candidate::Kind::Chosen, m_chosenPath, m_chosenSerial);
+    }
+}
+
+void RobotLink::closeEverything()
+{
+    m_retry.stop();
+    m_rateClock.stop();
+    m_rate = 0;
+    m_inUse = nullptr;
+    m_detecting = false;
+    CommPortDriver1.ClosePort();
+    for (auto& candidate : m_candidates)
+        dropProbe(*candidate);
+}
+
+void RobotLink::DetectRobot()
+{
+    setMode(Mode::Search);
+    m_report.clear();
+    emit reportChanged(DetectionReport());
+    m_detecting = true;
+    m_detectionNext = 0;
+    updateState();
+    nextInDetection();
+}
+
+void RobotLink::choosePort(const QString& devicePath)
+{
+    m_chosenPath = devicePath;
+    // Its serial number lets it be found again under another name.
+    m_chosenSerial.clear();
+    const QString device = realName(devicePath);
+    for (const SerialPortInfo& port : AvailableSerialPorts()) {
+        if (port.device == device)
+            m_chosenSerial = port.serialNumber;
+    }
+    QSettings remembered = settings();
+    remembered.setValue(ChosenPortKey, m_chosenPath);
+    remembered.setValue(ChosenSerialKey, m_chosenSerial);
+    setMode(Mode::Chosen);
+    m_report.clear();
+    emit reportChanged(DetectionReport());
+    m_detecting = true;
+    m_detectionNext = 0;
+    updateState();
+    nextInDetection();
+}
+
+void RobotLink::disconnectPort()
+{
+    const bool wasOpen = !portInUse().isEmpty();
+    setMode(Mode::Off);
+    watchPorts();
+    updateState();
+    if (wasOpen)
+        emit message(QStringLiteral("Port robota zamknięty"));
+}
+
+void RobotLink::ClosePort()
+{
+    setMode(Mode::Off);
+    watchPorts();
+    updateState();
+}
+
+void RobotLink::nextInDetection()
+{
+    while (m_detectionNext < m_candidates.size()) {
+        Candidate& candidate = *m_candidates[m_detectionNext++];
+        // A port with no device costs nothing: told at once.
+        if (!QFileInfo::exists(candidate.path)) {
+            report(candidate, whyClosed({ SerialPortHandle::Outcome::Missing, candidate.path }));
+            continue;
+        }
+        startProbe(candidate, true);
+        return;
+    }
+    m_detecting = false;
+    QString text = NotFound;
+    if (m_mode == Mode::Chosen && !m_candidates.empty())
+        text += QStringLiteral(" na ") + m_candidates.front()->path;
+    emit message(text);
+    watchPorts();
+    lookAgain();
+    updateState();
+}
+
+void RobotLink::startProbe(Candidate& candidate, bool detection)
+{
+    QString path = candidate.path;
+    if (!QFileInfo::exists(path) && !candidate.serialNumber.isEmpty()) {
+        // The same device back under another name.
+        if (const QString device = DeviceWithSerialNumber(candidate.serialNumber); !device.isEmpty())
+            path = device;
+    }
+    candidate.inDetection = detection;
+    candidate.probe = std::make_unique<PortProbe>(path, CommPortDriver::InputTimeout);
+    PortProbe* probe = candidate.probe.get();
+    connect(probe, &PortProbe::finished, this, [this, &candidate] { probeFinished(candidate); });
+    connect(probe, &PortProbe::quiet, this, [this, &candidate] { probeQuiet(candidate); });
+    probe->start();
+}
+
+void RobotLink::dropProbe(Candidate& candidate)
+{
+    PortProbe* probe = candidate.probe.release();
+    if (!probe)
+        return;
+    disconnect(probe, nullptr, this, nullptr);
+    // Closed now, not when the event loop gets to it: the device is free for
+    // others the moment we let it go. The object goes later (its own signal
+    // may be running), or with us.
+    probe->abandon();
+    probe->setParent(this);
+    probe->deleteLater();
+}
+
+void RobotLink::probeFinished(Candidate& candidate)
+{
+    PortProbe& probe = *candidate.probe;
+    const bool detection = candidate.inDetection;
+    switch (probe.result()) {
+    case PortProbe::Result::Waiting:
+        return;
+    case PortProbe::Result::Greeted:
+        report(candidate, QStringLiteral("robot odpowiedział „A”"));
+        robotFound(candidate);
+        return;
+    case PortProbe::Result::NotOpened: {
+        const SerialPortHandle::Outcome outcome = probe.outcome();
+        report(candidate, whyClosed(outcome));
+        candidate.held = outcome.kind == SerialPortHandle::Outcome::Held;
+        candidate.holder = outcome.holder;
+        candidate.lock = PortLock().lockFilePath(realName(probe.devicePath()));
+        switch (outcome.kind) {
+        case SerialPortHandle::Outcome::Held:
+            // Tried again when its lock goes or its holder ends, and now and
+            // then for a holder that left no lock.
+            candidate.notBefore = Clock::now() + HeldRetry;
+            break;
+        case SerialPortHandle::Outcome::NotSerial:
+        case SerialPortHandle::Outcome::Console:
+            candidate.rejected = true;
+            break;
+        default:
+            candidate.backOff();
+            break;
+        }
+        break;
+    }
+    case PortProbe::Result::OtherByte:
+        report(candidate,
+            QStringLiteral("odpowiedź 0x%1 zamiast „A”")
+                .arg(QString::number(static_cast<unsigned char>(probe.firstByte()), 16)
+                         .toUpper()
+                         .rightJustified(2, QLatin1Char('0'))));
+        candidate.rejected = true;
+        break;
+    case PortProbe::Result::Gone:
+        report(candidate, QStringLiteral("urządzenie zniknęło"));
+        candidate.backOff();
+        break;
+    }
+    dropProbe(candidate);
+    if (detection) {
+        nextInDetection();
+        return;
+    }
+    watchPorts();
+    lookAgain();
+}
+
+void RobotLink::probeQuiet(Candidate& candidate)
+{
+    const QString silent = QStringLiteral("brak „A” w ciągu %1 ms").arg(CommPortDriver::InputTimeout.count());
+    const bool detection = std::exchange(candidate.inDetection, false);
+    if (candidate.listenOn) {
+        // The chosen port, or the robot's own come back: it may be switched
+        // on later, so the port stays open and its first "A" is awaited.
+        report(candidate, silent + QStringLiteral("; port otwarty, czeka na „A”"));
+    } else {
+        report(candidate, silent);
+        // Not the robot, or not now: let go until the device goes and comes back.
+        candidate.rejected = true;
+        dropProbe(candidate);
+    }
+    if (detection)
+        nextInDetection();
+    else
+        updateState();
+}
+
+void RobotLink::robotFound(Candidate& candidate)
+{
+    SerialPortHandle port = candidate.probe->takePort();
+    dropProbe(candidate);
+    // Whatever else was being looked at is let go: there is one robot.
+    for (auto& other : m_candidates) {
+        if (other.get() != &candidate)
+            dropProbe(*other);
+        other->gone = false;
+    }
+    candidate.robotSeen = true;
+    candidate.listenOn = true;
+    candidate.rejected = false;
+    candidate.held = false;
+    candidate.retryAfter = FirstRetry;
+    if (candidate.serialNumber.isEmpty() && port.canonicalPath().startsWith(QStringLiteral("/dev/tty"))) {
+        for (const SerialPortInfo& info : AvailableSerialPorts()) {
+            if (info.device == port.canonicalPath())
+                candidate.serialNumber = info.serialNumber;
+        }
+    }
+    m_inUse = &candidate;
+    m_detecting = false;
+    CommPortDriver1.adopt(std::move(port), candidate.portNumber());
+    m_requestsThisSecond = 0;
+    m_rate = 0;
+    m_rateClock.start();
+    emit message(foundText(candidate));
+    watchPorts();
+    updateState();
+}
+
+void RobotLink::robotGone()
+{
+    if (CommPortDriver1.Connected() || !m_inUse)
+        return;
+    Candidate& candidate = *std::exchange(m_inUse, nullptr);
+    m_rateClock.stop();
+    m_rate = 0;
+    emit rateChanged(m_rate);
+    candidate.gone = true;
+    candidate.backOff();
+    report(candidate, QStringLiteral("urządzenie odłączone; czeka na jego powrót"));
+    emit message(QStringLiteral("kelMAR odłączony (%1)").arg(candidate.label()));
+    watchPorts();
+    lookAgain();
+}
+
+QString RobotLink::foundText(const Candidate& candidate) const
+{
+    switch (candidate.kind) {
+    case Candidate::Kind::Com1:
+        return FoundOnCom1;
+    case Candidate::Kind::Com2:
+        return FoundOnCom2;
+    case Candidate::Kind::Chosen:
+        break;
+    }
+    return QStringLiteral("Znaleziono kelMAR na ") + candidate.path;
+}
+
+void RobotLink::lookAgain()
+{
+    if (m_mode == Mode::Off || m_detecting || CommPortDriver1.Connected()) {
+        updateState();
+        return;
+    }
+    const auto now = Clock::now();
+    std::optional<Clock::time_point> nextLook;
+    for (auto& owned : m_candidates) {
+        Candidate& candidate = *owned;
+        if (candidate.probe)
+            continue;
+        const bool present = QFileInfo::exists(candidate.path)
+            || (!candidate.serialNumber.isEmpty() && !DeviceWithSerialNumber(candidate.serialNumber).isEmpty());
+        if (!present) {
+            // Gone: whatever it appears as next is looked at afresh.
+            candidate.rejected = false;
+            candidate.held = false;
+            continue;
+        }
+        if (candidate.rejected)
+            continue;
+        if (now < candidate.notBefore) {
+            nextLook = nextLook ? std::min(*nextLook, candidate.notBefore) : candidate.notBefore;
+            continue;
+        }
+        startProbe(candidate, false);
+    }
+    if (nextLook)
+        m_retry.start(std::chrono::ceil<std::chrono::milliseconds>(*nextLook - now));
+    updateState();
+}
+
+void RobotLink::retryHeld()
+{
+    for (auto& candidate : m_candidates) {
+        if (candidate->held)
+            candidate->notBefore = {};
+    }
+    lookAgain();
+}
+
+void RobotLink::watchPorts()
+{
+    QStringList paths;
+    std::map<QString, pid_t> locks;
+    if (m_mode != Mode::Off) {
+        for (const auto& candidate : m_candidates) {
+            paths.append(candidate->path);
+            if (candidate->held)
+                locks[candidate->lock] = candidate->holder;
+        }
+        // A device known by its serial number may come back under another
+        // name: its folder, where devices come and go, is watched too.
+        const bool bySerialNumber = std::any_of(
+            m_candidates.begin(), m_candidates.end(), [](const auto& c) { return !c->serialNumber.isEmpty(); });
+        if (bySerialNumber)
+            paths.append(QStringLiteral("/dev/tty"));
+    }
+    m_watcher.setPaths(paths);
+    m_watcher.setLocks(locks);
+}
+
+QString RobotLink::portInUse() const
+{
+    if (CommPortDriver1.Connected())
+        return realName(CommPortDriver1.devicePath());
+    for (const auto& candidate : m_candidates) {
+        if (candidate->probe && candidate->probe->isOpen())
+            return realName(candidate->probe->devicePath());
+    }
+    return {};
+}
+
+void RobotLink::updateState()
+{
+    State state = State::NoPort;
+    if (m_detecting)
+        state = State::Searching;
+    else if (CommPortDriver1.Connected())
+        state = m_rate > 0 ? State::Polling : State::Silent;
+    else if (std::any_of(m_candidates.begin(), m_candidates.end(),
+                 [](const auto& c) { return c->probe && c->probe->isOpen(); }))
+        state = State::Silent;
+    else if (std::any_of(m_candidates.begin(), m_candidates.end(), [](const auto& c) { return c->gone; }))
+        state = State::Unplugged;
+    const QString text = stateText(state);
+    if (state == m_state && text == m_stateText)
+        return;
+    m_state = state;
+    m_stateText = text;
+    emit stateChanged(state);
+}
+
+QString RobotLink::stateText() const
+{
+    return m_stateText;
+}
+
+QString RobotLink::stateText(State state) const
+{
+    QStringList ports;
+    for (const auto& candidate : m_candidates) {
+        const bool shown = state == State::Unplugged ? candidate->gone
+            : CommPortDriver1.Connected()            ? candidate.get() == m_inUse
+                                                     : candidate->probe && candidate->probe->isOpen();
+        if (shown)
+            ports.append(candidate->label());
+    }
+    const QString where = ports.join(QStringLiteral(", "));
+    switch (state) {
+    case State::NoPort:
+        return QStringLiteral("brak portu");
+    case State::Searching:
+        return QStringLiteral("szukam robota…");
+    case State::Silent:
+        return where + QStringLiteral(": robot milczy");
+    case State::Polling:
+        return QStringLiteral("%1: %2 %3/s").arg(where).arg(m_rate).arg(requests(m_rate));
+    case State::Unplugged:
+        return where + QStringLiteral(": odłączony");
+    }
+    return {};
+}
+
+void RobotLink::countRequests()
+{
+    const int rate = std::exchange(m_requestsThisSecond, 0);
+    if (rate != m_rate) {
+        m_rate = rate;
+        emit rateChanged(m_rate);
+    }
+    updateState();
+}
+
+void RobotLink::CommPortDriver1ReceiveData(const QByteArray& data)
+{
+    m_requestsThisSecond += static_cast<int>(data.size());
+    if (m_rate == 0) {
+        // Back from silence: told at once, the exact rate within a second.
+        m_rate = m_requestsThisSecond;
+        emit rateChanged(m_rate);
+        updateState();
+    }
     wysylaj();
 }
 
@@ -87,9 +601,4 @@ void RobotLink::wysylaj()
 {
     const QByteArray& frame = m_frame.OutFrame;
     CommPortDriver1.WriteWithTimeout(frame.constData(), static_cast<int>(frame.size()));
-}
-
-void RobotLink::ClosePort()
-{
-    CommPortDriver1.ClosePort();
 }

@@ -3,28 +3,74 @@
 
 #include "link/CommPortDriver.h"
 #include "link/CommandFrame.h"
+#include "link/PortProbe.h"
+#include "link/PortWatcher.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
-// The robot on the serial line: found at start-up by its "A" on COM1 or
-// COM2, then answered with the current frame whenever it asks.
-class RobotLink {
+#include <memory>
+#include <vector>
+
+// The robot on the serial line: found by its "A" on COM1 or COM2 (and on the
+// port the user chose), then answered with the current frame whenever it
+// asks. It keeps looking on its own: a device that appears at one of those
+// ports is looked at, a robot that goes away (unplugged, hung up) is waited
+// for and taken back when it returns, a port another program holds is tried
+// again when that program lets go. Opening and waiting never hold the event
+// loop up. The windows show what it reports; it knows nothing of them.
+class RobotLink : public QObject {
+    Q_OBJECT
 public:
+    // What the link is doing, for the status bar.
+    enum class State {
+        NoPort, // no port open, none waited for
+        Searching, // detection is looking at the ports one by one
+        Silent, // a port open, the robot not asking (off, or not yet greeted)
+        Polling, // the robot asks, requestRate() times a second
+        Unplugged, // the robot's port went away; waiting for it to come back
+    };
+
     explicit RobotLink(const CommandFrame& frame);
+    ~RobotLink() override;
     RobotLink(const RobotLink&) = delete;
     RobotLink& operator=(const RobotLink&) = delete;
 
     CommPortDriver CommPortDriver1;
 
-    // Looks for the robot on COM1, then on COM2, and returns the status
-    // text. Nothing is sent; the port stays open only where the robot is.
-    QString DetectRobot();
-    // What detection found on each port it tried, a line each ("COM1
-    // (/dev/ttyUSB0): brak urządzenia"), so that the user learns why no
-    // robot was found.
-    QString DetectionReport() const { return m_report.join(QLatin1Char('\n')); }
+    // Looks for the robot on COM1, then on COM2, then on the port chosen
+    // last; the status text it ends with comes as message(). Nothing is sent;
+    // the port stays open only where the robot is (or, silent, the chosen
+    // port, listened to until its "A"). Missing ports are told at once; a
+    // present one is opened off the event loop and given 200 ms for its "A".
+    // Afterwards those ports are watched. Also "Szukaj robota".
+    void DetectRobot();
+    bool detecting() const { return m_detecting; }
+    // What was found on each port looked at, a line each ("COM1
+    // (/dev/ttyUSB0): brak urządzenia"), the latest attempt of each.
+    QString DetectionReport() const;
+
+    // The user chose this port: it is remembered, opened, looked at as
+    // detection does and then listened to until the robot greets; from now on
+    // only this port is watched.
+    void choosePort(const QString& devicePath);
+    // "Rozłącz": every port is closed and its lock removed; nothing is
+    // looked at until the next search or choice.
+    void disconnectPort();
+    // The port remembered from the last choice (empty when none).
+    QString chosenPort() const { return m_chosenPath; }
+    // The device the link has open now (answering or listening), its real name.
+    QString portInUse() const;
+
+    State state() const { return m_state; }
+    // Requests the robot sent in the last second.
+    int requestRate() const { return m_rate; }
+    // The state in words: "COM1: 20 zapytań/s".
+    QString stateText() const;
 
     // The robot asked for a frame; what it sent is not looked at.
     void CommPortDriver1ReceiveData(const QByteArray& data);
@@ -36,9 +82,50 @@ public:
     static inline const QString FoundOnCom2 = QStringLiteral("Znaleziono kelMAR na com2");
     static inline const QString NotFound = QStringLiteral("Nie znaleziono kelMARA");
 
+signals:
+    void stateChanged(RobotLink::State state);
+    void rateChanged(int requestsPerSecond);
+    void reportChanged(const QString& report);
+    // A status text for the user: found, not found, unplugged, disconnected.
+    void message(const QString& text);
+
 private:
-    bool robotAnswersOn(int portNumber);
+    struct Candidate;
+    enum class Mode { Off, Search, Chosen };
+
+    void setMode(Mode mode);
+    void closeEverything();
+    void nextInDetection();
+    void startProbe(Candidate& candidate, bool detection);
+    void dropProbe(Candidate& candidate);
+    void probeFinished(Candidate& candidate);
+    void probeQuiet(Candidate& candidate);
+    void robotFound(Candidate& candidate);
+    void robotGone();
+    void lookAgain();
+    void retryHeld();
+    void watchPorts();
+    void report(const Candidate& candidate, const QString& found);
+    void updateState();
+    void countRequests();
+    QString stateText(State state) const;
+    QString foundText(const Candidate& candidate) const;
 
     const CommandFrame& m_frame;
+    Mode m_mode = Mode::Off;
+    std::vector<std::unique_ptr<Candidate>> m_candidates;
+    Candidate* m_inUse = nullptr;
+    bool m_detecting = false;
+    std::size_t m_detectionNext = 0;
+    QString m_chosenPath;
+    QString m_chosenSerial;
+
+    PortWatcher m_watcher;
+    QTimer m_retry; // the next look at ports that failed a moment ago
+    QTimer m_rateClock; // the request rate, once a second while a port answers
+    int m_requestsThisSecond = 0;
+    int m_rate = 0;
+    State m_state = State::NoPort;
+    QString m_stateText = QStringLiteral("brak portu");
     QStringList m_report;
 };

@@ -3,12 +3,8 @@
 
 #include "link/PortNames.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -78,107 +74,23 @@ bool CommPortDriver::OpenPort()
 {
     if (Connected())
         return true;
-    m_lastOpen = OpenOutcome { OpenOutcome::Missing, SerialDevicePath(m_portNumber) };
-    // The port must exist; the lock goes on its real name, so that every
-    // name of one device (a symbolic link in /dev/serial) shares one lock.
-    const QString device = QFileInfo(m_lastOpen.devicePath).canonicalFilePath();
-    if (device.isEmpty())
-        return false;
-    if (!m_lock.acquire(device)) {
-        m_lastOpen.kind = OpenOutcome::Held;
-        m_lastOpen.holder = m_lock.holder();
-        return false;
-    }
-    if (!openDevice(device)) {
-        m_lock.release();
-        return false;
-    }
-    m_lastOpen.kind = OpenOutcome::Opened;
+    SerialPortHandle port = SerialPortHandle::open(SerialDevicePath(m_portNumber));
+    m_lastOpen = port.outcome();
+    if (port.isOpen())
+        adopt(std::move(port), m_portNumber);
+    return Connected();
+}
+
+void CommPortDriver::adopt(SerialPortHandle port, int portNumber)
+{
+    ClosePort();
+    if (!port.isOpen())
+        return;
+    m_lastOpen = port.outcome();
+    m_port = std::move(port);
+    m_portNumber = portNumber;
+    m_writable.setSocket(m_port.fd());
     m_poll.start();
-    return true;
-}
-
-bool CommPortDriver::openDevice(const QString& devicePath)
-{
-    // Non-blocking, so that a missing carrier never holds the open up; not
-    // our controlling terminal, so that a hang-up never signals us.
-    const int fd = ::open(QFile::encodeName(devicePath).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        switch (error) {
-        case EACCES:
-        case EPERM:
-            m_lastOpen.kind = OpenOutcome::NoPermission;
-            break;
-        case EBUSY: // another program holds the kernel's exclusive flag
-            m_lastOpen.kind = OpenOutcome::Held;
-            break;
-        case ENOENT:
-        case ENODEV:
-        case ENXIO:
-            m_lastOpen.kind = OpenOutcome::Missing;
-            break;
-        default:
-            m_lastOpen.kind = OpenOutcome::Failed;
-            m_lastOpen.error = error;
-        }
-        return false;
-    }
-    if (!::isatty(fd)) {
-        m_lastOpen.kind = OpenOutcome::NotSerial;
-        ::close(fd);
-        return false;
-    }
-    // The exclusive flag does not stop the superuser, so look whether someone
-    // already holds it before taking it.
-    int heldElsewhere = 0;
-    if ((::ioctl(fd, TIOCGEXCL, &heldElsewhere) == 0 && heldElsewhere != 0) || ::ioctl(fd, TIOCEXCL) != 0) {
-        m_lastOpen.kind = OpenOutcome::Held;
-        ::close(fd);
-        return false;
-    }
-    m_fd = fd;
-    m_writable.setSocket(fd);
-    if (!applySettings()) {
-        m_lastOpen.kind = OpenOutcome::Failed;
-        m_lastOpen.error = errno;
-        ::ioctl(m_fd, TIOCNXCL);
-        ::close(m_fd);
-        m_fd = -1;
-        return false;
-    }
-    ::tcflush(m_fd, TCIOFLUSH);
-    return true;
-}
-
-bool CommPortDriver::applySettings()
-{
-    termios settings {};
-    if (::tcgetattr(m_fd, &settings) != 0)
-        return false;
-    // Raw bytes both ways. Breaks and bytes with framing or parity errors are
-    // dropped by the kernel, so line errors never reach us nor stop anything.
-    // XON/XOFF both ways; without IXANY only XON restarts our output.
-    settings.c_iflag = IGNBRK | IGNPAR | IXON | IXOFF;
-    settings.c_oflag = 0;
-    settings.c_lflag = 0;
-    // 8 data bits, no parity, 2 stop bits, no RTS/CTS, modem status ignored.
-    settings.c_cflag = CS8 | CSTOPB | CREAD | CLOCAL | HUPCL;
-    settings.c_cc[VSTART] = Xon;
-    settings.c_cc[VSTOP] = Xoff;
-    settings.c_cc[VMIN] = 0;
-    settings.c_cc[VTIME] = 0;
-    ::cfsetispeed(&settings, B19200);
-    ::cfsetospeed(&settings, B19200);
-    if (::tcsetattr(m_fd, TCSANOW, &settings) != 0)
-        return false;
-    // DTR on, RTS off. A device without modem lines (a pseudo-terminal)
-    // refuses both, and is no less usable for it.
-    const int dtr = TIOCM_DTR;
-    const int rts = TIOCM_RTS;
-    ::ioctl(m_fd, TIOCMBIS, &dtr);
-    ::ioctl(m_fd, TIOCMBIC, &rts);
-    return true;
 }
 
 int CommPortDriver::ReadWithTimeout(char* buffer, int count)
@@ -188,7 +100,7 @@ int CommPortDriver::ReadWithTimeout(char* buffer, int count)
     int done = 0;
     auto deadline = Clock::now() + InputTimeout;
     while (done < count) {
-        const ssize_t got = ::read(m_fd, buffer + done, static_cast<size_t>(count - done));
+        const ssize_t got = ::read(m_port.fd(), buffer + done, static_cast<size_t>(count - done));
         if (got > 0) {
             done += static_cast<int>(got);
             deadline = Clock::now() + InputTimeout;
@@ -201,7 +113,7 @@ int CommPortDriver::ReadWithTimeout(char* buffer, int count)
         const auto left = deadline - Clock::now();
         if (left <= left.zero())
             break;
-        if (waitFor(m_fd, POLLIN, left) & GoneEvents) {
+        if (waitFor(m_port.fd(), POLLIN, left) & GoneEvents) {
             vanish();
             break;
         }
@@ -239,7 +151,7 @@ qsizetype CommPortDriver::advanceOutput(bool woken)
     const qsizetype taken = writeWhatTheLineTakes();
     if (!Connected())
         return taken;
-    const int queued = queuedForOutput(m_fd);
+    const int queued = queuedForOutput(m_port.fd());
     const auto now = Clock::now();
     const bool progress = taken > 0 || queued < m_kernelQueued;
     m_kernelQueued = queued;
@@ -254,7 +166,7 @@ qsizetype CommPortDriver::advanceOutput(bool woken)
     } else if (now - m_lastProgress >= OutputTimeout) {
         // Abandoned: what has not gone out yet is dropped, so that the next
         // frame goes out whole.
-        ::tcflush(m_fd, TCOFLUSH);
+        ::tcflush(m_port.fd(), TCOFLUSH);
         finishFrame();
         return taken;
     } else {
@@ -274,7 +186,7 @@ qsizetype CommPortDriver::writeWhatTheLineTakes()
 {
     qsizetype taken = 0;
     while (!m_outgoing.isEmpty()) {
-        const ssize_t put = ::write(m_fd, m_outgoing.constData(), static_cast<size_t>(m_outgoing.size()));
+        const ssize_t put = ::write(m_port.fd(), m_outgoing.constData(), static_cast<size_t>(m_outgoing.size()));
         if (put > 0) {
             m_outgoing.remove(0, put);
             taken += put;
@@ -312,21 +224,14 @@ void CommPortDriver::ClosePort()
     m_poll.stop();
     dropOutput();
     m_nextFrame.clear();
-    // What the kernel still holds is dropped too: closing would otherwise
-    // wait for it to drain, for up to half a minute while XOFF holds the line.
-    ::tcflush(m_fd, TCOFLUSH);
-    // A pseudo-terminal keeps the exclusive flag after the last close.
-    ::ioctl(m_fd, TIOCNXCL);
-    ::close(m_fd);
-    m_fd = -1;
-    m_lock.release();
+    m_port.close();
 }
 
 void CommPortDriver::pollInput()
 {
     if (!Connected())
         return;
-    const short seen = waitFor(m_fd, POLLIN, Clock::duration::zero());
+    const short seen = waitFor(m_port.fd(), POLLIN, Clock::duration::zero());
     if (seen & GoneEvents) {
         vanish();
         return;
@@ -336,7 +241,7 @@ void CommPortDriver::pollInput()
     if (Sending() || !(seen & POLLIN))
         return;
     QByteArray data(InBufSize, Qt::Uninitialized);
-    const ssize_t got = ::read(m_fd, data.data(), static_cast<size_t>(data.size()));
+    const ssize_t got = ::read(m_port.fd(), data.data(), static_cast<size_t>(data.size()));
     if (got < 0 && errno != EAGAIN && errno != EINTR) {
         vanish();
         return;
@@ -350,7 +255,9 @@ void CommPortDriver::pollInput()
 
 void CommPortDriver::vanish()
 {
-    // The device went away (an unplugged adapter, a hang-up): the program
-    // goes on without the robot, quietly.
+    // The device went away (an unplugged adapter, a hang-up): the port is
+    // let go at once, so that the device can come back under its name.
     ClosePort();
+    if (OnGone)
+        OnGone();
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/PortLock.h"
+#include "link/SerialPortHandle.h"
 
 #include <QByteArray>
 #include <QSocketNotifier>
@@ -21,7 +21,7 @@
 //
 // A port that cannot be opened, or that another program holds, stays closed,
 // and every operation on a closed port does nothing. A device that goes away
-// while open (an unplugged adapter) closes the port quietly.
+// while open (an unplugged adapter) closes the port and says so (OnGone).
 class CommPortDriver {
 public:
     static constexpr std::chrono::milliseconds PollingDelay { 50 };
@@ -44,16 +44,17 @@ public:
     // pending in both directions and starts the input poll. Does nothing
     // when already open. True when the port is open afterwards.
     bool OpenPort();
-    bool Connected() const { return m_fd >= 0; }
+    // Takes a port opened elsewhere (off this thread, or by the detection
+    // that found the robot on it) and starts the input poll; portNumber is
+    // what ComPort() tells afterwards (0 for a port that is neither COM1
+    // nor COM2). Any port open before is closed first.
+    void adopt(SerialPortHandle port, int portNumber);
+    bool Connected() const { return m_port.isOpen(); }
+    // The open device's path as it was configured (empty when closed).
+    QString devicePath() const { return Connected() ? m_port.outcome().devicePath : QString(); }
 
     // What the last OpenPort found, for telling the user why a port stays closed.
-    struct OpenOutcome {
-        enum Kind { Opened, Missing, NoPermission, Held, NotSerial, Failed };
-        Kind kind = Missing;
-        QString devicePath; // as configured for the port
-        pid_t holder = 0; // Held: the process named in the port's lock, if any
-        int error = 0; // Failed: the system's error number
-    };
+    using OpenOutcome = SerialPortHandle::Outcome;
     const OpenOutcome& LastOpen() const { return m_lastOpen; }
 
     // Reads up to count bytes; waits until all have come or until nothing
@@ -86,12 +87,13 @@ public:
     // bytes, in one call. It runs inside a timer tick, so it must not let an
     // exception escape.
     std::function<void(const QByteArray& data)> OnReceiveData;
+    // Raised once the port has closed because the device went away (a read
+    // error, a hang-up, an unplugged adapter); never by ClosePort.
+    std::function<void()> OnGone;
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    bool openDevice(const QString& devicePath);
-    bool applySettings();
     void pollInput();
     qsizetype startFrame(const QByteArray& frame);
     qsizetype advanceOutput(bool woken);
@@ -102,9 +104,8 @@ private:
 
     OpenOutcome m_lastOpen;
     int m_portNumber = 1;
-    int m_fd = -1;
+    SerialPortHandle m_port;
     QTimer m_poll;
-    PortLock m_lock;
 
     // The frame going out: the bytes the kernel has not taken yet, how many
     // it still holds, and when either last went down.

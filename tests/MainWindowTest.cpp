@@ -285,6 +285,8 @@ class MainWindowWithRobot : public RobotOnCom1, public ProgramFixture { };
 TEST_F(MainWindowWithRobot, KeysReachTheRobotAndF10LetsThePortGo)
 {
     ASSERT_TRUE(com1.finish());
+    // Detection answers from the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !core.robot.detecting(); }, 5000));
     EXPECT_EQ(main.StatusBar1->SimpleText(), QStringLiteral("Znaleziono kelMAR na com1"));
     main.ScrollBar5->setFocus();
     QTest::keyClick(barOf(main.ScrollBar5), Qt::Key_End);

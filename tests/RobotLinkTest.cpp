@@ -24,10 +24,12 @@ const QString FoundOnCom1 = QStringLiteral("Znaleziono kelMAR na com1");
 const QString FoundOnCom2 = QStringLiteral("Znaleziono kelMAR na com2");
 const QString NotFound = QStringLiteral("Nie znaleziono kelMARA");
 
-// What the main window's creation does, without the window.
+// What the main window's creation does, without the window, and the event
+// loop while detection looks at the ports.
 void startUp(ProgramCore& core)
 {
     core.FormCreate();
+    EXPECT_TRUE(QTest::qWaitFor([&core] { return !core.robot.detecting(); }, 5000));
 }
 
 constexpr char Xon = 17;
@@ -321,8 +323,9 @@ TEST_F(RobotLinkTest, DeviceVanishingMidSessionLeavesTheEditorWorking)
 
     robot().hangUp();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !port.Connected(); }, 5000));
-    // Quietly: no error box (the test main fails on one), the status stays.
-    EXPECT_EQ(editor.text(EditorText::Status), FoundOnCom2);
+    // No error box (the test main fails on one); the status says so.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return core.robot.state() == RobotLink::State::Unplugged; }, 5000));
+    EXPECT_EQ(editor.text(EditorText::Status), QStringLiteral("kelMAR odłączony (COM2)"));
     editor.ScrollBar3.setPosition(2);
     EXPECT_EQ(static_cast<unsigned char>(core.frame.OutFrame.at(2)), 2);
     QTest::qWait(200);

@@ -8,12 +8,17 @@
 StatusBar::StatusBar(QWidget* parent)
     : QStatusBar(parent)
     , m_panel(new QLabel(this))
+    , m_link(new QLabel(this))
 {
     m_panel->setTextFormat(Qt::PlainText); // a file name is never markup
+    m_link->setTextFormat(Qt::PlainText);
     addWidget(m_panel, 1);
+    addPermanentWidget(m_link);
     // The panel is barely taller than a line of text: a font whose marks
     // stay within its ascent keeps "Ż" whole there.
-    m_panel->setFont(Look::sansSerifForRows(parent ? parent->font().pixelSize() : 14, PanelHeight));
+    const QFont font = Look::sansSerifForRows(parent ? parent->font().pixelSize() : 14, PanelHeight);
+    m_panel->setFont(font);
+    m_link->setFont(font);
 }
 
 QString StatusBar::SimpleText() const
@@ -24,4 +29,14 @@ QString StatusBar::SimpleText() const
 void StatusBar::setSimpleText(const QString& text)
 {
     m_panel->setText(text);
+}
+
+QString StatusBar::LinkText() const
+{
+    return m_link->text();
+}
+
+void StatusBar::setLinkText(const QString& text)
+{
+    m_link->setText(text);
 }

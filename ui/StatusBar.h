@@ -5,7 +5,8 @@
 
 class QLabel;
 
-// A one-panel status bar showing one plain text. The text stays until the
+// A status bar showing one plain text, and at its right end what the robot
+// link is doing now ("COM1: 20 zapytań/s"). The text stays until the
 // program replaces it (menu hovering does not wipe it).
 class StatusBar : public QStatusBar {
 public:
@@ -15,7 +16,10 @@ public:
     // The height its panel of text gets in a bar 20 pixels tall.
     static constexpr int PanelHeight = 15;
     void setSimpleText(const QString& text);
+    QString LinkText() const;
+    void setLinkText(const QString& text);
 
 private:
     QLabel* m_panel;
+    QLabel* m_link;
 };

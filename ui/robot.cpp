@@ -7,6 +7,7 @@
 #include "ui/ErrorBoundary.h"
 #include "ui/Look.h"
 #include "ui/ProgramWindows.h"
+#include "ui/RobotMenu.h"
 #include "ui/ServoGuardDialog.h"
 #include "ui/Slider.h"
 #include "ui/StatusBar.h"
@@ -105,6 +106,7 @@ TForm1::TForm1(ProgramCore& core, ProgramWindows& windows)
     connectHandlers();
     followEditor();
     followHistory();
+    followRobot();
     m_core.rehearsal.setLimits(ServoLimits::load(QSettings()));
 
     move(WindowPosition);
@@ -201,8 +203,9 @@ void TForm1::createMenu()
     widok1 = MainMenu1->addMenu(QStringLiteral("&Widok"));
     Przebiegsekwencji1 = widok1->addAction(QStringLiteral("Przebieg &sekwencji"));
     Przebiegsekwencji1->setShortcut(Qt::Key_F3);
-    robot1 = MainMenu1->addMenu(QStringLiteral("&Robot"));
-    Ustawieniaserw1 = robot1->addAction(QStringLiteral("Ustawienia serw…"));
+    Robot1 = new RobotMenu(m_core.robot, this);
+    MainMenu1->addMenu(Robot1);
+    Ustawieniaserw1 = Robot1->addAction(QStringLiteral("Ustawienia serw…"));
     pomoc1 = MainMenu1->addMenu(QStringLiteral("&Pomoc"));
     Oprogramie1 = pomoc1->addAction(QStringLiteral("O programie"));
     Oprogramie1->setShortcut(Qt::Key_F1);
@@ -292,6 +295,17 @@ void TForm1::followHistory()
     showRedo(stack.redoText());
     cofnij1->setEnabled(stack.canUndo());
     ponw1->setEnabled(stack.canRedo());
+}
+
+// The status bar's right end shows what the robot link is doing, its
+// tooltip what was found on each port, both as they change.
+void TForm1::followRobot()
+{
+    const RobotLink& robot = m_core.robot;
+    connect(&robot, &RobotLink::stateChanged, this, [this, &robot] { StatusBar1->setLinkText(robot.stateText()); });
+    connect(&robot, &RobotLink::reportChanged, StatusBar1, &QWidget::setToolTip);
+    StatusBar1->setLinkText(robot.stateText());
+    StatusBar1->setToolTip(robot.DetectionReport());
 }
 
 void TForm1::drawSlider(EditorSlider which)
@@ -501,8 +515,6 @@ void TForm1::Koniec1Click()
 void TForm1::FormCreate()
 {
     m_core.FormCreate();
-    // The status text says whether the robot was found; this says why not.
-    StatusBar1->setToolTip(m_core.robot.DetectionReport());
 }
 
 void TForm1::FormClose()

@@ -18,6 +18,7 @@ class QFrame;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class RobotMenu;
 class Slider;
 class StatusBar;
 struct ProgramWindows;
@@ -98,8 +99,8 @@ public:
     QAction* ponw1; // "Ponów: dodaj", Ctrl+Shift+Z and Ctrl+Y
     QMenu* widok1;
     QAction* Przebiegsekwencji1;
-    QMenu* robot1;
-    QAction* Ustawieniaserw1; // "Ustawienia serw…": the rehearsal's guard
+    RobotMenu* Robot1; // the serial ports, "Szukaj robota", "Rozłącz"
+    QAction* Ustawieniaserw1; // "Ustawienia serw…": the rehearsal's guard, in the "Robot" menu
     QMenu* pomoc1;
     QAction* Oprogramie1;
 
@@ -146,6 +147,7 @@ private:
     void connectHandlers();
     void followEditor();
     void followHistory();
+    void followRobot();
     void drawSlider(EditorSlider which);
     void drawText(EditorText which);
     void applyOuterSize();

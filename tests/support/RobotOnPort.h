@@ -17,7 +17,8 @@ QByteArray collectWhileRunning(RobotSimulator& robot, qsizetype atLeast, int tim
 
 // A device at one port while the program detects the robot: missing, present
 // but silent, or greeting with one byte once the program has opened it. The
-// greeting has to come from another thread: detection blocks the GUI thread.
+// greeting comes from another thread, so that the test may wait for the
+// program's event loop meanwhile or not.
 class DetectedDevice {
 public:
     enum Kind { Missing, Silent, Greets };

@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The robot link after start-up: devices that appear, go and come back,
+// robots that fall silent, ports that another program holds, the user's
+// choice of port and "Rozłącz". On pseudo-terminals with the robot simulator.
+#include "FrameCheck.h"
+#include "editor/ProgramCore.h"
+#include "link/PortLock.h"
+#include "support/LinkedPort.h"
+#include "support/RobotOnPort.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using State = RobotLink::State;
+
+const QString FoundOnCom1 = QStringLiteral("Znaleziono kelMAR na com1");
+const QString NotFound = QStringLiteral("Nie znaleziono kelMARA");
+
+QString lockOf(const RobotSimulator& robot)
+{
+    return PortLock().lockFilePath(QFileInfo(robot.devicePath()).canonicalFilePath());
+}
+
+// COM1 is a link of the test's own, COM2 leads nowhere; the program has
+// started and found nothing.
+class RobotComesAndGoes : public ::testing::Test {
+protected:
+    RobotComesAndGoes()
+    {
+        ports.point(1, com1.path());
+        ports.point(2, QStringLiteral("/nonexistent/kinetar-com2"));
+        core.FormCreate();
+        EXPECT_EQ(editor.text(EditorText::Status), NotFound);
+        EXPECT_EQ(core.robot.state(), State::NoPort);
+    }
+
+    // Plugs a fresh robot in at COM1 and waits until the program has found it.
+    RobotSimulator& plugIn()
+    {
+        robots.push_back(std::make_unique<RobotSimulator>());
+        RobotSimulator& robot = *robots.back();
+        EXPECT_TRUE(com1.plug(robot));
+        EXPECT_TRUE(greetWhenOpened(robot));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return core.robot.CommPortDriver1.Connected(); }, 5000));
+        return robot;
+    }
+
+    ReplyCheck request(RobotSimulator& robot)
+    {
+        robot.send("R");
+        const QList<ReplyCheck> replies = CheckReply(collectWhileRunning(robot, 21));
+        EXPECT_EQ(replies.size(), 1);
+        return replies.value(0);
+    }
+
+    bool waitForState(State state, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([&] { return core.robot.state() == state; }, timeoutMs);
+    }
+
+    PortEnvironment ports;
+    LinkedPort com1;
+    std::vector<std::unique_ptr<RobotSimulator>> robots;
+    ProgramCore core;
+    SequenceEditor& editor = core.editor;
+};
+
+TEST_F(RobotComesAndGoes, RobotSwitchedOnAfterStartIsFoundAndAnswered)
+{
+    editor.ScrollBar3.setPosition(300);
+    editor.ScrollBar11.setPosition(2);
+    RobotSimulator& robot = plugIn();
+    EXPECT_EQ(editor.text(EditorText::Status), FoundOnCom1);
+    EXPECT_TRUE(QFileInfo::exists(lockOf(robot)));
+    // The current frame, sliders and trim as they stood.
+    const ReplyCheck reply = request(robot);
+    EXPECT_EQ(reply.positions[0], 300);
+    EXPECT_EQ(reply.trim, 2);
+    EXPECT_EQ(core.robot.state(), State::Polling);
+    EXPECT_TRUE(
+        core.robot.DetectionReport().startsWith(QStringLiteral("COM1 (%1): robot odpowiedział „A”").arg(com1.path())))
+        << core.robot.DetectionReport().toStdString();
+}
+
+TEST_F(RobotComesAndGoes, UnpluggedRobotIsToldAndTakenBackAtTheSamePath)
+{
+    RobotSimulator& first = plugIn();
+    const QString firstLock = lockOf(first);
+    editor.ScrollBar4.setPosition(111);
+
+    first.hangUp();
+    ASSERT_TRUE(waitForState(State::Unplugged));
+    EXPECT_FALSE(core.robot.CommPortDriver1.Connected());
+    EXPECT_FALSE(QFileInfo::exists(firstLock)) << "the lock outlived the port";
+    EXPECT_EQ(editor.text(EditorText::Status), QStringLiteral("kelMAR odłączony (COM1)"));
+    EXPECT_EQ(core.robot.stateText(), QStringLiteral("COM1: odłączony"));
+    EXPECT_TRUE(core.robot.DetectionReport().contains(QStringLiteral("urządzenie odłączone")))
+        << core.robot.DetectionReport().toStdString();
+
+    // Meanwhile the user works on; the robot comes back to the same name.
+    editor.ScrollBar4.setPosition(222);
+    RobotSimulator& second = plugIn();
+    EXPECT_EQ(editor.text(EditorText::Status), FoundOnCom1);
+    EXPECT_TRUE(QFileInfo::exists(lockOf(second)));
+    EXPECT_EQ(request(second).positions[1], 222);
+    EXPECT_EQ(editor.ScrollBar4.Position(), 222);
+
+    // And once more: each time the lock comes and goes with the port.
+    second.hangUp();
+    ASSERT_TRUE(waitForState(State::Unplugged));
+    EXPECT_FALSE(QFileInfo::exists(lockOf(second)));
+    RobotSimulator& third = plugIn();
+    EXPECT_TRUE(QFileInfo::exists(lockOf(third)));
+    EXPECT_EQ(request(third).positions[1], 222);
+}
+
+TEST_F(RobotComesAndGoes, RobotThatStopsPollingAndStartsAgainIsAnsweredAtOnce)
+{
+    RobotSimulator& robot = plugIn();
+    editor.ScrollBar3.setPosition(7);
+    // About 20 requests a second for a while.
+    for (int i = 0; i < 30; ++i) {
+        robot.send("R");
+        QTest::qWait(50);
+        robot.readAvailable(0ms);
+    }
+    EXPECT_EQ(core.robot.state(), State::Polling);
+    EXPECT_GE(core.robot.requestRate(), 10);
+    EXPECT_LE(core.robot.requestRate(), 30);
+    EXPECT_TRUE(core.robot.stateText().startsWith(QStringLiteral("COM1: "))) << core.robot.stateText().toStdString();
+    EXPECT_TRUE(core.robot.stateText().endsWith(QStringLiteral("/s"))) << core.robot.stateText().toStdString();
+
+    // Switched off, the adapter still plugged: the port stays open.
+    ASSERT_TRUE(waitForState(State::Silent, 3000));
+    EXPECT_EQ(core.robot.stateText(), QStringLiteral("COM1: robot milczy"));
+    EXPECT_TRUE(core.robot.CommPortDriver1.Connected());
+
+    editor.ScrollBar3.setPosition(8);
+    EXPECT_EQ(request(robot).positions[0], 8);
+    EXPECT_EQ(core.robot.state(), State::Polling);
+}
+
+TEST_F(RobotComesAndGoes, RozlaczLetsThePortGoAndSzukajRobotaFindsItAgain)
+{
+    RobotSimulator& robot = plugIn();
+    core.robot.disconnectPort();
+    EXPECT_EQ(core.robot.state(), State::NoPort);
+    EXPECT_FALSE(QFileInfo::exists(lockOf(robot)));
+    EXPECT_TRUE(robot.waitForHangUp(5s));
+    // Let go means let go: nothing reopens it on its own.
+    QTest::qWait(300);
+    EXPECT_FALSE(robot.programAttached());
+
+    std::atomic<bool> greeted { false };
+    std::thread greeter([&] { greeted = robot.announce(5s); });
+    core.robot.DetectRobot();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !core.robot.detecting(); }, 5000));
+    greeter.join();
+    EXPECT_TRUE(greeted);
+    EXPECT_EQ(editor.text(EditorText::Status), FoundOnCom1);
+    EXPECT_TRUE(core.robot.CommPortDriver1.Connected());
+}
+
+// How another program holding COM1 lets go of it.
+struct Release {
+    const char* name;
+    bool holderEnds; // else it removes its lock
+};
+
+class HeldPort : public ::testing::TestWithParam<Release> { };
+
+TEST_P(HeldPort, IsTakenWhenTheOtherProgramLetsGo)
+{
+    PortEnvironment ports;
+    ports.point(2, QStringLiteral("/nonexistent/kinetar-com2"));
+    RobotSimulator robot;
+    ports.point(1, robot.devicePath());
+    QProcess other;
+    other.start(QStringLiteral("sleep"), { QStringLiteral("60") });
+    ASSERT_TRUE(other.waitForStarted());
+    const QString lock = lockOf(robot);
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(other.processId()).rightJustified(10, ' ') + "\n");
+    }
+    const auto cleanUp = qScopeGuard([&] {
+        other.kill();
+        other.waitForFinished();
+        QFile::remove(lock);
+    });
+
+    ProgramCore core;
+    core.FormCreate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+    EXPECT_EQ(core.editor.text(EditorText::Status), NotFound);
+    EXPECT_TRUE(core.robot.DetectionReport().contains(
+        QStringLiteral("zajęty przez inny program (PID %1)").arg(other.processId())))
+        << core.robot.DetectionReport().toStdString();
+    QTest::qWait(100);
+    EXPECT_FALSE(robot.programAttached());
+
+    if (GetParam().holderEnds) {
+        // Ended without removing its lock, which is stale now.
+        other.kill();
+        other.waitForFinished();
+    } else {
+        QFile::remove(lock);
+    }
+    EXPECT_TRUE(greetWhenOpened(robot, 1500)) << "not retried when the other program let go";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return core.robot.CommPortDriver1.Connected(); }, 5000));
+    EXPECT_EQ(core.editor.text(EditorText::Status), FoundOnCom1);
+    QFile ours(lock);
+    ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ours.readAll().trimmed().toLongLong(), QCoreApplication::applicationPid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Release, HeldPort,
+    ::testing::Values(Release { "lock_removed", false }, Release { "holder_ends", true }),
+    [](const ::testing::TestParamInfo<Release>& info) { return std::string(info.param.name); });
+
+// The user's choice of port: looked at, listened to while silent, remembered.
+TEST(ChosenPort, IsListenedToUntilTheRobotGreetsAndTriedAtTheNextStart)
+{
+    PortEnvironment ports;
+    ports.point(1, QStringLiteral("/nonexistent/kinetar-com1"));
+    ports.point(2, QStringLiteral("/nonexistent/kinetar-com2"));
+    LinkedPort chosen;
+    RobotSimulator robot;
+    ASSERT_TRUE(chosen.plug(robot));
+    const auto forget = qScopeGuard([] { QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).clear(); });
+    {
+        ProgramCore core;
+        core.FormCreate();
+        core.robot.choosePort(chosen.path());
+        // Switched off: after detection's 200 ms the port stays open.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+        EXPECT_EQ(core.editor.text(EditorText::Status), NotFound + QStringLiteral(" na ") + chosen.path());
+        EXPECT_EQ(core.robot.state(), State::Silent);
+        EXPECT_EQ(core.robot.portInUse(), QFileInfo(robot.devicePath()).canonicalFilePath());
+        EXPECT_TRUE(QFileInfo::exists(lockOf(robot)));
+        QTest::qWait(500);
+        // Switched on: its first "A" is enough.
+        robot.send("A");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return core.robot.CommPortDriver1.Connected(); }, 1000));
+        EXPECT_EQ(core.editor.text(EditorText::Status), QStringLiteral("Znaleziono kelMAR na ") + chosen.path());
+        core.FormClose();
+        EXPECT_FALSE(QFileInfo::exists(lockOf(robot)));
+    }
+    // The next start: COM1, COM2, then the chosen port.
+    ProgramCore core;
+    std::thread greeter([&] { robot.announce(5s); });
+    core.FormCreate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+    greeter.join();
+    EXPECT_EQ(core.editor.text(EditorText::Status), QStringLiteral("Znaleziono kelMAR na ") + chosen.path());
+    const QStringList report = core.robot.DetectionReport().split(QLatin1Char('\n'));
+    ASSERT_EQ(report.size(), 3) << core.robot.DetectionReport().toStdString();
+    EXPECT_TRUE(report[0].startsWith(QStringLiteral("COM1 ")));
+    EXPECT_TRUE(report[1].startsWith(QStringLiteral("COM2 ")));
+    EXPECT_EQ(report[2], QStringLiteral("robot (%1): robot odpowiedział „A”").arg(chosen.path()));
+}
+
+// The console is never opened, whatever the user names.
+TEST(ConsolePort, IsNeverOpened)
+{
+    PortEnvironment ports;
+    ports.point(1, QStringLiteral("/dev/ttyS0"));
+    ports.point(2, QStringLiteral("/nonexistent/kinetar-com2"));
+    ProgramCore core;
+    core.FormCreate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+    EXPECT_EQ(core.editor.text(EditorText::Status), NotFound);
+    EXPECT_TRUE(core.robot.DetectionReport().startsWith(QStringLiteral("COM1 (/dev/ttyS0): ")
+        + (QFileInfo::exists(QStringLiteral("/dev/ttyS0")) ? QStringLiteral("port konsoli systemu, nie jest otwierany")
+                                                           : QStringLiteral("brak urządzenia"))))
+        << core.robot.DetectionReport().toStdString();
+}
+
+} // namespace
