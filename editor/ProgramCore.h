@@ -19,8 +19,9 @@ public:
     ProgramCore(const ProgramCore&) = delete;
     ProgramCore& operator=(const ProgramCore&) = delete;
 
-    // Written by the editor's sliders and by the playback, read by the reply
-    // to the robot; the last writer wins.
+    // Written by the editor's sliders and by the playback (the last writer
+    // wins) and by a rehearsal, which holds it while it runs; read by the
+    // reply to the robot.
     CommandFrame frame;
     SequenceEditor editor { frame };
     // The windows give their editing commands here, so that each can be undone.
