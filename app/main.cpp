@@ -8,6 +8,7 @@
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/ProgramWindows.h"
+#include "ui/QtTranslation.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -56,6 +57,7 @@ int main(int argc, char* argv[])
         return commandLine.answer(stdout, stderr);
 
     QApplication::setApplicationName(QStringLiteral("Kinetar"));
+    QtTranslation::installPolish(app);
     QApplication::setWindowIcon(AppIcon::icon());
     ErrorBoundary::installErrorBox();
     // Ties the windows to the installed menu entry and its icon (Wayland's app id).
