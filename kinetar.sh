@@ -21,8 +21,10 @@ package_build="$here/build-package"
 jobs="$(nproc)"
 
 # The Debian packages each command needs.
-# libudev-dev: the serial ports the system has (pkg-config finds it).
-run_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-dev fonts-dejavu-core fonts-liberation2)
+# libudev-dev: the serial ports the system has (pkg-config finds it);
+# qt6-translations-l10n: Qt's own texts in Polish.
+run_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-dev fonts-dejavu-core fonts-liberation2
+  qt6-translations-l10n)
 # dpkg-dev for the package's dependencies (dpkg-shlibdeps), file for CPack to find the binaries.
 package_packages=("${run_packages[@]}" dpkg-dev file)
 # The checkers of the desktop files, MIME type and manual pages; tests and benchmarks (Qt
@@ -123,6 +125,7 @@ check_package() (
   echo "Depends: $depends"
   echo "$depends" | grep -q 'libqt6widgets6' || { echo "$deb: Depends lacks the Qt libraries" >&2; exit 1; }
   echo "$depends" | grep -q 'libudev1' || { echo "$deb: Depends lacks libudev1" >&2; exit 1; }
+  echo "$depends" | grep -q 'qt6-translations-l10n' || { echo "$deb: Depends lacks Qt's translations" >&2; exit 1; }
   build_tools="$(echo "$depends" | tr ',|' '\n\n' | sed -e 's/(.*//' -e 's/:.*//' -e 's/[[:space:]]//g' |
     grep -E -- '-dev$|^(build-essential|cmake|make|ninja-build|pkg-config|pkgconf|dpkg-dev|gcc|g\+\+|cpp|clang|clang-format)(-[0-9.]+)?$' || true)"
   [ -z "$build_tools" ] || { echo "$deb: build tools among the dependencies: $build_tools" >&2; exit 1; }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
+#include "app/DisplayFailureGuard.h"
 #include "app/TerminationSignals.h"
 #include "editor/ErrorSink.h"
 #include "editor/ProgramCore.h"
@@ -7,12 +8,14 @@
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/ProgramWindows.h"
+#include "ui/QtTranslation.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -45,12 +48,16 @@ int main(int argc, char* argv[])
     const QStringList arguments = argumentsOf(argc, argv);
     if (const CommandLine early(arguments); early.exitCode() && (early.exitCode() == 0 || !mayHoldQtOptions(arguments)))
         return early.answer(stdout, stderr);
+    // No display: one line that says how to get one, and status 1.
+    std::optional<DisplayFailureGuard> displayFailure(std::in_place);
     QApplication app(argc, argv);
+    displayFailure.reset();
     const CommandLine commandLine(argumentsOf(argc, argv));
     if (commandLine.exitCode())
         return commandLine.answer(stdout, stderr);
 
     QApplication::setApplicationName(QStringLiteral("Kinetar"));
+    QtTranslation::installPolish(app);
     QApplication::setWindowIcon(AppIcon::icon());
     ErrorBoundary::installErrorBox();
     // Ties the windows to the installed menu entry and its icon (Wayland's app id).

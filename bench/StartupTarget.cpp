@@ -13,6 +13,7 @@
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/ProgramWindows.h"
+#include "ui/QtTranslation.h"
 #endif
 
 #include <QApplication>
@@ -61,6 +62,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
 #if defined(KINETAR_BENCH_PROGRAM)
+    QtTranslation::installPolish(app);
     QApplication::setWindowIcon(AppIcon::icon());
     ErrorBoundary::installErrorBox();
     ProgramCore core;

@@ -32,8 +32,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # kinetar_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KINETAR_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the binaries link, as dpkg-shlibdeps finds them (needs dpkg-dev).
+# The libraries the binaries link, as dpkg-shlibdeps finds them (needs dpkg-dev),
+# and Qt's Polish texts for its own dialogs and menus.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
 # The windows are laid out for Liberation Sans; without it a fallback font is used.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/SequenceEditor.h"
+#include "editor/SequenceExport.h"
 
-#include "model/RegularFile.h"
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
-#include "model/StepsCsv.h"
 
 #include <QScopedValueRollback>
 
@@ -353,7 +352,7 @@ void SequenceEditor::ImportFile(const QString& fileName)
 {
     asCommand([&] {
         // The whole file is read and checked first; a refusal changes nothing.
-        const std::vector<TStep> steps = StepsCsv::decode(RegularFile::readAtMost(fileName, StepsCsv::MaxFileSize + 1));
+        const std::vector<TStep> steps = SequenceExport::importedSteps(fileName);
         std::copy(steps.begin(), steps.end(), m_table.Steps.begin()); // the reader gives 1 to 1024 steps
         showTakenSteps(static_cast<int>(steps.size()), fileName);
         // Not a load: the sequence is still to be saved as a .seq file.

@@ -135,8 +135,8 @@ public:
     // "Importuj": reads a steps table (see model/StepsCsv.h) and checks all of
     // it, then takes its records as a load takes a file's, and the file's name
     // as the program name. No .seq file holds the sequence yet, so it counts
-    // as unsaved. A refused file (RunError naming the line and the field, or
-    // InOutError) changes nothing.
+    // as unsaved. A refused file (a RunError naming the line and the field,
+    // or why the file could not be read) changes nothing.
     void ImportFile(const QString& fileName);
     // The name "Zapisz" in the menu proposes: the program name and ".seq".
     QString proposedSaveName() const;

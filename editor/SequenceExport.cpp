@@ -2,9 +2,12 @@
 #include "editor/SequenceExport.h"
 
 #include "editor/SequenceEditor.h"
+#include "model/FileErrorText.h"
 #include "model/FirmwareHeader.h"
+#include "model/RegularFile.h"
 #include "model/SafeFileDevice.h"
 #include "model/SafeFileWriter.h"
+#include "model/SequenceFile.h"
 #include "model/StepsCsv.h"
 #include "model/TrajectoryCsv.h"
 #include "playback/Trajectory.h"
@@ -153,6 +156,16 @@ void writeTrajectory(
     file.commit();
 }
 
+// Called while the failure is handled: it goes on as it is when its text is
+// its own, or says in Polish what could not be done and why.
+[[noreturn]] void inPolish(const InOutError& failure, const std::string& whatFailed, const QString& fileName)
+{
+    const std::string reason = FileErrorText::reason(failure, fileName);
+    if (reason.empty())
+        throw;
+    throw RunError("Nie można " + whatFailed + " " + SequenceFile::displayName(fileName).toStdString() + ": " + reason);
+}
+
 } // namespace
 
 Cancelled::Cancelled()
@@ -228,17 +241,32 @@ QByteArray firmwareHeader(const Source& source)
 
 void write(const Source& source, const Target& target, const Progress& progress, const StopRequested& stopRequested)
 {
-    switch (target.format) {
-    case Format::Steps:
-        writeWhole(target.fileName, stepsCsv(source), stopRequested);
-        break;
-    case Format::FirmwareHeader:
-        writeWhole(target.fileName, firmwareHeader(source), stopRequested);
-        break;
-    case Format::Trajectory:
-        writeTrajectory(source.table, target.fileName, progress, stopRequested);
-        break;
+    try {
+        switch (target.format) {
+        case Format::Steps:
+            writeWhole(target.fileName, stepsCsv(source), stopRequested);
+            break;
+        case Format::FirmwareHeader:
+            writeWhole(target.fileName, firmwareHeader(source), stopRequested);
+            break;
+        case Format::Trajectory:
+            writeTrajectory(source.table, target.fileName, progress, stopRequested);
+            break;
+        }
+    } catch (const InOutError& failure) {
+        inPolish(failure, "wyeksportować do pliku", target.fileName);
     }
+}
+
+std::vector<TStep> importedSteps(const QString& fileName)
+{
+    QByteArray bytes;
+    try {
+        bytes = RegularFile::readAtMost(fileName, StepsCsv::MaxFileSize + 1);
+    } catch (const InOutError& failure) {
+        inPolish(failure, "zaimportować pliku", fileName);
+    }
+    return StepsCsv::decode(bytes);
 }
 
 } // namespace SequenceExport

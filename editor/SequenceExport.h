@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class SequenceEditor;
 
@@ -84,11 +85,18 @@ public:
 
 // Writes the target in its format through the atomic writer (model/
 // SafeFileWriter.h): the file is replaced only once all of it is on disk,
-// keeps its owner and mode, and on any failure (InOutError with the system's
-// reason, or RunError: an empty sequence as a header, a run too long) keeps
-// its old content, with no temporary file left. The trajectory is streamed:
-// its memory does not grow with its length.
+// keeps its owner and mode, and on any failure keeps its old content, with
+// no temporary file left. A failure is a RunError that says in Polish what
+// went wrong ("Nie można wyeksportować do pliku taniec.csv: to jest folder",
+// an empty sequence as a header, a run too long). The trajectory is
+// streamed: its memory does not grow with its length.
 void write(
     const Source& source, const Target& target, const Progress& progress = {}, const StopRequested& stopRequested = {});
+
+// "Importuj…": the steps of a steps table file (model/StepsCsv.h), 1 to
+// 1024 of them. A file that cannot be read is refused as an export is
+// ("Nie można zaimportować pliku taniec.csv: nie ma takiego pliku ani
+// folderu"), one that is no steps table as StepsCsv::decode() refuses it.
+std::vector<TStep> importedSteps(const QString& fileName);
 
 } // namespace SequenceExport

@@ -153,8 +153,8 @@ std::int64_t numberIn(int line, int field, std::string_view raw, std::int64_t lo
     case Number::Integer:
         break;
     }
-    // A sign is never part of a position, not even on a zero.
-    if (number.value < low || number.value > high || (number.negative && low >= 0))
+    // "-0" is 0, wherever a zero may stand.
+    if (number.value < low || number.value > high)
         refuse(line, field, quoted(trimmed(raw)) + " poza zakresem " + decimal(low) + "…" + decimal(high));
     return number.value;
 }
@@ -198,15 +198,62 @@ char separatorOf(std::string_view firstLine)
     return commas > semicolons ? ',' : ';';
 }
 
+// A field whose value opens with a double quote runs to the quote that
+// closes it, separators inside included, as spreadsheets read it; a quote
+// that no other closes on its line is just a character of the field.
 void splitFields(std::string_view line, char separator, std::vector<std::string_view>& fields)
 {
     fields.clear();
     while (true) {
-        const std::size_t end = line.find(separator);
+        std::size_t from = 0;
+        while (from < line.size() && isBlank(line[from]))
+            ++from;
+        if (from < line.size() && line[from] == '"') {
+            const std::size_t closing = line.find('"', from + 1);
+            if (closing != std::string_view::npos)
+                from = closing + 1;
+        }
+        const std::size_t end = line.find(separator, from);
         fields.push_back(line.substr(0, end));
         if (end == std::string_view::npos)
             break;
         line.remove_prefix(end + 1);
+    }
+}
+
+// Text of ASCII characters in UTF-16 has a zero byte beside each one;
+// in UTF-8 a zero byte is no character of a table.
+bool looksLikeUtf16(std::string_view text)
+{
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+        return true; // its byte order mark, either way round
+    const auto isText = [](char c) { return (c >= ' ' && c <= '~') || c == '\t' || c == '\r' || c == '\n'; };
+    constexpr std::size_t Looked = 64;
+    const std::size_t pairs = std::min(text.size(), Looked) / 2;
+    bool littleEndian = pairs > 0;
+    bool bigEndian = pairs > 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const char first = text[2 * i];
+        const char second = text[2 * i + 1];
+        littleEndian = littleEndian && isText(first) && second == '\0';
+        bigEndian = bigEndian && first == '\0' && isText(second);
+    }
+    return littleEndian || bigEndian;
+}
+
+// A CR that is not followed by LF ends a line the way old Mac programs did,
+// which this reader does not take: read as one line, such a file would only
+// be blamed for its count of fields.
+void checkLineEnds(std::string_view text)
+{
+    for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', cr + 1)) {
+        if (cr + 1 == text.size() || text[cr + 1] == '\n')
+            continue;
+        const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(cr), '\n') + 1;
+        if (line == 1)
+            throw RunError("Plik ma zakończenia wierszy tylko CR; zapisz go z zakończeniami CRLF lub LF");
+        throw RunError("Wiersz " + decimal(line)
+            + " kończy się samym CR (zakończenia wierszy tylko CR); zapisz plik z zakończeniami CRLF lub LF");
     }
 }
 
@@ -215,7 +262,9 @@ std::string quotedChar(char c)
     return std::string("„") + c + "”";
 }
 
-// Ten fields, and none of them holding the other separator.
+// Ten fields, and none of them holding a separator. A separator where it
+// does not separate is the fault of the field that holds it, even when it
+// makes the row's count of fields wrong, so it is looked for first.
 void checkShape(int line, std::string_view text, const std::vector<std::string_view>& fields, char separator)
 {
     if (trimmed(text).empty())
@@ -223,10 +272,18 @@ void checkShape(int line, std::string_view text, const std::vector<std::string_v
     const char other = separator == ';' ? ',' : ';';
     const std::size_t checked = std::min<std::size_t>(fields.size(), FieldCount);
     for (std::size_t field = 0; field < checked; ++field) {
+        const std::string_view shown = trimmed(fields[field]);
         if (fields[field].find(other) != std::string_view::npos)
             refuse(line, static_cast<int>(field),
-                quoted(trimmed(fields[field])) + " zawiera " + quotedChar(other) + ", a pola rozdziela "
-                    + quotedChar(separator) + " (jak w pierwszym wierszu)");
+                quoted(shown) + " zawiera " + quotedChar(other) + ", a pola rozdziela " + quotedChar(separator)
+                    + " (jak w pierwszym wierszu)");
+        // Only quotes keep the separator inside a field.
+        if (fields[field].find(separator) != std::string_view::npos)
+            refuse(line, static_cast<int>(field),
+                quoted(shown)
+                    + (parse(valueOf(shown)).form == Number::Fraction
+                            ? std::string(" nie jest liczbą całkowitą")
+                            : " nie jest liczbą (" + quotedChar(separator) + " w cudzysłowie nie rozdziela pól)"));
     }
     const std::string count = " (pól w wierszu: " + decimal(static_cast<std::int64_t>(fields.size())) + " zamiast "
         + decimal(FieldCount) + ")";
@@ -250,7 +307,7 @@ TStep stepOf(int line, int index, const std::vector<std::string_view>& fields)
     const Number number = parse(valueOf(fields[StepField]));
     if (number.form != Number::Integer)
         numberIn(line, StepField, fields[StepField], index, index); // says what is wrong
-    if (number.value != index || number.negative)
+    if (number.value != index)
         refuse(line, StepField,
             quoted(trimmed(fields[StepField])) + " zamiast " + decimal(index) + " (kroki są numerowane po kolei od 0)");
 
@@ -294,8 +351,11 @@ std::vector<TStep> decode(const QByteArray& bytes)
     if (bytes.size() > MaxFileSize)
         throw RunError("Plik jest za duży na tabelę kroków (ponad " + decimal(MaxFileSize / 1024) + " KiB)");
     std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (looksLikeUtf16(text))
+        throw RunError("Plik nie jest w UTF-8/ASCII (UTF-16?); zapisz tabelę kroków jako CSV w UTF-8");
     if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
         text.remove_prefix(ByteOrderMark.size());
+    checkLineEnds(text);
 
     const std::vector<std::string_view> lines = linesOf(text);
     if (lines.empty())

@@ -45,16 +45,19 @@ QByteArray encode(const StepTable& table, int count);
 //   number; it must then name the ten columns as encode() does, in any case;
 // - a UTF-8 byte order mark, LF or CRLF line ends, blank lines at the end;
 // - spaces and tabs around a field, and one pair of double quotes around its
-//   value ("12"; inside the quotes the number alone);
-// - leading zeros ("007" is 7).
-// A number is otherwise a run of the digits 0-9; only the time may have a
-// leading "-". The rows must number their steps 0, 1, 2, ... and there must
-// be 1 to 1024 of them, each with exactly ten fields.
+//   value ("12"; inside the quotes the number alone, so a separator inside
+//   them belongs to that field and makes it no number);
+// - leading zeros ("007" is 7), and "-0" as 0.
+// A number is otherwise a run of the digits 0-9, with a leading "-" where it
+// is negative (only the time can be). The rows must number their steps 0, 1,
+// 2, ... and there must be 1 to 1024 of them, each with exactly ten fields.
 //
 // A file that breaks any of this is refused whole with a RunError that names
-// the line (1-based, the header counted) and the field by its column name,
-// in Polish like the rest of the user interface and without a final full
-// stop, e.g. Wiersz 3, pole „B”: „5x” nie jest liczbą
+// the line (1-based, the header counted) and the field at fault by its column
+// name, in Polish like the rest of the user interface and without a final
+// full stop, e.g. Wiersz 3, pole „B”: „5x” nie jest liczbą
+// A file that is no table at all for a reason of its own is told so: too
+// long, in UTF-16, or with line ends of a lone CR.
 // Nothing is returned then; on success the steps in order, which the caller
 // copies into Steps[0..n-1], setting LastStep to n - 1.
 std::vector<TStep> decode(const QByteArray& bytes);

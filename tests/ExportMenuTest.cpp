@@ -11,9 +11,24 @@
 #include "ui/AutoLabel.h"
 #include "ui/StatusBar.h"
 
+#include "ui/QtTranslation.h"
+
+#include <QAbstractButton>
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QTranslator>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +134,90 @@ TEST_F(ExportMenu, ARefusedImportShowsTheLineAndFieldAndChangesNothing)
     EXPECT_EQ(errors.messages(), QStringList { QString::fromUtf8("Wiersz 2, pole „czas”: „-” nie jest liczbą") });
     EXPECT_EQ(main.Label14->caption(), " nowy ");
     EXPECT_FALSE(main.cofnij1->isEnabled());
+}
+
+// Qt's own file dialog speaks Polish as the program does, its replace
+// question too, and its columns show their headings and values whole.
+TEST_F(ExportMenu, QtsOwnDialogSpeaksPolishAndShowsItsColumnsWhole)
+{
+    QTranslator* polish = QtTranslation::installPolish(*QCoreApplication::instance());
+    ASSERT_NE(polish, nullptr) << "no " << QtTranslation::PolishFile << ".qm: install qt6-translations-l10n";
+    const auto english = qScopeGuard([polish] {
+        QCoreApplication::removeTranslator(polish);
+        delete polish;
+    });
+    // The windows hear of the change now, as the program's hear of it before any dialog is made.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    // The dialog as it first comes up: not with the columns that an earlier
+    // one left in Qt's own settings.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    const auto usualSettings = qScopeGuard([] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    });
+    // A size and a date as wide as they come.
+    {
+        QFile big(path(QStringLiteral("duzy.csv")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(qint64 { 1023 } * 1024 * 1024 + 1013 * 1024)); // sparse: "1023.99 MiB"
+        ASSERT_TRUE(big.setFileTime(QDateTime(QDate(2028, 12, 28), QTime(23, 58)), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(QDir(here()).mkdir(QStringLiteral("folder")));
+
+    QStringList labels, buttons, tips, headings, menu;
+    FileDialogAnswer answer(QStringLiteral("duzy.csv"));
+    answer.lookWhenShown([&](QFileDialog& dialog) {
+        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        const QAbstractItemModel* model = view->model();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return model->rowCount(view->rootIndex()) == 2
+                && !model->index(1, 1, view->rootIndex()).data().toString().isEmpty();
+        }));
+        for (const char* name : { "lookInLabel", "fileNameLabel", "fileTypeLabel" })
+            labels.append(dialog.findChild<QLabel*>(QLatin1String(name))->text());
+        for (const QAbstractButton* button : dialog.findChild<QDialogButtonBox*>()->buttons())
+            buttons.append(button->text());
+        for (const char* name : { "backButton", "forwardButton", "toParentButton", "newFolderButton" })
+            tips.append(dialog.findChild<QToolButton*>(QLatin1String(name))->toolTip());
+        for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
+            headings.append(model->headerData(column, Qt::Horizontal).toString());
+        const std::unique_ptr<QMenu> contextMenu(
+            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->createStandardContextMenu());
+        for (const QAction* action : contextMenu->actions()) {
+            if (!action->isSeparator())
+                menu.append(action->text().section(QLatin1Char('\t'), 0, 0));
+        }
+
+        // Each column as wide as its heading and its values, and all in sight.
+        const QHeaderView* header = view->header();
+        for (int column = 1; column < header->count(); ++column) {
+            SCOPED_TRACE(headings.value(column).toStdString());
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+            EXPECT_GE(
+                header->sectionSize(column), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column));
+        }
+        EXPECT_LE(header->length(), view->viewport()->width());
+    });
+    BoxAnswer replace(QStringLiteral("&Tak"));
+    main.eksportuj1->trigger();
+    ASSERT_TRUE(answer.asked());
+    EXPECT_EQ(labels, (QStringList { "Szukaj w:", "Nazwa &pliku:", "Pliki rodzaju:" }));
+    EXPECT_EQ(buttons, (QStringList { "Zapisz", "Anuluj" }));
+    EXPECT_EQ(tips,
+        (QStringList {
+            QString::fromUtf8("Powrót"), "Do przodu", QString::fromUtf8("Katalog wyżej"), "Utwórz nowy katalog" }));
+    EXPECT_EQ(headings, (QStringList { "Nazwa", "Rozmiar", "Rodzaj", "Data modyfikacji" }));
+    EXPECT_EQ(menu,
+        (QStringList { "&Cofnij", QString::fromUtf8("&Przywróć"), "W&ytnij", "S&kopiuj", "&Wklej",
+            QString::fromUtf8("Usuń"), "Zaznacz wszystko" }));
+
+    ASSERT_TRUE(replace.asked());
+    EXPECT_EQ(replace.text(), QString::fromUtf8("duzy.csv już istnieje.\nCzy chcesz go zastąpić?"));
+    EXPECT_EQ(replace.buttons(), (QStringList { "&Tak", "&Nie" }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !main.isExporting(); }, 30'000));
+    EXPECT_EQ(readAll(path(QStringLiteral("duzy.csv"))), StepsCsv::encode(editor.table(), 1));
 }
 
 } // namespace

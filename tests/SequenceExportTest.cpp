@@ -336,14 +336,15 @@ const RefusedImport refusedImports[] = {
     { "no_rows", "Wiersz 2, pole „krok”: brak kroków, plik ma tylko nagłówek", fileOf(HeaderLine) },
     { "1025_rows", "Wiersz 1026, pole „krok”: więcej niż 1024 kroki", fileOf(rows(1025)) },
     { "empty_file", "Wiersz 1, pole „krok”: plik jest pusty, nie ma w nim kroków", fileOf({}) },
-    { "fifo", "Not a regular file",
+    { "fifo", "Nie można zaimportować pliku zly.csv: to nie jest zwykły plik (urządzenie, potok lub gniazdo)",
         [](const QString& file) -> std::shared_ptr<void> { return std::make_shared<PlantedFifo>(file); } },
-    { "directory", "Not a regular file",
+    { "directory", "Nie można zaimportować pliku zly.csv: to jest folder",
         [](const QString& file) -> std::shared_ptr<void> {
             QDir().mkdir(file);
             return {};
         } },
-    { "missing", "File not found", [](const QString&) -> std::shared_ptr<void> { return {}; } },
+    { "missing", "Nie można zaimportować pliku zly.csv: nie ma takiego pliku ani folderu",
+        [](const QString&) -> std::shared_ptr<void> { return {}; } },
 };
 
 class ImportRefusals : public ExportTest, public ::testing::WithParamInterface<RefusedImport> { };
@@ -440,19 +441,22 @@ void PrintTo(const FailedExport& c, std::ostream* out)
 }
 
 // A tiny filesystem holds the old file but not the new one of a full table.
+const char* const AccessDenied
+    = "Nie można wyeksportować do pliku stary.plik: brak dostępu (brak uprawnień albo nośnik tylko do odczytu)";
+const char* const DiskFull = "Nie można wyeksportować do pliku stary.plik: brak miejsca na dysku";
 const FailedExport failedExports[] = {
-    { "steps_into_a_read_only_directory", Format::Steps, "File access denied", readOnlyDirectoryWithOldFile },
-    { "trajectory_into_a_read_only_directory", Format::Trajectory, "File access denied", readOnlyDirectoryWithOldFile },
-    { "header_into_a_read_only_directory", Format::FirmwareHeader, "File access denied", readOnlyDirectoryWithOldFile },
-    { "steps_on_a_full_disk", Format::Steps, "Disk full", fullDiskWithOldFile },
-    { "trajectory_on_a_full_disk", Format::Trajectory, "Disk full", fullDiskWithOldFile },
-    { "header_on_a_full_disk", Format::FirmwareHeader, "Disk full", fullDiskWithOldFile },
+    { "steps_into_a_read_only_directory", Format::Steps, AccessDenied, readOnlyDirectoryWithOldFile },
+    { "trajectory_into_a_read_only_directory", Format::Trajectory, AccessDenied, readOnlyDirectoryWithOldFile },
+    { "header_into_a_read_only_directory", Format::FirmwareHeader, AccessDenied, readOnlyDirectoryWithOldFile },
+    { "steps_on_a_full_disk", Format::Steps, DiskFull, fullDiskWithOldFile },
+    { "trajectory_on_a_full_disk", Format::Trajectory, DiskFull, fullDiskWithOldFile },
+    { "header_on_a_full_disk", Format::FirmwareHeader, DiskFull, fullDiskWithOldFile },
     { "trajectory_through_a_link_planted_in_a_shared_folder", Format::Trajectory,
         "Odmowa zapisu: dowiązanie symboliczne „%1” w folderze wspólnym (z bitem sticky) należy do innego "
         "użytkownika; dowiązanie i plik, na który wskazuje, zostają bez zmian",
         plantedLinkToOldFile },
     // Root too, who could write it.
-    { "steps_over_a_read_only_file", Format::Steps, "File access denied", readOnlyOldFile },
+    { "steps_over_a_read_only_file", Format::Steps, AccessDenied, readOnlyOldFile },
 };
 
 class ExportFailures : public ExportTest, public ::testing::WithParamInterface<FailedExport> { };
@@ -487,6 +491,56 @@ TEST_P(ExportFailures, LeaveTheOldFileAndReportTheReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Export, ExportFailures, ::testing::ValuesIn(failedExports),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Names that lead nowhere an export can write: the reason in Polish, and
+// nothing made or changed there.
+struct RefusedTarget {
+    const char* name;
+    const char* target; // in the test's folder
+    std::function<std::shared_ptr<void>(const QString& target)> plant;
+    const char* message;
+};
+
+void PrintTo(const RefusedTarget& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const RefusedTarget refusedTargets[] = {
+    { "folder", "taniec.csv",
+        [](const QString& target) -> std::shared_ptr<void> {
+            QDir().mkdir(target);
+            return {};
+        },
+        "Nie można wyeksportować do pliku taniec.csv: to jest folder" },
+    { "missing_folder", "brak/taniec.csv", [](const QString&) -> std::shared_ptr<void> { return {}; },
+        "Nie można wyeksportować do pliku taniec.csv: nie ma takiego pliku ani folderu" },
+    { "fifo", "taniec.csv",
+        [](const QString& target) -> std::shared_ptr<void> { return std::make_shared<PlantedFifo>(target); },
+        "Nie można wyeksportować do pliku taniec.csv: to nie jest zwykły plik (urządzenie, potok lub gniazdo)" },
+};
+
+class ExportRefusals : public ExportTest, public ::testing::WithParamInterface<RefusedTarget> { };
+
+TEST_P(ExportRefusals, SayWhyInPolish)
+{
+    const RefusedTarget& c = GetParam();
+    loadTable(editor, tableOf({ { 100, 2 } }));
+    const QString target = path(QString::fromUtf8(c.target));
+    const std::shared_ptr<void> planted = c.plant(target);
+    const QStringList before = QDir(path({})).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    ErrorRecorder errors;
+    SequenceExporter exporter(editor);
+    QSignalSpy finished(&exporter, &SequenceExporter::finished);
+    exporter.start({ target, Format::Steps });
+    ASSERT_TRUE(finished.wait(60'000));
+    EXPECT_EQ(errors.messages(), QStringList { QString::fromUtf8(c.message) });
+    EXPECT_EQ(QDir(path({})).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, ExportRefusals, ::testing::ValuesIn(refusedTargets),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ----- The export on its own thread.

@@ -5,6 +5,7 @@
 #include "support/ErrorRecorder.h"
 #include "support/ScrollBarParts.h"
 
+#include <QKeySequence>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -53,6 +54,38 @@ TEST_F(SliderTest, KeysMoveByOneWithRightIncreasing)
     // Page Up goes towards Min like Left, Page Down towards Max like Right;
     // End again at the end and Left at the minimum run nothing.
     EXPECT_EQ(seen, (std::vector<int> { 11, 12, 11, 10, 11, 511, 0 }));
+}
+
+// Keys that point the same way move the value the same way, as on a Windows
+// scroll bar: up and left towards Min, down and right towards Max, from the
+// keypad too.
+TEST_F(SliderTest, KeysPointingUpOrLeftLowerAndDownOrRightRaise)
+{
+    struct KeyMove {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int after;
+    };
+    for (const KeyMove& move :
+        { KeyMove { Qt::Key_Up, {}, 9 }, KeyMove { Qt::Key_PageUp, {}, 9 }, KeyMove { Qt::Key_Left, {}, 9 },
+            KeyMove { Qt::Key_Down, {}, 11 }, KeyMove { Qt::Key_PageDown, {}, 11 }, KeyMove { Qt::Key_Right, {}, 11 },
+            KeyMove { Qt::Key_Up, Qt::KeypadModifier, 9 }, KeyMove { Qt::Key_Down, Qt::KeypadModifier, 11 } }) {
+        SCOPED_TRACE(QKeySequence(move.key | move.modifiers).toString().toStdString());
+        value.setPosition(10);
+        seen.clear();
+        QTest::keyClick(bar, move.key, move.modifiers);
+        EXPECT_EQ(seen, std::vector<int> { move.after });
+        EXPECT_EQ(bar->value(), move.after);
+    }
+    // At the ends of the range they run nothing.
+    value.setPosition(0);
+    seen.clear();
+    QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_TRUE(seen.empty());
+    value.setPosition(511);
+    seen.clear();
+    QTest::keyClick(bar, Qt::Key_Down);
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(SliderTest, ArrowButtonsAndTrackClicksMoveByOne)

@@ -138,6 +138,10 @@ const Variant acceptedVariants[] = {
             return everyDataField(
                 text, [](const QByteArray& f) { return f.startsWith('-') ? "-00" + f.mid(1) : "0" + f; });
         } },
+    { "MinusZero",
+        [](QByteArray text) {
+            return everyDataField(text, [](const QByteArray& f) { return f == "0" ? QByteArray("-0") : f; });
+        } },
     { "BomCommasLfNoHeader",
         [](QByteArray text) {
             return "\xEF\xBB\xBF" + text.mid(header().size()).replace(';', ',').replace("\r\n", "\n");
@@ -230,7 +234,6 @@ const Refusal refusals[] = {
     // Numbers out of range.
     { "Position65536", header() + "0;0;0;0;0;0;0;0;65536;1\r\n", "Wiersz 2, pole „H”: „65536” poza zakresem 0…65535" },
     { "NegativePosition", header() + "0;-1;0;0;0;0;0;0;0;1\r\n", "Wiersz 2, pole „A”: „-1” poza zakresem 0…65535" },
-    { "MinusZeroPosition", header() + "0;0;-0;0;0;0;0;0;0;1\r\n", "Wiersz 2, pole „B”: „-0” poza zakresem 0…65535" },
     { "Time2147483648", header() + "0;0;0;0;0;0;0;0;0;2147483648\r\n",
         "Wiersz 2, pole „czas”: „2147483648” poza zakresem -2147483648…2147483647" },
     { "TimeMinus2147483649", header() + "0;0;0;0;0;0;0;0;0;-2147483649\r\n",
@@ -242,8 +245,8 @@ const Refusal refusals[] = {
         "Wiersz 3, pole „krok”: „2” zamiast 1 (kroki są numerowane po kolei od 0)" },
     { "StepNumbersFromOne", "1;0;0;0;0;0;0;0;0;1\n",
         "Wiersz 1, pole „krok”: „1” zamiast 0 (kroki są numerowane po kolei od 0)" },
-    { "NegativeStepNumber", header() + "-0;0;0;0;0;0;0;0;0;1\r\n",
-        "Wiersz 2, pole „krok”: „-0” zamiast 0 (kroki są numerowane po kolei od 0)" },
+    { "NegativeStepNumber", header() + "-1;0;0;0;0;0;0;0;0;1\r\n",
+        "Wiersz 2, pole „krok”: „-1” zamiast 0 (kroki są numerowane po kolei od 0)" },
     { "StepNumberNotANumber", header() + "zero;0;0;0;0;0;0;0;0;1\r\n",
         "Wiersz 2, pole „krok”: „zero” nie jest liczbą" },
     // Too big to be a steps table, whatever it holds.
@@ -253,3 +256,64 @@ const Refusal refusals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, StepsCsvReaderRefuses, ::testing::ValuesIn(refusals),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ASCII text as a spreadsheet saves it in "Unicode" (UTF-16).
+QByteArray utf16(const QByteArray& ascii, bool bigEndian, bool byteOrderMark)
+{
+    QByteArray bytes = byteOrderMark ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : QByteArray();
+    for (const char c : ascii)
+        bytes += bigEndian ? QByteArray(1, '\0') + c : QByteArray(1, c) + '\0';
+    return bytes;
+}
+
+// Files whose fault a plain reading would blame on another field, or on the
+// count of fields: the message names the field at fault, or the cause that
+// lies in the whole file.
+class StepsCsvReaderNamesTheCause : public ::testing::TestWithParam<Refusal> { };
+
+TEST_P(StepsCsvReaderNamesTheCause, NotASymptom)
+{
+    EXPECT_EQ(decodeError(GetParam().bytes), GetParam().message);
+}
+
+const Refusal misleadingFiles[] = {
+    // A separator inside quotes belongs to the field that opens them,
+    // whichever count of fields it leaves the row with.
+    { "QuotedSeparatorThenTenFields", header() + "0;\"1;2\";1;1;1;1;1;1;1;1\r\n",
+        "Wiersz 2, pole „A”: „\"1;2\"” nie jest liczbą („;” w cudzysłowie nie rozdziela pól)" },
+    { "QuotedSeparatorThenNineFields", header() + "0;\"1;2\";1;1;1;1;1;1;1\r\n",
+        "Wiersz 2, pole „A”: „\"1;2\"” nie jest liczbą („;” w cudzysłowie nie rozdziela pól)" },
+    { "WholeRowQuoted", header() + "\"0;0;0;0;0;0;0;0;0;1\"\r\n",
+        "Wiersz 2, pole „krok”: „\"0;0;0;0;0;0;0;0;0;1…” nie jest liczbą („;” w cudzysłowie nie rozdziela pól)" },
+    { "QuotedDecimalCommaInCommaFile", "0,\"1,5\",0,0,0,0,0,0,0,1\n",
+        "Wiersz 1, pole „A”: „\"1,5\"” nie jest liczbą całkowitą" },
+    // Line ends of a lone CR, in the whole file or from some line on.
+    { "CrLineEnds", QByteArray(StepsCsv::Header) + "\r0;0;0;0;0;0;0;0;0;1\r",
+        "Plik ma zakończenia wierszy tylko CR; zapisz go z zakończeniami CRLF lub LF" },
+    { "CrLineEndsNoHeader", "0;0;0;0;0;0;0;0;0;1\r1;0;0;0;0;0;0;0;0;1\r",
+        "Plik ma zakończenia wierszy tylko CR; zapisz go z zakończeniami CRLF lub LF" },
+    { "CrLineEndFromLine3", header() + zeroRows(1) + "1;0;0;0;0;0;0;0;0;1\r2;0;0;0;0;0;0;0;0;1\r\n",
+        "Wiersz 3 kończy się samym CR (zakończenia wierszy tylko CR); zapisz plik z zakończeniami CRLF lub LF" },
+    // UTF-16 either way round, with its byte order mark or without.
+    { "Utf16LittleEndian", utf16(header() + zeroRows(2), false, true),
+        "Plik nie jest w UTF-8/ASCII (UTF-16?); zapisz tabelę kroków jako CSV w UTF-8" },
+    { "Utf16BigEndian", utf16(header() + zeroRows(2), true, true),
+        "Plik nie jest w UTF-8/ASCII (UTF-16?); zapisz tabelę kroków jako CSV w UTF-8" },
+    { "Utf16WithoutByteOrderMark", utf16(zeroRows(2), false, false),
+        "Plik nie jest w UTF-8/ASCII (UTF-16?); zapisz tabelę kroków jako CSV w UTF-8" },
+    { "Utf16BigEndianWithoutByteOrderMark", utf16(header(), true, false),
+        "Plik nie jest w UTF-8/ASCII (UTF-16?); zapisz tabelę kroków jako CSV w UTF-8" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, StepsCsvReaderNamesTheCause, ::testing::ValuesIn(misleadingFiles),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A lone CR at the very end, where a line would end anyway, is no line end
+// of its own; a zero at the start of a sequence file's bytes is no UTF-16.
+TEST(StepsCsvReader, TakesALastCrAndKeepsBinaryApartFromUtf16)
+{
+    EXPECT_EQ(decodeError("0;0;0;0;0;0;0;0;0;1\r"), "accepted, 1 steps");
+    // A .seq record of A = 100, B = 32, time 5: zeros, but not beside each character.
+    const QByteArray record("\x64\0\x20\0\0\0\0\0\0\0\0\0\0\0\0\0\x05\0\0\0", 20);
+    EXPECT_EQ(decodeError(record).find("UTF-16"), std::string::npos) << decodeError(record);
+}

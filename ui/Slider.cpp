@@ -60,18 +60,28 @@ public:
     }
 
 protected:
-    // Page Down goes towards Max and Page Up towards Min, like Right and
-    // Left (a horizontal QScrollBar does the opposite).
+    // As on a Windows scroll bar, the keys that point up (Up, Page Up) go
+    // towards Min like Left, and those that point down towards Max like
+    // Right; a horizontal QScrollBar moves Up and Page Up the other way,
+    // so two keys pointing the same way would move the value apart.
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-            if (event->key() == Qt::Key_PageDown) {
-                triggerAction(SliderPageStepAdd);
+            switch (event->key()) {
+            case Qt::Key_Up:
+                triggerAction(SliderSingleStepSub);
                 return;
-            }
-            if (event->key() == Qt::Key_PageUp) {
+            case Qt::Key_Down:
+                triggerAction(SliderSingleStepAdd);
+                return;
+            case Qt::Key_PageUp:
                 triggerAction(SliderPageStepSub);
                 return;
+            case Qt::Key_PageDown:
+                triggerAction(SliderPageStepAdd);
+                return;
+            default:
+                break;
             }
         }
         QScrollBar::keyPressEvent(event);

@@ -5,6 +5,7 @@
 #include "editor/Rehearsal.h"
 #include "ui/AutoLabel.h"
 #include "ui/ErrorBoundary.h"
+#include "ui/FileDialogColumns.h"
 #include "ui/Look.h"
 #include "ui/ProgramWindows.h"
 #include "ui/RobotMenu.h"
@@ -442,6 +443,8 @@ void TForm1::eksportuj1Click()
     followFilter(dialog.selectedNameFilter());
     connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
     dialog.selectFile(SequenceExport::proposedName(m_editor.text(EditorText::ProgramName), m_exportFormat));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz")); // Qt's Polish says "Zachowaj"
+    FileDialogColumns::fit(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     m_exportFormat = SequenceExport::formatOfFilter(dialog.selectedNameFilter());
@@ -477,11 +480,14 @@ void TForm1::exportTo(const QString& fileName, SequenceExport::Format format)
 void TForm1::importuj1Click()
 {
     unlessUnsavedWorkIsLost([this] {
-        const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Importuj"), QDir::currentPath(),
-            SequenceExport::filterOf(SequenceExport::Format::Steps) + QStringLiteral(";;Wszystkie pliki (*)"), nullptr,
-            fileDialogOptions());
-        if (!fileName.isEmpty())
-            importFrom(fileName);
+        QFileDialog dialog(this, QStringLiteral("Importuj"), QDir::currentPath(),
+            SequenceExport::filterOf(SequenceExport::Format::Steps) + QStringLiteral(";;Wszystkie pliki (*)"));
+        dialog.setOptions(fileDialogOptions());
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        FileDialogColumns::fit(dialog);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            importFrom(dialog.selectedFiles().front());
     });
 }
 

@@ -43,6 +43,11 @@ void FileDialogAnswer::answer()
         m_filters = dialog->nameFilters();
         m_filterShown = dialog->selectedNameFilter();
         m_nameShown = nameBox->text();
+        if (m_look) {
+            m_watch.stop(); // the look may wait for the dialog
+            m_look(*dialog);
+            m_watch.start();
+        }
     }
     if (m_name.isEmpty()) {
         m_asked = true;

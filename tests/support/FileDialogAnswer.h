@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QFileDialog;
 
 // Answers the next file dialog (Qt's own widget, not the platform's) that
@@ -16,6 +18,9 @@ public:
     explicit FileDialogAnswer(QString name, QString filter = {});
     FileDialogAnswer(const FileDialogAnswer&) = delete;
     FileDialogAnswer& operator=(const FileDialogAnswer&) = delete;
+
+    // Called once with the dialog when it has come up, before the answer.
+    void lookWhenShown(std::function<void(QFileDialog&)> look) { m_look = std::move(look); }
 
     bool asked() const { return m_asked; }
     QString title() const { return m_title; }
@@ -29,6 +34,7 @@ private:
 
     QString m_name;
     QString m_filter;
+    std::function<void(QFileDialog&)> m_look;
     QTimer m_watch;
     bool m_seen = false;
     bool m_asked = false;

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program started in a child process where it finds no display.
+#include "app/DisplayFailureGuard.h"
+
+#include <QFileInfo>
+#include <QList>
+#include <QLoggingCategory>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct NoDisplayCase {
+    const char* name;
+    const char* display; // DISPLAY; "" for none
+    const char* waylandDisplay; // WAYLAND_DISPLAY; "" for none
+    const char* platform; // QT_QPA_PLATFORM; "" for none
+    const char* reason; // a part of the line
+};
+
+// No X server listens on display 4711 (checked below), and no Wayland
+// compositor on a socket named so.
+const NoDisplayCase noDisplayCases[] = {
+    { "NothingSet", "", "", "", "no display to show the window on (DISPLAY is not set)" },
+    { "DisplayNobodyServes", ":4711", "", "", "the display \":4711\" (DISPLAY) cannot be opened" },
+    { "WaylandDisplayNobodyServes", "", "kinetar-test-no-wayland", "",
+        "the Wayland display \"kinetar-test-no-wayland\" (WAYLAND_DISPLAY) cannot be opened" },
+    { "XcbAskedForWithoutDisplay", "", "", "xcb", "(DISPLAY is not set)" },
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ProgramWithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> { };
+
+TEST_P(ProgramWithoutDisplay, SaysHowToGetOneOnOneLineAndEndsWithStatus1)
+{
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X4711")));
+    const NoDisplayCase& c = GetParam();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE" })
+        environment.remove(QLatin1String(name));
+    const auto setUnlessEmpty = [&](const char* name, const char* value) {
+        if (*value)
+            environment.insert(QLatin1String(name), QLatin1String(value));
+    };
+    setUnlessEmpty("DISPLAY", c.display);
+    setUnlessEmpty("WAYLAND_DISPLAY", c.waylandDisplay);
+    setUnlessEmpty("QT_QPA_PLATFORM", c.platform);
+    // Were it to start after all, no port of this machine is touched.
+    environment.insert(QStringLiteral("KINETAR_COM1"), QStringLiteral("/nonexistent/kinetar-com1"));
+    environment.insert(QStringLiteral("KINETAR_COM2"), QStringLiteral("/nonexistent/kinetar-com2"));
+    environment.insert(QStringLiteral("KINETAR_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KINETAR_PROGRAM), { QStringLiteral("taniec.seq") });
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+    const QString standardError = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "it died of a signal: " << standardError.toStdString();
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(standardError.startsWith(QLatin1String("kinetar: ")));
+    EXPECT_TRUE(standardError.contains(QLatin1String(c.reason))) << standardError.toStdString();
+    EXPECT_TRUE(standardError.contains(QLatin1String("xvfb-run kinetar"))) << standardError.toStdString();
+    EXPECT_EQ(standardError.count(QLatin1Char('\n')), 1) << standardError.toStdString();
+    EXPECT_TRUE(standardError.endsWith(QLatin1Char('\n')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, ProgramWithoutDisplay, ::testing::ValuesIn(noDisplayCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A program that starts normally says what it was about to say anyway.
+TEST(ProgramWithDisplay, Starts)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("KINETAR_COM1"), QStringLiteral("/nonexistent/kinetar-com1"));
+    environment.insert(QStringLiteral("KINETAR_COM2"), QStringLiteral("/nonexistent/kinetar-com2"));
+    environment.insert(QStringLiteral("KINETAR_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KINETAR_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+struct Said {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QList<Said> s_said;
+
+void recordSaid(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    s_said.append({ type, QByteArray(context.category), text });
+}
+
+Q_LOGGING_CATEGORY(testCategory, "kinetar.test")
+
+// Held while the guard lives, then handed on in order with their kind and
+// category; the handler that was there before is back.
+TEST(DisplayFailureGuard, HoldsQtsMessagesThenHandsThemOn)
+{
+    s_said.clear();
+    const QtMessageHandler before = qInstallMessageHandler(recordSaid);
+    {
+        const DisplayFailureGuard guard;
+        qWarning("first");
+        qCInfo(testCategory) << "second";
+        EXPECT_TRUE(s_said.isEmpty());
+    }
+    ASSERT_EQ(s_said.size(), 2);
+    EXPECT_EQ(s_said[0].type, QtWarningMsg);
+    EXPECT_EQ(s_said[0].text, QStringLiteral("first"));
+    EXPECT_EQ(s_said[1].type, QtInfoMsg);
+    EXPECT_EQ(s_said[1].category, QByteArray("kinetar.test"));
+    EXPECT_EQ(s_said[1].text, QStringLiteral("second"));
+    qWarning("third");
+    EXPECT_EQ(s_said.size(), 3);
+    EXPECT_EQ(qInstallMessageHandler(before), &recordSaid);
+}
+
+} // namespace
