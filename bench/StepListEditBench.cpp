@@ -144,21 +144,22 @@ int main(int argc, char** argv)
             [&] { plainModel.item(0, 3)->setText(QString::number(nextValue())); } },
         { "cell edit at step 500", cellAt(500), [] {},
             [&] { plainModel.item(500, 3)->setText(QString::number(nextValue())); } },
-        { "cell edit at step 1023", cellAt(1023), [] {},
-            [&] { plainModel.item(1023, 3)->setText(QString::number(nextValue())); } },
+        { "cell edit at step 1022", cellAt(1022), [] {},
+            [&] { plainModel.item(1022, 3)->setText(QString::number(nextValue())); } },
         { "insert at step 0", [&] { history.insertStep(0); }, [&] { history.undo(); },
             [&] { plainModel.insertRow(0); } },
         { "delete at step 0", [&] { history.removeSteps({ 0 }); }, [&] { history.undo(); },
             [&] { plainModel.removeRow(0); } },
     };
 
-    // The table must have room for the insert: it starts from 1023 steps.
+    // The table must have room for the insert: it holds 1023 steps, the
+    // last of them step 1022.
     history.removeSteps({ LastStepIndex });
     QApplication::processEvents();
 
     std::printf("full table: %d steps of time 255, %lld ticks; whole run worked out afresh: %.2f ms\n",
         core.editor.sequence().rowCount(), static_cast<long long>(view.trajectory()->tickCount()), wholeRun);
-    std::printf("%-24s %12s %14s   | %s\n", "", "list shown", "curves shown", "plain QTableView shown");
+    std::printf("%-24s %12s %14s %14s   | %s\n", "", "command", "list shown", "curves shown", "plain QTableView shown");
     for (const Case& c : cases) {
         const auto settle = [&] {
             c.undoAfter();
@@ -184,6 +185,9 @@ int main(int argc, char** argv)
             },
             settle);
         settle();
+        // The command alone: the sequence, the list's model and the editor.
+        const double alone = median([&] { c.command(); }, settle);
+        settle();
         const double plain = median(
             [&] {
                 c.plain();
@@ -193,8 +197,8 @@ int main(int argc, char** argv)
                 plainModel.setRowCount(StepCapacity);
                 QApplication::processEvents();
             });
-        std::printf("%-24s %9.2f ms %11.2f ms   | %.2f ms   (engine ticks rerun: %lld)\n", c.name, list, curves, plain,
-            static_cast<long long>(rerun));
+        std::printf("%-24s %9.2f ms %11.2f ms %11.2f ms   | %.2f ms   (engine ticks rerun: %lld)\n", c.name, alone,
+            list, curves, plain, static_cast<long long>(rerun));
     }
 
     // The heap of 1,000 cell edits in the history, on a core of its own.

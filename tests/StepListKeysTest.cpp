@@ -17,6 +17,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
@@ -312,6 +313,38 @@ TEST_F(StepListKeysTest, CellsAreEditedInPlace)
     EXPECT_EQ(editor.step(2).Servo[3], 44);
     EXPECT_EQ(editor.step(3).Servo[3], 0);
     EXPECT_EQ(main.ScrollBar6->Position(), 44); // servo D of the focused step
+}
+
+// The list hears of rows as rows: inserted, removed and moved where they
+// are, never the whole model again, so a row keeps its place in the view.
+TEST_F(StepListKeysTest, TheListIsToldOfRowsWhereTheyChange)
+{
+    loadRows(4); // A: 0 10 20 30
+    openView();
+    QSignalSpy inserted(view.steps, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(view.steps, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(view.steps, &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(view.steps, &QAbstractItemModel::modelReset);
+    const QPersistentModelIndex thirty(view.steps->index(3, StepListModel::FirstServoColumn));
+
+    core.history.insertStep(0);
+    core.history.removeSteps({ 1 });
+    core.history.moveSteps({ 3 }, -1, 3);
+    editor.goToStep(3);
+    core.history.dodaj(); // at the last step: a row appears at the end
+    QTest::qWait(0);
+
+    ASSERT_EQ(inserted.size(), 2);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 0);
+    EXPECT_EQ(inserted.at(1).at(1).toInt(), 4);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 1);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_TRUE(reset.isEmpty());
+    EXPECT_EQ(thirty.row(), 2);
+    EXPECT_EQ(thirty.data().toInt(), 30);
+    EXPECT_EQ(view.steps->rowCount(), editor.sequence().rowCount());
 }
 
 // More than 1024 steps: the error box, and nothing changes.

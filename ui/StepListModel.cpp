@@ -227,6 +227,7 @@ void StepListModel::stepsInserted(int first, int count)
     checkRows();
     // The rows after them have new numbers and start later.
     stepsChanged(first, m_rows - 1);
+    timingsChanged(std::max(first - 1, 0));
     markCurrentRow();
 }
 
@@ -266,13 +267,11 @@ void StepListModel::checkRows()
     endResetModel();
 }
 
+// Rows come and go with the sequence's own reports alone (a raised LastStep
+// is rows inserted at the end): the editor may tell of a new LastStep before
+// the list has heard of the rows, so this only moves the mark.
 void StepListModel::cursorsChanged()
 {
-    const int wanted = rowsWanted();
-    if (wanted > m_rows)
-        stepsInserted(m_rows, wanted - m_rows);
-    else if (wanted < m_rows)
-        stepsRemoved(wanted, m_rows - wanted);
     markCurrentRow();
 }
 
