@@ -1,60 +1,65 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/EditCommand.h"
 
-#include <cstring>
-#include <memory>
+#include <QScopeGuard>
 
-EditCommand::EditCommand(SequenceEditor& editor, const QString& text)
+#include <utility>
+
+EditCommand::EditCommand(SequenceEditor& editor, const QString& text, Body body)
     : QUndoCommand(text)
     , m_editor(editor)
+    , m_body(std::move(body))
+{
+}
+
+EditCommand::EditCommand(SequenceEditor& editor, const QString& text)
+    : EditCommand(editor, text, {})
 {
 }
 
 EditCommand::~EditCommand() = default;
 
-void EditCommand::perform()
+void EditCommand::run()
 {
-    // A full copy only while the command runs (20 KiB); what stays is the
-    // records that differ afterwards.
-    const auto tableBefore = std::make_unique<StepTable>(m_editor.table());
-    m_before = m_editor.snapshot();
-    try {
-        run();
-    } catch (...) {
-        noteChanges(*tableBefore);
-        throw;
-    }
-    noteChanges(*tableBefore);
+    if (m_body)
+        m_body();
 }
 
-void EditCommand::noteChanges(const StepTable& tableBefore)
+void EditCommand::perform()
+{
+    m_before = m_editor.snapshot();
+    m_editor.recordChanges(&m_changes);
+    // Whatever the command did before a failure is noted all the same.
+    const auto noted = qScopeGuard([this] {
+        m_editor.recordChanges(nullptr);
+        noteAfter();
+        m_body = nullptr; // it runs once: undo and redo replay the journal
+    });
+    run();
+}
+
+void EditCommand::noteAfter()
 {
     m_after = m_editor.snapshot();
     if (m_before.document == m_after.document) {
         m_before.document.reset();
         m_after.document.reset();
     }
-    const StepTable& tableAfter = m_editor.table();
-    for (int index = 0; index < StepCapacity; ++index) {
-        const TStep& before = tableBefore.Steps[static_cast<std::size_t>(index)];
-        const TStep& after = tableAfter.Steps[static_cast<std::size_t>(index)];
-        if (std::memcmp(&before, &after, sizeof(TStep)) != 0) {
-            m_recordsBefore.push_back({ index, before });
-            m_recordsAfter.push_back({ index, after });
-        }
-    }
-    m_recordsBefore.shrink_to_fit();
-    m_recordsAfter.shrink_to_fit();
 }
 
 bool EditCommand::changedAnything() const
 {
-    return !m_recordsBefore.empty() || !(m_before == m_after);
+    return !m_changes.isEmpty() || !(m_before == m_after);
+}
+
+std::size_t EditCommand::heapBytes() const
+{
+    return m_changes.bytes();
 }
 
 void EditCommand::undo()
 {
-    m_editor.restore(m_before, m_recordsBefore);
+    m_editor.restore(m_before, m_changes, SequenceEditor::Replay::TakeBack);
 }
 
 void EditCommand::redo()
@@ -63,5 +68,5 @@ void EditCommand::redo()
         m_pushed = true; // performed just before the push
         return;
     }
-    m_editor.restore(m_after, m_recordsAfter);
+    m_editor.restore(m_after, m_changes, SequenceEditor::Replay::MakeAgain);
 }

@@ -2,20 +2,27 @@
 #pragma once
 
 #include "editor/SequenceEditor.h"
+#include "editor/StepSequence.h"
 
 #include <QString>
 #include <QUndoCommand>
 
-#include <vector>
+#include <functional>
 
-// One editing command on the undo stack. It runs once through the editor,
-// the way the main window's handler runs it, and keeps what that changed:
-// the records of the table that differ, before and after, and the small
-// state of the editor on either side (the document only when the command
-// changed it: a save made later is not undone with an earlier command).
-// Undo and redo put one side back; neither runs the command again.
+// One editing command on the undo stack, whatever it does. It runs once
+// through the editor, the way the window's handler runs it, while the
+// sequence writes each of its changes into the command's journal with what
+// it replaced; besides that it keeps the small state of the editor on either
+// side (the document only when the command changed it: a save made later is
+// not undone with an earlier command). So a command keeps what it changed,
+// never the table, and a new command needs no code of its own: undo takes
+// the journal back, redo makes it again, and neither runs the command again.
 class EditCommand : public QUndoCommand {
 public:
+    using Body = std::function<void()>;
+
+    // `body` is the command itself: one of the editor's handlers.
+    EditCommand(SequenceEditor& editor, const QString& text, Body body);
     ~EditCommand() override;
     EditCommand(const EditCommand&) = delete;
     EditCommand& operator=(const EditCommand&) = delete;
@@ -25,25 +32,27 @@ public:
     void perform();
     // False when the command (done or failed) left everything as it was.
     bool changedAnything() const;
-    // The records it changed, for those who count what it keeps.
-    int changedRecords() const { return static_cast<int>(m_recordsBefore.size()); }
+    // The records it keeps from before, for those who count what it keeps.
+    int changedRecords() const { return m_changes.recordsBefore(); }
+    // The heap it holds beyond its own object, for those who measure it.
+    std::size_t heapBytes() const;
 
     void undo() override;
     void redo() override;
 
 protected:
+    // For a command that runs more than a handler: it overrides run().
     EditCommand(SequenceEditor& editor, const QString& text);
     SequenceEditor& editor() const { return m_editor; }
 
 private:
-    // The command itself: one of the editor's handlers.
-    virtual void run() = 0;
-    void noteChanges(const StepTable& tableBefore);
+    virtual void run();
+    void noteAfter();
 
     SequenceEditor& m_editor;
+    Body m_body;
+    SequenceJournal m_changes;
     SequenceEditor::Snapshot m_before;
     SequenceEditor::Snapshot m_after;
-    std::vector<StepRecord> m_recordsBefore;
-    std::vector<StepRecord> m_recordsAfter;
     bool m_pushed = false; // the stack's first redo finds the command done
 };

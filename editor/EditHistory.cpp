@@ -1,10 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/EditHistory.h"
 
-#include "editor/EditCommands.h"
+#include "editor/EditCommand.h"
+#include "model/SequenceFile.h"
+#include "model/ShowableText.h"
 
 #include <exception>
 #include <memory>
+#include <utility>
+
+namespace {
+
+// A file name goes into a menu item's caption: characters that cannot be
+// shown (a line break would cut the caption short) become replacement marks.
+QString printable(const QString& text)
+{
+    QList<uint> points = text.toUcs4();
+    for (uint& point : points) {
+        if (!isShowable(static_cast<char32_t>(point)))
+            point = QChar::ReplacementCharacter;
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
+}
+
+QString fileCommand(const QString& verb, const QString& fileName)
+{
+    return verb + printable(SequenceFile::displayName(fileName));
+}
+
+} // namespace
 
 EditHistory::EditHistory(SequenceEditor& editor)
     : m_editor(editor)
@@ -26,39 +50,87 @@ void EditHistory::execute(std::unique_ptr<EditCommand> command)
         std::rethrow_exception(failure);
 }
 
+void EditHistory::run(const QString& text, std::function<void()> body)
+{
+    execute(std::make_unique<EditCommand>(m_editor, text, std::move(body)));
+}
+
+StepSelection EditHistory::runList(const QString& text, const std::function<StepSelection()>& body)
+{
+    StepSelection selection;
+    run(text, [&] { selection = body(); });
+    return selection;
+}
+
 void EditHistory::dodaj()
 {
-    execute(std::make_unique<DodajCommand>(m_editor));
+    run(QStringLiteral("dodaj"), [this] { m_editor.Button2Click(); });
 }
 
 void EditHistory::zapetl()
 {
-    execute(std::make_unique<ZapetlCommand>(m_editor));
+    run(QStringLiteral("zapętl"), [this] { m_editor.Button1Click(); });
 }
 
 void EditHistory::reset()
 {
-    execute(std::make_unique<ResetCommand>(m_editor));
+    run(QStringLiteral("reset"), [this] { m_editor.button3Click(); });
 }
 
 void EditHistory::nowy()
 {
-    execute(std::make_unique<NowyCommand>(m_editor));
+    run(QStringLiteral("Nowy"), [this] { m_editor.nowy1Click(); });
 }
 
 void EditHistory::load(const QString& fileName)
 {
-    execute(std::make_unique<LoadCommand>(m_editor, fileName));
+    run(fileCommand(QStringLiteral("wczytanie "), fileName), [this, fileName] { m_editor.LoadFile(fileName); });
 }
 
 void EditHistory::importSteps(const QString& fileName)
 {
-    execute(std::make_unique<ImportCommand>(m_editor, fileName));
+    run(fileCommand(QStringLiteral("import "), fileName), [this, fileName] { m_editor.ImportFile(fileName); });
 }
 
-void EditHistory::goToStep(int index)
+StepSelection EditHistory::insertStep(int row)
 {
-    execute(std::make_unique<GoToStepCommand>(m_editor, index));
+    return runList(QStringLiteral("Wstaw krok"), [&] { return m_editor.insertStep(row); });
+}
+
+StepSelection EditHistory::storeSliders(int row)
+{
+    return runList(QStringLiteral("Zapisz suwaki w kroku"), [&] { return m_editor.storeSliders(row); });
+}
+
+StepSelection EditHistory::duplicateSteps(const std::vector<int>& rows)
+{
+    return runList(QStringLiteral("Powiel"), [&] { return m_editor.duplicateSteps(rows); });
+}
+
+StepSelection EditHistory::removeSteps(const std::vector<int>& rows)
+{
+    return runList(QStringLiteral("Usuń"), [&] { return m_editor.removeSteps(rows); });
+}
+
+StepSelection EditHistory::moveSteps(const std::vector<int>& rows, int by, int focus)
+{
+    return runList(by < 0 ? QStringLiteral("W górę") : QStringLiteral("W dół"),
+        [&] { return m_editor.moveSteps(rows, by, focus); });
+}
+
+StepSelection EditHistory::cutSteps(const std::vector<int>& rows)
+{
+    return runList(QStringLiteral("Wytnij"), [&] { return m_editor.removeSteps(rows); });
+}
+
+StepSelection EditHistory::pasteSteps(int row, const QByteArray& text)
+{
+    return runList(QStringLiteral("Wklej"), [&] { return m_editor.pasteSteps(row, text); });
+}
+
+StepSelection EditHistory::setStepValues(const std::vector<int>& rows, int field, int value, int focus)
+{
+    return runList(QStringLiteral("Zmień wartość"), [&] { return m_editor.setStepValues(rows, field, value, focus); });
 }
 
 void EditHistory::undo()

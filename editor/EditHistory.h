@@ -1,20 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/SequenceEditor.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QUndoStack>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class EditCommand;
-class SequenceEditor;
 
-// The editing commands as the windows give them, each one an undo step.
-// Moving a slider is not one: it drives the robot live. A command that
-// changes nothing leaves no step; one that fails leaves a step only when it
-// changed something before failing, and its failure is passed on. Saving is
-// not a step and leaves the history as it is; the unsaved state follows
-// undo and redo, since it compares the sequence with what was last saved.
+// The editing commands as the windows give them, each one an undo step named
+// as the user knows it ("Cofnij: dodaj", "Cofnij: Usuń"). Moving a slider is
+// not one: it drives the robot live; nor is choosing a step in a list: it
+// changes no step. A command that changes nothing leaves no step; one that
+// fails leaves a step only when it changed something before failing, and
+// its failure is passed on. Saving is not a step and leaves the history as
+// it is; the unsaved state follows undo and redo, since it compares the
+// sequence with what was last saved.
 class EditHistory {
 public:
     explicit EditHistory(SequenceEditor& editor);
@@ -31,7 +37,16 @@ public:
     void nowy(); // "Zbiór" -> "Nowy"
     void load(const QString& fileName); // "Otwórz" in the open dialog
     void importSteps(const QString& fileName); // "Zbiór" -> "Importuj…"
-    void goToStep(int index); // a step chosen from a list of them
+
+    // The step list's commands (see SequenceEditor), under their menu names.
+    StepSelection insertStep(int row); // "Wstaw krok"
+    StepSelection storeSliders(int row); // "Zapisz suwaki w kroku"
+    StepSelection duplicateSteps(const std::vector<int>& rows); // "Powiel"
+    StepSelection removeSteps(const std::vector<int>& rows); // "Usuń"
+    StepSelection moveSteps(const std::vector<int>& rows, int by, int focus); // "W górę", "W dół"
+    StepSelection cutSteps(const std::vector<int>& rows); // "Wytnij": the copy is the caller's
+    StepSelection pasteSteps(int row, const QByteArray& text); // "Wklej"
+    StepSelection setStepValues(const std::vector<int>& rows, int field, int value, int focus); // a cell edited
 
     void undo();
     void redo();
@@ -40,12 +55,16 @@ public:
     void execute(std::unique_ptr<EditCommand> command);
 
     // Steps kept before the oldest is dropped: enough to take back a whole
-    // table recorded step by step (1024 "dodaj"). A "dodaj" keeps under 1 KiB,
-    // so such a history holds under 1 MiB; the most a step can keep is a load
-    // or an import of a full table that differs in every record, about 70 KiB.
+    // table recorded step by step (1024 "dodaj"). A step keeps the records
+    // it changed and about 1 KiB besides, so such a history holds about
+    // 1 MiB; the most a step can keep is a load or an import of a full table
+    // that differs in every record, about 45 KiB.
     static constexpr int UndoLimit = 1024;
 
 private:
+    void run(const QString& text, std::function<void()> body);
+    StepSelection runList(const QString& text, const std::function<StepSelection()>& body);
+
     SequenceEditor& m_editor;
     QUndoStack m_stack;
 };

@@ -4,6 +4,7 @@
 #include "editor/ErrorSink.h"
 #include "editor/PlaybackControl.h"
 #include "editor/SequenceEditor.h"
+#include "editor/StepSequence.h"
 
 #include <algorithm>
 
@@ -14,8 +15,15 @@ Rehearsal::Rehearsal(SequenceEditor& editor, CommandFrame& frame, const Playback
     , m_playback(playback)
     , m_run(editor.table())
 {
+    // The run follows the sequence row by row, as the sequence view's does.
+    const StepSequence& sequence = editor.sequence();
     connect(
-        &editor, &SequenceEditor::stepsChanged, this, [this](int first, int last) { m_run.stepsChanged(first, last); });
+        &sequence, &StepSequence::stepsChanged, this, [this](int first, int last) { m_run.stepsChanged(first, last); });
+    connect(&sequence, &StepSequence::stepsInserted, this,
+        [this](int first, int count) { m_run.stepsInserted(first, count); });
+    connect(&sequence, &StepSequence::stepsRemoved, this,
+        [this](int first, int count) { m_run.stepsRemoved(first, count); });
+    connect(&sequence, &StepSequence::stepMoved, this, [this](int from, int to) { m_run.stepMoved(from, to); });
     // A tick comes from the event loop: an error shows its box and the rehearsal stops.
     m_timer.OnTimer = [this] {
         ErrorSink::guard([this] {

@@ -40,6 +40,11 @@ SequenceEditor::SequenceEditor(CommandFrame& frame, QObject* parent)
     , ScrollBar11(TrimMin, TrimMax, 0, updates(EditorSlider::Trim), liveFrame())
     , m_frame(frame)
 {
+    connect(&m_sequence, &StepSequence::stepsChanged, this, &SequenceEditor::stepsChanged);
+    connect(&m_sequence, &StepSequence::currentStepChanged, this, &SequenceEditor::cursorsChanged);
+    // Rows inserted or removed move LastStep.
+    connect(&m_sequence, &StepSequence::stepsInserted, this, &SequenceEditor::cursorsChanged);
+    connect(&m_sequence, &StepSequence::stepsRemoved, this, &SequenceEditor::cursorsChanged);
     m_savedSequence = sequenceBytes();
 }
 
@@ -136,44 +141,34 @@ void SequenceEditor::BuildLiveFrame()
 
 const TStep& SequenceEditor::step(int index) const
 {
-    return const_cast<SequenceEditor*>(this)->stepAt(index);
+    return stepAt(index);
 }
 
-TStep& SequenceEditor::stepAt(int index)
+// The step slider never goes past the table; the sequence keeps any other
+// road from reading or writing outside it.
+const TStep& SequenceEditor::stepAt(int index) const
 {
-    // The step slider never goes past the table; this keeps any other road
-    // from reading or writing outside it.
-    if (index < 0 || index > LastStepIndex)
-        throw RunError("Range check error");
-    return m_table.Steps[static_cast<std::size_t>(index)];
+    return m_sequence.step(index);
 }
 
 void SequenceEditor::writeStep(int index, const TStep& value)
 {
-    stepAt(index) = value;
-    emit stepsChanged(index, index);
+    m_sequence.setStep(index, value);
 }
 
 void SequenceEditor::setCurrentStep(std::int32_t index)
 {
-    if (m_table.CurrentStep == index)
-        return;
-    m_table.CurrentStep = index;
-    emit cursorsChanged();
+    m_sequence.setCurrentStep(index);
 }
 
 void SequenceEditor::setLastStep(std::int32_t index)
 {
-    if (m_table.LastStep == index)
-        return;
-    m_table.LastStep = index;
-    emit cursorsChanged();
+    m_sequence.setLastStep(index);
 }
 
 QByteArray SequenceEditor::sequenceBytes() const
 {
-    const int count = std::clamp(m_table.LastStep + 1, 0, StepCapacity);
-    return SequenceFile::encode(m_table, count);
+    return SequenceFile::encode(m_sequence.table(), m_sequence.rowCount());
 }
 
 void SequenceEditor::markSaved()
@@ -208,7 +203,7 @@ void SequenceEditor::afterCommand()
 {
     refreshModified();
     // Once "Nowy", "reset" or a load has made room, the table is no longer full.
-    if (m_statusText == TableFullMessage && m_table.LastStep < LastStepIndex)
+    if (m_statusText == TableFullMessage && LastStep() < LastStepIndex)
         setText(EditorText::Status, QString());
 }
 
@@ -227,8 +222,8 @@ void SequenceEditor::ScrollBar1Change()
         const int position = ScrollBar1.Position();
         setText(EditorText::Step, QString::number(position));
         setCurrentStep(position);
-        if (m_table.CurrentStep > m_table.LastStep)
-            setLastStep(m_table.CurrentStep); // the count label stays as it was
+        if (CurrentStep() > LastStep())
+            setLastStep(CurrentStep()); // the count label stays as it was
         const TStep shown = stepAt(position);
         ScrollBar2.setPosition(shown.Time);
         showPose(shown);
@@ -238,12 +233,12 @@ void SequenceEditor::ScrollBar1Change()
 void SequenceEditor::Button1Click()
 {
     asCommand([this] {
-        writeStep(m_table.CurrentStep, stepAt(0));
+        writeStep(CurrentStep(), stepAt(0));
         const int position = ScrollBar1.Position();
         setText(EditorText::Step, QString::number(position));
         setCurrentStep(position);
-        if (m_table.CurrentStep > m_table.LastStep)
-            setLastStep(m_table.CurrentStep);
+        if (CurrentStep() > LastStep())
+            setLastStep(CurrentStep());
         ScrollBar2.setPosition(1);
         showPose(stepAt(0));
         setCurrentStep(0); // the next "dodaj" stores into step 0
@@ -253,29 +248,27 @@ void SequenceEditor::Button1Click()
 void SequenceEditor::Button2Click()
 {
     asCommand([this] {
-        TStep current = stepAt(m_table.CurrentStep);
-        current.Time = ScrollBar2.Position();
-        const ServoPositions positions = servoPositions();
-        std::copy(positions.begin(), positions.end(), std::begin(current.Servo));
-        writeStep(m_table.CurrentStep, current);
+        stepAt(CurrentStep()); // inside the table, or nothing is stored
+        const TStep current = slidersAsStep();
+        writeStep(CurrentStep(), current);
 
-        if (m_table.CurrentStep >= LastStepIndex) {
+        if (CurrentStep() >= LastStepIndex) {
             // The last step of the table is stored; there is no next step to move to.
-            setLastStep(std::max(m_table.LastStep, m_table.CurrentStep));
-            setText(EditorText::Step, QString::number(m_table.CurrentStep));
-            setText(EditorText::Count, QString::number(m_table.LastStep));
+            setLastStep(std::max(LastStep(), CurrentStep()));
+            setText(EditorText::Step, QString::number(CurrentStep()));
+            setText(EditorText::Count, QString::number(LastStep()));
             setText(EditorText::Status, TableFullMessage);
             return;
         }
 
-        writeStep(m_table.CurrentStep + 1, current);
-        if (m_table.CurrentStep > m_table.LastStep)
-            setLastStep(m_table.CurrentStep);
-        setCurrentStep(m_table.CurrentStep + 1);
-        ScrollBar1.setMax(m_table.CurrentStep);
-        ScrollBar1.setPosition(m_table.CurrentStep);
-        setText(EditorText::Step, QString::number(m_table.CurrentStep));
-        setText(EditorText::Count, QString::number(m_table.LastStep));
+        writeStep(CurrentStep() + 1, current);
+        if (CurrentStep() > LastStep())
+            setLastStep(CurrentStep());
+        setCurrentStep(CurrentStep() + 1);
+        ScrollBar1.setMax(CurrentStep());
+        ScrollBar1.setPosition(CurrentStep());
+        setText(EditorText::Step, QString::number(CurrentStep()));
+        setText(EditorText::Count, QString::number(LastStep()));
     });
 }
 
@@ -327,23 +320,26 @@ void SequenceEditor::goToStep(int index)
     ScrollBar1.setPosition(index);
 }
 
-// The table holds `count` steps from the file now: the cursors, the labels
-// and the step slider follow, as after a load.
-void SequenceEditor::showTakenSteps(int count, const QString& fileName)
+// The table holds the steps from the file now: the cursors, the labels and
+// the step slider follow, and the sliders show the step the editor stands
+// on, so that "dodaj" stores what the user sees.
+void SequenceEditor::showTakenSteps(std::span<const TStep> steps, const QString& fileName)
 {
-    emit stepsChanged(0, count - 1);
-    const int last = count - 1;
+    const int last = static_cast<int>(steps.size()) - 1;
+    m_sequence.take(steps);
     setText(EditorText::Count, QString::number(last));
-    setLastStep(last);
     ScrollBar1.setMax(last); // moves the step slider down to it if it stood higher
     setText(EditorText::ProgramName, SequenceFile::displayName(fileName));
+    ScrollBar1Change();
 }
 
 void SequenceEditor::LoadFile(const QString& fileName)
 {
     asCommand([&] {
         // The whole file is read and checked first; a failure changes nothing.
-        showTakenSteps(SequenceFile::load(fileName, m_table), fileName);
+        const auto read = std::make_unique<StepTable>();
+        const int count = SequenceFile::load(fileName, *read);
+        showTakenSteps(std::span<const TStep>(read->Steps.data(), static_cast<std::size_t>(count)), fileName);
         markSaved();
     });
 }
@@ -353,8 +349,7 @@ void SequenceEditor::ImportFile(const QString& fileName)
     asCommand([&] {
         // The whole file is read and checked first; a refusal changes nothing.
         const std::vector<TStep> steps = SequenceExport::importedSteps(fileName);
-        std::copy(steps.begin(), steps.end(), m_table.Steps.begin()); // the reader gives 1 to 1024 steps
-        showTakenSteps(static_cast<int>(steps.size()), fileName);
+        showTakenSteps(steps, fileName); // the reader gives 1 to 1024 steps
         // Not a load: the sequence is still to be saved as a .seq file.
         m_savedSequence.reset();
     });
@@ -363,7 +358,7 @@ void SequenceEditor::ImportFile(const QString& fileName)
 void SequenceEditor::SaveFile(const QString& typedName)
 {
     const QString fileName = SequenceFile::withSeqExtension(typedName);
-    SequenceFile::save(fileName, m_table);
+    SequenceFile::save(fileName, m_sequence.table());
     const QString shown = SequenceFile::displayName(fileName);
     setText(EditorText::ProgramName, shown);
     setText(EditorText::Status, SavedMessage + shown);
@@ -373,8 +368,8 @@ void SequenceEditor::SaveFile(const QString& typedName)
 SequenceEditor::Snapshot SequenceEditor::snapshot() const
 {
     Snapshot state;
-    state.currentStep = m_table.CurrentStep;
-    state.lastStep = m_table.LastStep;
+    state.currentStep = CurrentStep();
+    state.lastStep = LastStep();
     for (std::size_t k = 0; k < state.sliders.size(); ++k) {
         const SliderValue& value = slider(static_cast<EditorSlider>(k));
         state.sliders[k] = { value.Min(), value.Max(), value.Position() };
@@ -385,19 +380,19 @@ SequenceEditor::Snapshot SequenceEditor::snapshot() const
     return state;
 }
 
-void SequenceEditor::restore(const Snapshot& state, std::span<const StepRecord> records)
+void SequenceEditor::recordChanges(SequenceJournal* journal)
 {
-    // Records first, so that whoever hears of the cursors or sliders reads
-    // the table as it will stay; one report per run of adjacent records.
-    for (std::size_t k = 0; k < records.size(); ++k)
-        stepAt(records[k].index) = records[k].step;
-    for (std::size_t first = 0; first < records.size();) {
-        std::size_t last = first;
-        while (last + 1 < records.size() && records[last + 1].index == records[last].index + 1)
-            ++last;
-        emit stepsChanged(records[first].index, records[last].index);
-        first = last + 1;
-    }
+    m_sequence.setJournal(journal);
+}
+
+void SequenceEditor::restore(const Snapshot& state, const SequenceJournal& journal, Replay replay)
+{
+    // The sequence first, so that whoever hears of the cursors or sliders
+    // reads the table as it will stay.
+    if (replay == Replay::TakeBack)
+        journal.undo(m_sequence);
+    else
+        journal.redo(m_sequence);
 
     setCurrentStep(state.currentStep);
     setLastStep(state.lastStep);
@@ -431,5 +426,186 @@ void SequenceEditor::restoreSlider(EditorSlider which, const SliderState& state)
 
 QString SequenceEditor::proposedSaveName() const
 {
-    return m_programName + QStringLiteral(".seq");
+    return SequenceFile::withSeqExtension(m_programName);
+}
+
+TStep SequenceEditor::slidersAsStep() const
+{
+    TStep step {};
+    step.Time = ScrollBar2.Position();
+    const ServoPositions positions = servoPositions();
+    std::copy(positions.begin(), positions.end(), std::begin(step.Servo));
+    return step;
+}
+
+// The rows asked for, each once, in order; any that is no row is refused.
+std::vector<int> SequenceEditor::rowsOf(std::vector<int> rows) const
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (!rows.empty() && (rows.front() < 0 || rows.back() >= m_sequence.rowCount()))
+        throw RunError("Range check error");
+    return rows;
+}
+
+// After a list command: the count label shows LastStep, the step slider
+// ranges over the rows and stands at the focus, and navigation shows the
+// focused step even when the slider did not move (its record may have).
+StepSelection SequenceEditor::endListCommand(StepSelection selection)
+{
+    const int last = std::max(LastStep(), 0);
+    selection.focus = std::clamp(selection.focus, 0, last);
+    setText(EditorText::Count, QString::number(LastStep()));
+    ScrollBar1.setMax(last);
+    if (ScrollBar1.Position() != selection.focus)
+        ScrollBar1.setPosition(selection.focus);
+    else
+        ScrollBar1Change();
+    return selection;
+}
+
+template <typename Body> StepSelection SequenceEditor::asListCommand(Body&& body)
+{
+    StepSelection selection;
+    asCommand([&] {
+        const std::uint64_t revision = m_sequence.revision();
+        selection = body();
+        // A command that found nothing to change (a move at the edge, a
+        // value a step holds already) leaves the editor where it stands.
+        if (m_sequence.revision() != revision)
+            selection = endListCommand(selection);
+    });
+    return selection;
+}
+
+StepSelection SequenceEditor::insertStep(int row)
+{
+    return asListCommand([&] {
+        const TStep pose = slidersAsStep();
+        m_sequence.insertSteps(row, std::span<const TStep>(&pose, 1));
+        return StepSelection { { row }, row };
+    });
+}
+
+StepSelection SequenceEditor::storeSliders(int row)
+{
+    return asListCommand([&] {
+        rowsOf({ row });
+        writeStep(row, slidersAsStep());
+        return StepSelection { { row }, row };
+    });
+}
+
+StepSelection SequenceEditor::duplicateSteps(std::vector<int> rows)
+{
+    return asListCommand([&] {
+        rows = rowsOf(std::move(rows));
+        if (rows.empty())
+            return StepSelection { {}, CurrentStep() };
+        std::vector<TStep> copies;
+        copies.reserve(rows.size());
+        for (const int row : rows)
+            copies.push_back(stepAt(row));
+        const int first = rows.back() + 1;
+        m_sequence.insertSteps(first, copies);
+        StepSelection selection { {}, first };
+        for (int k = 0; k < static_cast<int>(copies.size()); ++k)
+            selection.rows.push_back(first + k);
+        return selection;
+    });
+}
+
+StepSelection SequenceEditor::removeSteps(std::vector<int> rows)
+{
+    return asListCommand([&] {
+        rows = rowsOf(std::move(rows));
+        if (rows.empty())
+            return StepSelection { {}, CurrentStep() };
+        if (static_cast<int>(rows.size()) >= m_sequence.rowCount())
+            throw RunError(LastStepStaysMessage.toStdString());
+        // Runs of adjacent rows, the last first, so the rows before them keep their numbers.
+        for (std::size_t end = rows.size(); end > 0;) {
+            std::size_t begin = end - 1;
+            while (begin > 0 && rows[begin - 1] == rows[begin] - 1)
+                --begin;
+            m_sequence.removeSteps(rows[begin], static_cast<int>(end - begin));
+            end = begin;
+        }
+        const int focus = std::min(rows.front(), m_sequence.rowCount() - 1);
+        return StepSelection { { focus }, focus };
+    });
+}
+
+StepSelection SequenceEditor::moveSteps(std::vector<int> rows, int by, int focus)
+{
+    return asListCommand([&] {
+        rows = rowsOf(std::move(rows));
+        if (rows.empty() || (by != -1 && by != 1))
+            return StepSelection { rows, focus };
+        if ((by < 0 && rows.front() == 0) || (by > 0 && rows.back() == m_sequence.rowCount() - 1))
+            return StepSelection { rows, focus }; // a run at the edge: nothing moves
+        const bool focusMoves = std::binary_search(rows.begin(), rows.end(), focus);
+        // Each run of adjacent rows passes its neighbour: the neighbour goes
+        // round it. Upwards the first run first, downwards the last first.
+        const auto moveRun = [&](std::size_t begin, std::size_t end) {
+            if (by < 0)
+                m_sequence.moveStep(rows[begin] - 1, rows[end - 1]);
+            else
+                m_sequence.moveStep(rows[end - 1] + 1, rows[begin]);
+        };
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        for (std::size_t begin = 0; begin < rows.size();) {
+            std::size_t end = begin + 1;
+            while (end < rows.size() && rows[end] == rows[end - 1] + 1)
+                ++end;
+            runs.emplace_back(begin, end);
+            begin = end;
+        }
+        if (by < 0)
+            for (const auto& [begin, end] : runs)
+                moveRun(begin, end);
+        else
+            for (auto run = runs.rbegin(); run != runs.rend(); ++run)
+                moveRun(run->first, run->second);
+        for (int& row : rows)
+            row += by;
+        return StepSelection { rows, focusMoves ? focus + by : focus };
+    });
+}
+
+QByteArray SequenceEditor::copySteps(std::vector<int> rows) const
+{
+    return StepsCsv::encodeRows(m_sequence.table(), rowsOf(std::move(rows)));
+}
+
+StepSelection SequenceEditor::pasteSteps(int row, const QByteArray& text)
+{
+    return asListCommand([&] {
+        // Read and checked whole before anything changes.
+        const std::vector<TStep> steps = StepsCsv::decode(text, StepsCsv::StepNumbers::Ignored);
+        m_sequence.insertSteps(row, steps);
+        StepSelection selection { {}, row };
+        for (int k = 0; k < static_cast<int>(steps.size()); ++k)
+            selection.rows.push_back(row + k);
+        return selection;
+    });
+}
+
+StepSelection SequenceEditor::setStepValues(std::vector<int> rows, int field, int value, int focus)
+{
+    return asListCommand([&] {
+        rows = rowsOf(std::move(rows));
+        const SliderValue& range = field == TimeField ? ScrollBar2 : ScrollBar3;
+        if (field < 0 || field > TimeField || value < range.Min() || value > range.Max())
+            throw RunError("Range check error");
+        for (const int row : rows) {
+            TStep changed = stepAt(row);
+            if (field == TimeField)
+                changed.Time = value;
+            else
+                changed.Servo[field] = static_cast<std::uint16_t>(value);
+            writeStep(row, changed);
+        }
+        return StepSelection { rows, focus };
+    });
 }

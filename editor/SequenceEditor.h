@@ -2,6 +2,7 @@
 #pragma once
 
 #include "editor/SliderValue.h"
+#include "editor/StepSequence.h"
 #include "link/CommandFrame.h"
 #include "model/StepTable.h"
 
@@ -12,6 +13,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <vector>
 
 // The editor's sliders: the step and step-time sliders, the servos A..H and
 // the trim, in the order of EditorSlider's values.
@@ -24,20 +26,26 @@ inline constexpr int EditorSliderCount = 11;
 // "reset" the count reads "0" while LastStep is 1.
 enum class EditorText { Step, Count, ProgramName, Status };
 
-// One record of the step table at its index.
-struct StepRecord {
-    int index;
-    TStep step;
+// A field of a step as the step list edits it: a servo channel (0..7) or the time.
+inline constexpr int TimeField = ServoCount;
+
+// Rows of the step list to select after a command, and the one to focus.
+struct StepSelection {
+    std::vector<int> rows;
+    int focus = 0;
+    bool operator==(const StepSelection&) const = default;
 };
 
-// The sequence and everything that edits it, without a window: the step
-// table with its cursors, the values of the main window's sliders, its texts,
-// and the live writer of the command frame. Each command keeps the order of
-// its steps, so the slider semantics decide which handlers run in turn; a
-// failure is thrown with whatever was done before it left done.
+// Everything that edits the sequence, without a window: the values of the
+// main window's sliders, its texts, the live writer of the command frame,
+// and the commands of the main window and of the step list, all working on
+// the sequence (StepSequence), which this editor owns. Each command keeps
+// the order of its steps, so the slider semantics decide which handlers run
+// in turn; a failure is thrown with whatever was done before it left done.
 //
 // Views draw what the signals report and pass user actions in: a slider
-// moved by the user is a setPosition on its value here.
+// moved by the user is a setPosition on its value here. A list of the steps
+// follows the sequence's own row reports (sequence()).
 class SequenceEditor : public QObject {
     Q_OBJECT
 
@@ -96,9 +104,10 @@ public:
     const SliderValue& slider(EditorSlider which) const;
     std::array<SliderValue*, ServoCount> servoSliders();
 
-    const StepTable& table() const { return m_table; }
-    std::int32_t CurrentStep() const { return m_table.CurrentStep; }
-    std::int32_t LastStep() const { return m_table.LastStep; }
+    const StepSequence& sequence() const { return m_sequence; }
+    const StepTable& table() const { return m_sequence.table(); }
+    std::int32_t CurrentStep() const { return m_sequence.CurrentStep(); }
+    std::int32_t LastStep() const { return m_sequence.LastStep(); }
     const TStep& step(int index) const; // throws "Range check error" outside the table
 
     QString text(EditorText which) const;
@@ -123,8 +132,40 @@ public:
     void FormCreate();
     // Moves the editor to a step as moving the step slider there does; the
     // slider's range is first widened to reach it, so any step of the
-    // sequence (0..LastStep) can be chosen from a list of them.
+    // sequence (0..LastStep) can be chosen from a list of them. It changes
+    // no step, so it is no undo step either.
     void goToStep(int index);
+
+    // The step list's commands. Rows are rows of the sequence, in any order;
+    // `focus` is the list's focused row. Each ends at the row it returns as
+    // the focus, as navigation leaves it: the count label shows LastStep,
+    // the step slider ranges over 0..LastStep and stands at the focus, and
+    // the sliders show that step. One that finds nothing to change changes
+    // nothing, the editor's place included. A command that would make more than 1024
+    // steps is refused whole (TableFullMessage), as is removing every step.
+    //
+    // "Wstaw krok": a step holding the sliders' pose and time before `row`
+    // (rowCount: after the last).
+    StepSelection insertStep(int row);
+    // "Zapisz suwaki w kroku": the sliders into that step alone.
+    StepSelection storeSliders(int row);
+    // "Powiel": copies of the steps right after the last of them.
+    StepSelection duplicateSteps(std::vector<int> rows);
+    // "Usuń": the steps go; the later ones move up.
+    StepSelection removeSteps(std::vector<int> rows);
+    // "W górę" (by -1) and "W dół" (by +1): each run of adjacent rows moves
+    // by one, past its neighbour. Nothing moves when a run is at the edge.
+    StepSelection moveSteps(std::vector<int> rows, int by, int focus);
+    // "Kopiuj": the steps as a steps table (model/StepsCsv.h) numbered as in
+    // the sequence.
+    QByteArray copySteps(std::vector<int> rows) const;
+    // "Wklej": a steps table read as an import reads it, its step numbers
+    // ignored, inserted before `row`. Text that is no steps table is refused
+    // whole, naming the line and the field.
+    StepSelection pasteSteps(int row, const QByteArray& text);
+    // A value typed into a cell: the same field of every row (positions
+    // 0..511, time 1..255, the sliders' ranges).
+    StepSelection setStepValues(std::vector<int> rows, int field, int value, int focus);
 
     // "Otwórz" in the open dialog: reads and checks the whole file, then
     // takes its records. A failure (InOutError) changes nothing.
@@ -138,46 +179,58 @@ public:
     // as unsaved. A refused file (a RunError naming the line and the field,
     // or why the file could not be read) changes nothing.
     void ImportFile(const QString& fileName);
-    // The name "Zapisz" in the menu proposes: the program name and ".seq".
+    // The name "Zapisz" in the menu proposes: the program name, with ".seq"
+    // added unless it holds it already (after opening "taniec.seq" it is
+    // "taniec.seq").
     QString proposedSaveName() const;
 
     void setStatusText(const QString& text);
 
     // The state as it stands, document included.
     Snapshot snapshot() const;
-    // Puts back a state taken earlier, with the records that differ from it.
-    // The records are written first; the step slider then takes its range and
-    // position without navigating, and the frame follows the servo sliders as
-    // it does after navigation: each servo slider that moves runs its
-    // handler, one that stays runs nothing. The unsaved state is computed
+    // Changes of the sequence from now on are written into `journal` (null: none).
+    void recordChanges(SequenceJournal* journal);
+    // Puts back a state taken earlier: the sequence's changes in `journal`
+    // are taken back (or made again) first; the step slider then takes its
+    // range and position without navigating, and the frame follows the servo
+    // sliders as it does after navigation: each servo slider that moves runs
+    // its handler, one that stays runs nothing. The unsaved state is computed
     // again from the sequence.
-    void restore(const Snapshot& state, std::span<const StepRecord> records);
+    enum class Replay { TakeBack, MakeAgain };
+    void restore(const Snapshot& state, const SequenceJournal& journal, Replay replay);
 
     // The live frame: the eight servo sliders and the trim slider.
     void BuildLiveFrame();
 
-    // Status text when "dodaj" has filled the last step of the table.
-    static inline const QString TableFullMessage = QStringLiteral("Tablica kroków pełna (1024 kroki)");
+    // Status text when "dodaj" has filled the last step of the table, and the
+    // refusal of a list command that would go beyond it.
+    static inline const QString TableFullMessage = StepSequence::TableFullMessage;
+    static inline const QString LastStepStaysMessage = QStringLiteral("Sekwencja musi mieć co najmniej jeden krok");
     static inline const QString SavedMessage = QStringLiteral("Zapisano do pliku ");
 
 signals:
     // A slider's range or position changed; its value label shows the position.
     void sliderChanged(EditorSlider which);
     void textChanged(EditorText which);
-    // Records first..last of the table were written.
+    // Records first..last of the table were written. Rows inserted, removed
+    // or moved are told by the sequence alone (sequence()).
     void stepsChanged(int first, int last);
     // CurrentStep or LastStep changed.
     void cursorsChanged();
     void modifiedChanged(bool modified);
 
 private:
-    TStep& stepAt(int index);
+    const TStep& stepAt(int index) const;
     void writeStep(int index, const TStep& value);
+    TStep slidersAsStep() const;
+    std::vector<int> rowsOf(std::vector<int> rows) const;
+    StepSelection endListCommand(StepSelection selection);
+    template <typename Body> StepSelection asListCommand(Body&& body);
     void setCurrentStep(std::int32_t index);
     void setLastStep(std::int32_t index);
     void setText(EditorText which, const QString& text);
     void showPose(const TStep& step);
-    void showTakenSteps(int count, const QString& fileName);
+    void showTakenSteps(std::span<const TStep> steps, const QString& fileName);
     void markSaved();
     void refreshModified();
     void afterCommand();
@@ -188,7 +241,7 @@ private:
     void restoreSlider(EditorSlider which, const SliderState& state);
 
     CommandFrame& m_frame;
-    StepTable m_table;
+    StepSequence m_sequence;
     QString m_stepText = QStringLiteral("0");
     QString m_countText = QStringLiteral("0");
     QString m_programName = QStringLiteral(" nowy ");

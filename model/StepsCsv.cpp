@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -190,11 +191,15 @@ std::vector<std::string_view> linesOf(std::string_view text)
 }
 
 // The first line decides; a file of one kind never holds the other
-// character, except as a decimal comma in a ";" file.
+// character, except as a decimal comma in a ";" file. A spreadsheet's
+// clipboard separates its cells by tabs.
 char separatorOf(std::string_view firstLine)
 {
     const auto semicolons = std::count(firstLine.begin(), firstLine.end(), ';');
     const auto commas = std::count(firstLine.begin(), firstLine.end(), ',');
+    const auto tabs = std::count(firstLine.begin(), firstLine.end(), '\t');
+    if (tabs > semicolons && tabs > commas)
+        return '\t';
     return commas > semicolons ? ',' : ';';
 }
 
@@ -270,7 +275,7 @@ void checkShape(int line, std::string_view text, const std::vector<std::string_v
     if (trimmed(text).empty())
         refuse(line, StepField, "pusty wiersz");
     const char other = separator == ';' ? ',' : ';';
-    const std::size_t checked = std::min<std::size_t>(fields.size(), FieldCount);
+    const std::size_t checked = separator == '\t' ? 0 : std::min<std::size_t>(fields.size(), FieldCount);
     for (std::size_t field = 0; field < checked; ++field) {
         const std::string_view shown = trimmed(fields[field]);
         if (fields[field].find(other) != std::string_view::npos)
@@ -302,12 +307,12 @@ void checkHeader(const std::vector<std::string_view>& fields)
     }
 }
 
-TStep stepOf(int line, int index, const std::vector<std::string_view>& fields)
+TStep stepOf(int line, int index, const std::vector<std::string_view>& fields, StepNumbers numbers)
 {
     const Number number = parse(valueOf(fields[StepField]));
-    if (number.form != Number::Integer)
+    if (numbers == StepNumbers::InOrder && number.form != Number::Integer)
         numberIn(line, StepField, fields[StepField], index, index); // says what is wrong
-    if (number.value != index)
+    if (numbers == StepNumbers::InOrder && number.value != index)
         refuse(line, StepField,
             quoted(trimmed(fields[StepField])) + " zamiast " + decimal(index) + " (kroki są numerowane po kolei od 0)");
 
@@ -328,11 +333,21 @@ QByteArray encode(const StepTable& table, int count)
     if (count > StepCapacity)
         throw RunError("Range check error");
     count = std::max(count, 0);
+    std::vector<int> rows(static_cast<std::size_t>(count));
+    for (int index = 0; index < count; ++index)
+        rows[static_cast<std::size_t>(index)] = index;
+    return encodeRows(table, rows);
+}
+
+QByteArray encodeRows(const StepTable& table, std::span<const int> indices)
+{
+    if (std::any_of(indices.begin(), indices.end(), [](int index) { return index < 0 || index >= StepCapacity; }))
+        throw RunError("Range check error");
     constexpr qsizetype LongestRow = 66;
     QByteArray out;
-    out.reserve(qsizetype { sizeof Header } + 2 + qsizetype { count } * LongestRow);
+    out.reserve(qsizetype { sizeof Header } + 2 + static_cast<qsizetype>(indices.size()) * LongestRow);
     out.append(Header).append(LineEnd);
-    for (int index = 0; index < count; ++index) {
+    for (const int index : indices) {
         const TStep& step = table.Steps[static_cast<std::size_t>(index)];
         appendNumber(out, index);
         for (const std::uint16_t position : step.Servo) {
@@ -346,7 +361,7 @@ QByteArray encode(const StepTable& table, int count)
     return out;
 }
 
-std::vector<TStep> decode(const QByteArray& bytes)
+std::vector<TStep> decode(const QByteArray& bytes, StepNumbers numbers)
 {
     if (bytes.size() > MaxFileSize)
         throw RunError("Plik jest za duży na tabelę kroków (ponad " + decimal(MaxFileSize / 1024) + " KiB)");
@@ -382,7 +397,7 @@ std::vector<TStep> decode(const QByteArray& bytes)
             refuse(line, StepField, "więcej niż " + decimal(StepCapacity) + " kroki");
         splitFields(lines[row], separator, fields);
         checkShape(line, lines[row], fields, separator);
-        steps.push_back(stepOf(line, index, fields));
+        steps.push_back(stepOf(line, index, fields, numbers));
     }
     return steps;
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <span>
 #include <vector>
 
 // The steps of a sequence as a CSV table for spreadsheets, one row per step:
@@ -37,6 +38,13 @@ inline constexpr qsizetype MaxFileSize = 256 * 1024;
 // less (LastStep < 0) gives the header alone. A count above the table's
 // capacity is a range error: nothing outside the table is read.
 QByteArray encode(const StepTable& table, int count);
+// The header and the rows of the steps at `indices`, in that order, each
+// numbered by its index: the steps a list has selected, for the clipboard.
+QByteArray encodeRows(const StepTable& table, std::span<const int> indices);
+
+// Whether the "krok" column must number the rows 0, 1, 2, ... (a file
+// imported as the whole sequence) or is ignored (steps pasted among others).
+enum class StepNumbers { InOrder, Ignored };
 
 // Reads a steps table back. Accepted beyond what encode() writes:
 // - "," as the separator instead of ";": the first line decides (the one of
@@ -44,6 +52,8 @@ QByteArray encode(const StepTable& table, int count);
 // - no header: the first line is the header when none of its fields is a
 //   number; it must then name the ten columns as encode() does, in any case;
 // - a UTF-8 byte order mark, LF or CRLF line ends, blank lines at the end;
+// - a tab as the separator, as a spreadsheet's clipboard has it (more tabs
+//   than ";" and "," on the first line);
 // - spaces and tabs around a field, and one pair of double quotes around its
 //   value ("12"; inside the quotes the number alone, so a separator inside
 //   them belongs to that field and makes it no number);
@@ -60,6 +70,6 @@ QByteArray encode(const StepTable& table, int count);
 // long, in UTF-16, or with line ends of a lone CR.
 // Nothing is returned then; on success the steps in order, which the caller
 // copies into Steps[0..n-1], setting LastStep to n - 1.
-std::vector<TStep> decode(const QByteArray& bytes);
+std::vector<TStep> decode(const QByteArray& bytes, StepNumbers numbers = StepNumbers::InOrder);
 
 } // namespace StepsCsv

@@ -69,6 +69,82 @@ void Trajectory::stepsChanged(int first, int last)
     m_dirtyLast = std::max(m_dirtyLast, last);
 }
 
+std::optional<int> Trajectory::firstStaleStep() const
+{
+    if (!m_valid)
+        return 0;
+    std::optional<int> first;
+    if (m_dirtyFirst <= m_dirtyLast)
+        first = m_dirtyFirst;
+    if (m_table.LastStep != m_lastStep) {
+        const int end = std::min(m_lastStep, m_table.LastStep) + 1;
+        first = first ? std::min(*first, end) : end;
+    }
+    return first;
+}
+
+// The kept moves from `fromMove` on now play steps `by` further on: their
+// checkpoints and failures are renumbered, so that a rerun meets them again.
+void Trajectory::renumber(std::size_t fromMove, std::int32_t by)
+{
+    for (std::size_t i = fromMove; i < m_moves.size(); ++i) {
+        m_moves[i].before.PlayStep += by;
+        for (RecordedFailure& failure : m_moves[i].failures)
+            failure.step += by;
+    }
+}
+
+void Trajectory::stepsInserted(int first, int count)
+{
+    if (count <= 0)
+        return;
+    if (m_valid) {
+        // Move j plays into step j + 1: the moves into the rows from `first`
+        // on are those from index first - 1. New moves into the new rows
+        // are left empty; they lie in the stretch that reruns.
+        const std::size_t at = static_cast<std::size_t>(std::clamp<std::int64_t>(first - 1, 0, std::ssize(m_moves)));
+        renumber(at, count);
+        m_moves.insert(m_moves.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::size_t>(count), Segment {});
+        m_lastStep += count;
+        if (m_dirtyFirst <= m_dirtyLast) {
+            if (m_dirtyFirst >= first)
+                m_dirtyFirst += count;
+            if (m_dirtyLast >= first)
+                m_dirtyLast += count;
+        }
+    }
+    // The new rows, and the row after them, which now follows another step.
+    stepsChanged(first, first + count);
+}
+
+void Trajectory::stepsRemoved(int first, int count)
+{
+    if (count <= 0)
+        return;
+    if (m_valid) {
+        // The moves into the removed rows go; removed from step 0 on, the
+        // move into the new step 0 goes too (it is the starting pose now).
+        const auto begin = std::clamp<std::int64_t>(first - 1, 0, std::ssize(m_moves));
+        const auto end = std::clamp<std::int64_t>(begin + count, 0, std::ssize(m_moves));
+        m_moves.erase(m_moves.begin() + begin, m_moves.begin() + end);
+        renumber(static_cast<std::size_t>(begin), -count);
+        m_lastStep -= count;
+        const auto shifted
+            = [first, count](int step) { return step >= first + count ? step - count : std::min(step, first); };
+        if (m_dirtyFirst <= m_dirtyLast) {
+            m_dirtyFirst = shifted(m_dirtyFirst);
+            m_dirtyLast = shifted(m_dirtyLast);
+        }
+    }
+    // The row that now follows the step before the removed ones.
+    stepsChanged(first, first);
+}
+
+void Trajectory::stepMoved(int from, int to)
+{
+    stepsChanged(std::min(from, to), std::max(from, to));
+}
+
 // One tick of the engine on m_state. False when it failed; the failure's
 // text is handed back and whatever the tick did before it stays done.
 bool Trajectory::tickOnce(std::string& failure)
@@ -148,8 +224,10 @@ void Trajectory::update()
     const bool wasValid = m_valid;
     m_valid = true;
 
-    if (wasValid && restart >= static_cast<std::int64_t>(m_moves.size()))
+    if (wasValid && restart >= static_cast<std::int64_t>(m_moves.size())) {
+        recountStarts();
         return; // only steps after the run changed
+    }
 
     std::vector<Segment> old = std::move(m_moves);
     m_moves.clear();

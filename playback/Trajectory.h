@@ -69,10 +69,25 @@ public:
     Trajectory(const Trajectory&) = delete;
     Trajectory& operator=(const Trajectory&) = delete;
 
+    // What the table's owner reports; each only notes what changed (cheap,
+    // whatever the table), and the next update() reruns from there.
     // Steps first..last of the table were written. LastStep is read again by
-    // every update, so a change of it needs no call.
+    // every update, so a change of it alone needs no call.
     void stepsChanged(int first, int last);
-    // Brings the run up to date with the table.
+    // Rows first..first+count-1 were inserted (the later ones moved down,
+    // LastStep grew by count) or removed (the later ones moved up). The moves
+    // into the rows that moved are kept, renumbered: an insert or a removal
+    // at step k reruns only the moves around k, until the run meets its old
+    // course again.
+    void stepsInserted(int first, int count);
+    void stepsRemoved(int first, int count);
+    // One row taken out at `from` and put back at `to`.
+    void stepMoved(int from, int to);
+    // The first step whose move is to be worked out again by the next
+    // update(), if any: the run before it stands.
+    std::optional<int> firstStaleStep() const;
+    // Brings the run up to date with the table: reruns the engine from the
+    // first stale step, keeping the moves before it.
     void update();
 
     std::int64_t tickCount();
@@ -120,6 +135,7 @@ private:
     };
 
     bool runMove(Segment& segment);
+    void renumber(std::size_t fromMove, std::int32_t by);
     bool tickOnce(std::string& failure);
     void seek(int index, std::int64_t offset);
     void recountStarts();

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of the program point one way:
-#   model <- link, playback <- editor <- ui (with the playback window) <- app
+#   model <- link, playback <- editor <- ui <- app
 # Each folder may include its own headers and those of the layers below it.
 # Run as: cmake -DSOURCE_DIR=<repository> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -10,21 +10,15 @@ set(allowed_link "model;link")
 set(allowed_playback "model;playback")
 set(allowed_editor "model;link;playback;editor")
 
-# The playback window lives beside the engine but is a window.
-set(windows_in_playback "playback/Unit4.h;playback/Unit4.cpp")
-
 set(failures "")
 foreach(layer model link playback editor)
   file(GLOB sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
   foreach(source IN LISTS sources)
-    if(source IN_LIST windows_in_playback)
-      continue()
-    endif()
     file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+/")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"/]+)/.*" "\\1" folder "${line}")
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" header "${line}")
-      if(NOT folder IN_LIST allowed_${layer} OR header IN_LIST windows_in_playback)
+      if(NOT folder IN_LIST allowed_${layer})
         list(APPEND failures "${source} includes ${header}")
       endif()
     endforeach()

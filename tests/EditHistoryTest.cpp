@@ -94,13 +94,13 @@ private:
 
 // ----- Every command, undone and done again.
 
-enum class Command { Dodaj, Zapetl, Reset, Nowy, LoadFiveSteps, ImportFiveSteps, GoToStep };
+enum class Command { Dodaj, Zapetl, Reset, Nowy, LoadFiveSteps, ImportFiveSteps };
 
 struct RoundTripCase {
     const char* name;
     const char* start; // a script run straight on the editor: no undo steps
     Command command;
-    int step; // for GoToStep
+    int step; // unused
     const char* text; // on the undo stack
 };
 
@@ -132,9 +132,6 @@ const RoundTripCase roundTripCases[] = {
     { "import_above_the_new_last_step", "10 steps", Command::ImportFiveSteps, 0, "import piec.csv" },
     { "import_below_the_new_last_step", "3 steps K1", Command::ImportFiveSteps, 0, "import piec.csv" },
     { "import_after_nowy", "nowy", Command::ImportFiveSteps, 0, "import piec.csv" },
-    // Widens the step slider to reach a step it could not.
-    { "go_past_the_step_slider", "5 steps K2 dodaj", Command::GoToStep, 4, "przejście do kroku 4" },
-    { "go_back_to_step_0", "3 steps J-4", Command::GoToStep, 0, "przejście do kroku 0" },
 };
 
 class RoundTrips : public HistoryTest, public ::testing::WithParamInterface<RoundTripCase> {
@@ -154,8 +151,6 @@ protected:
             return history.load(fileOfSteps(QStringLiteral("piec.seq"), 5));
         case Command::ImportFiveSteps:
             return history.importSteps(fileOfSteps(QStringLiteral("piec.csv"), 5));
-        case Command::GoToStep:
-            return history.goToStep(c.step);
         }
     }
 };
@@ -191,7 +186,7 @@ TEST_F(HistoryTest, AChainOfCommandsUndoesStepByStepAndRedoesToTheEnd)
     const std::pair<const char*, std::function<void()>> chain[] = {
         { "A100 T5", [&] { history.dodaj(); } },
         { "A200 T3", [&] { history.dodaj(); } },
-        { "B7", [&] { history.goToStep(0); } },
+        { "B7", [&] { history.reset(); } },
         { "", [&] { history.zapetl(); } },
         { "C9", [&] { history.load(file); } },
         { "K1", [&] { history.reset(); } },
@@ -222,7 +217,7 @@ TEST_F(HistoryTest, AChainOfCommandsUndoesStepByStepAndRedoesToTheEnd)
 TEST_F(HistoryTest, TheFrameAfterUndoIsTheFrameNavigationBuilds)
 {
     run("A100 T5 dodaj A200 T3 dodaj K1 J3");
-    history.goToStep(0); // A 200 -> 100
+    history.reset(); // navigation to step 0: A 200 -> 100
     run("J-2"); // the trim is not part of undo; the frame carries it as it stands
     history.undo();
     EXPECT_EQ(editor.ScrollBar3.Position(), 200);
@@ -249,7 +244,7 @@ TEST_F(HistoryTest, TheFrameStaysWhenNoServoSliderMoves)
 TEST_F(HistoryTest, UndoRunsTheHandlerOfEachServoSliderThatMovesOnce)
 {
     run("A100 B50 T5 dodaj A300 dodaj");
-    history.goToStep(0); // only A moves: 300 -> 100
+    history.reset(); // navigation to step 0: only A moves, 300 -> 100
     int rebuilt = 0;
     QObject::connect(&editor, &SequenceEditor::sliderChanged, [&](EditorSlider which) {
         if (which >= EditorSlider::ServoA && which <= EditorSlider::ServoH)
@@ -271,7 +266,7 @@ TEST_F(HistoryTest, SliderMovesAndCommandsThatChangeNothingAreNoSteps)
     history.zapetl();
     ASSERT_EQ(history.stack().count(), 1);
     history.zapetl(); // copies step 0 onto itself: nothing changes
-    history.goToStep(editor.ScrollBar1.Position()); // already there
+    editor.goToStep(1); // choosing a step changes none
     EXPECT_EQ(history.stack().count(), 1);
     EXPECT_EQ(undoText(), "zapętl");
 }
@@ -288,7 +283,7 @@ TEST_F(HistoryTest, AFailedCommandThatChangedNothingLeavesNoStepAndKeepsRedo)
     partial.close();
 
     EXPECT_THROW(history.load(partial.fileName()), InOutError);
-    EXPECT_THROW(history.goToStep(StepCapacity), RunError);
+    EXPECT_THROW(history.removeSteps({ StepCapacity }), RunError);
     EXPECT_EQ(state(), before);
     EXPECT_EQ(history.stack().count(), 1);
     EXPECT_EQ(redoText(), "dodaj");
@@ -369,7 +364,7 @@ TEST_F(HistoryTest, TheOldestStepsGoPastTheLimit)
     history.dodaj(); // the step that goes
     const EditorState afterFirst = state();
     for (int i = 0; i < EditHistory::UndoLimit; ++i)
-        history.goToStep(i % 2);
+        history.setStepValues({ 0 }, 0, 5 + i % 2, 0);
     EXPECT_EQ(history.stack().count(), EditHistory::UndoLimit);
     while (history.stack().canUndo())
         history.undo();
@@ -422,7 +417,7 @@ TEST_F(HistoryTest, UndoingALoadOrNowyBringsBackTheDocumentBefore)
     editor.SaveFile(path(QStringLiteral("walc")));
     history.undo();
     EXPECT_EQ(editor.text(EditorText::ProgramName), "walc.seq");
-    EXPECT_EQ(editor.proposedSaveName(), "walc.seq.seq");
+    EXPECT_EQ(editor.proposedSaveName(), "walc.seq");
     EXPECT_TRUE(editor.isModified());
     history.redo();
     EXPECT_FALSE(editor.isModified());

@@ -198,9 +198,9 @@ TEST_F(FilesTest, OpenLoadsTheSelectedFileAndShowsItsLastStep)
     EXPECT_EQ(main.Label14->caption(), QStringLiteral("piec.seq"));
     EXPECT_TRUE(main.isEnabled());
     EXPECT_FALSE(open.isVisible());
-    // "Zapisz" then proposes the label followed by ".seq".
+    // "Zapisz" then proposes the opened name, ".seq" not doubled.
     main.zapisz1->trigger();
-    EXPECT_EQ(saveAs.Edit1->text(), QStringLiteral("piec.seq.seq"));
+    EXPECT_EQ(saveAs.Edit1->text(), QStringLiteral("piec.seq"));
 }
 
 TEST_F(FilesTest, ZapiszRightAfterStartProposesTheInitialLabelAndSavesUnderIt)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "playback/Unit4.h"
 #include "support/ErrorRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
 #include "ui/AutoLabel.h"
+#include "ui/Unit4.h"
 #include "ui/robot.h"
 
 #include <QApplication>

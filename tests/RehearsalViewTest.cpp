@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/Rehearsal.h"
 #include "playback/Trajectory.h"
-#include "playback/Unit4.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
 #include "ui/RehearsalControls.h"
@@ -9,6 +8,7 @@
 #include "ui/SequenceView.h"
 #include "ui/ServoGuardDialog.h"
 #include "ui/StepListModel.h"
+#include "ui/Unit4.h"
 #include "ui/robot.h"
 
 #include <QAction>

@@ -239,19 +239,23 @@ TEST_F(EditorFilesTest, LoadSetsTheCountTheSliderRangeAndTheName)
     EXPECT_EQ(editor.ScrollBar1.Position(), 4);
     EXPECT_EQ(editor.ScrollBar3.Position(), 304);
     EXPECT_EQ(editor.text(EditorText::ProgramName), "piec.seq");
-    EXPECT_EQ(editor.proposedSaveName(), "piec.seq.seq");
+    EXPECT_EQ(editor.proposedSaveName(), "piec.seq"); // the opened name, not doubled
     EXPECT_EQ(editor.step(5).Servo[0], 50); // the records after the file's stay
 }
 
-// Standing at or below the new last step, the sliders keep what they showed.
-TEST_F(EditorFilesTest, LoadBelowTheStepSliderLeavesTheSliders)
+// Standing at or below the new last step, the sliders show the loaded
+// record there, so "dodaj" stores what the user sees.
+TEST_F(EditorFilesTest, LoadBelowTheStepSliderShowsTheLoadedStep)
 {
-    run("3 steps K1");
+    run("3 steps K1 zapetl");
     editor.LoadFile(fileOfSteps(QStringLiteral("piec.seq"), 5));
     EXPECT_EQ(editor.ScrollBar1.Position(), 1);
-    EXPECT_EQ(editor.ScrollBar3.Position(), 10);
-    run("dodaj"); // stores the old slider values over the loaded record
-    EXPECT_EQ(editor.step(1).Servo[0], 10);
+    EXPECT_EQ(editor.CurrentStep(), 1);
+    EXPECT_EQ(editor.ScrollBar3.Position(), 301);
+    EXPECT_EQ(editor.ScrollBar2.Position(), 1); // the file's time 0, as the slider shows it
+    run("dodaj");
+    EXPECT_EQ(editor.step(1).Servo[0], 301);
+    EXPECT_EQ(editor.step(2).Servo[0], 301);
 }
 
 TEST_F(EditorFilesTest, SaveWritesTheSequenceAndNamesIt)

@@ -353,7 +353,7 @@ TEST_P(ImportRefusals, ChangeNothingAndNameTheLineAndField)
 {
     const RefusedImport& c = GetParam();
     loadTable(editor, tableOf({ { 100, 2 }, { 200, 3 } }));
-    history.goToStep(1);
+    history.dodaj();
     const QString file = path(QStringLiteral("zly.csv"));
     const std::shared_ptr<void> planted = c.plant(file);
     const EditorState before = stateOf(editor);
@@ -363,7 +363,7 @@ TEST_P(ImportRefusals, ChangeNothingAndNameTheLineAndField)
     EXPECT_EQ(errors.messages(), QStringList { QString::fromUtf8(c.message) });
     EXPECT_TRUE(stateOf(editor) == before);
     EXPECT_EQ(history.stack().count(), 1);
-    EXPECT_EQ(history.stack().undoText(), "przejście do kroku 1");
+    EXPECT_EQ(history.stack().undoText(), "dodaj");
     if (std::string(c.name) == "fifo") {
         EXPECT_FALSE(static_cast<const PlantedFifo*>(planted.get())->readerWasStuck());
     }

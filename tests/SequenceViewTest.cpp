@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/SequenceView.h"
 #include "playback/Trajectory.h"
-#include "playback/Unit4.h"
 #include "support/EditorScript.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
@@ -10,6 +9,7 @@
 #include "ui/SequenceChart.h"
 #include "ui/Slider.h"
 #include "ui/StepListModel.h"
+#include "ui/Unit4.h"
 #include "ui/robot.h"
 
 #include <QAction>

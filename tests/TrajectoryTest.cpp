@@ -429,3 +429,98 @@ TEST(TrajectoryUpdate, HugeFileTimesAreSteppedOver)
 }
 
 } // namespace
+
+namespace {
+
+// Rows inserted, removed and moved through the sequence, told to the
+// trajectory as a view tells it: the run always equals a fresh one.
+TEST(TrajectoryUpdate, RowsInsertedRemovedAndMovedGiveTheFreshRun)
+{
+    std::mt19937 random(4242);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto randomStep = [&] {
+        TStep step {};
+        for (std::uint16_t& position : step.Servo)
+            position = static_cast<std::uint16_t>(uniform(0, 511));
+        const int kind = uniform(0, 9);
+        step.Time = kind < 3 ? 1 : kind == 3 ? 0 : uniform(2, 5);
+        return step;
+    };
+    StepSequence sequence;
+    std::vector<TStep> start;
+    for (int k = 0; k < 10; ++k)
+        start.push_back(randomStep());
+    sequence.take(start);
+    Trajectory trajectory(sequence.table());
+    QObject::connect(&sequence, &StepSequence::stepsChanged, [&](int f, int l) { trajectory.stepsChanged(f, l); });
+    QObject::connect(&sequence, &StepSequence::stepsInserted, [&](int f, int c) { trajectory.stepsInserted(f, c); });
+    QObject::connect(&sequence, &StepSequence::stepsRemoved, [&](int f, int c) { trajectory.stepsRemoved(f, c); });
+    QObject::connect(&sequence, &StepSequence::stepMoved, [&](int f, int t) { trajectory.stepMoved(f, t); });
+    trajectory.update();
+
+    for (int edit = 0; edit < 400; ++edit) {
+        const int rows = sequence.rowCount();
+        // Now and then two changes before the next look.
+        for (int change = uniform(0, 3) == 0 ? 2 : 1; change > 0; --change) {
+            const int kind = uniform(0, 5);
+            if (kind == 0 && rows < 40) {
+                std::vector<TStep> added(static_cast<std::size_t>(uniform(1, 3)));
+                for (TStep& step : added)
+                    step = randomStep();
+                sequence.insertSteps(uniform(0, sequence.rowCount()), added);
+            } else if (kind == 1 && sequence.rowCount() > 2) {
+                const int first = uniform(0, sequence.rowCount() - 2);
+                sequence.removeSteps(first, uniform(1, std::min(3, sequence.rowCount() - first - 1)));
+            } else if (kind == 2 && sequence.rowCount() > 1) {
+                sequence.moveStep(uniform(0, sequence.rowCount() - 1), uniform(0, sequence.rowCount() - 1));
+            } else if (kind == 3) {
+                sequence.setLastStep(uniform(0, 30));
+            } else {
+                sequence.setStep(uniform(0, std::max(sequence.rowCount() - 1, 0)), randomStep());
+            }
+        }
+        Trajectory fresh(sequence.table());
+        SCOPED_TRACE("edit " + std::to_string(edit));
+        ASSERT_EQ(trajectory.moveCount(), fresh.moveCount());
+        for (int index = 0; index < fresh.moveCount(); ++index)
+            ASSERT_EQ(trajectory.move(index), fresh.move(index)) << "move " << index;
+        ASSERT_EQ(trajectory.failures(), fresh.failures());
+        ASSERT_EQ(posesOf(trajectory, 1, fresh.tickCount()), posesOf(fresh, 1, fresh.tickCount()));
+    }
+}
+
+// On a full table of slow moves an insert or a removal at step 0 reruns the
+// moves around it; the million ticks after it are kept, renumbered.
+TEST(TrajectoryUpdate, AnInsertOrRemovalAtTheStartRerunsOnlyTheMovesAroundIt)
+{
+    StepSequence sequence;
+    std::vector<TStep> steps(LastStepIndex);
+    for (std::size_t index = 0; index < steps.size(); ++index) {
+        std::fill(std::begin(steps[index].Servo), std::end(steps[index].Servo),
+            static_cast<std::uint16_t>((index * 37) % 512));
+        steps[index].Time = 255;
+    }
+    sequence.take(steps);
+    Trajectory trajectory(sequence.table());
+    QObject::connect(&sequence, &StepSequence::stepsInserted, [&](int f, int c) { trajectory.stepsInserted(f, c); });
+    QObject::connect(&sequence, &StepSequence::stepsRemoved, [&](int f, int c) { trajectory.stepsRemoved(f, c); });
+    trajectory.update();
+
+    TStep added {};
+    added.Time = 100;
+    sequence.insertSteps(0, std::span<const TStep>(&added, 1));
+    EXPECT_EQ(trajectory.firstStaleStep(), 0);
+    trajectory.update();
+    EXPECT_LE(trajectory.ticksRunByLastUpdate(), 5100 + 2 * 2550);
+    EXPECT_EQ(trajectory.tickCount(), Trajectory(sequence.table()).tickCount());
+
+    sequence.removeSteps(0, 2);
+    trajectory.update();
+    EXPECT_LE(trajectory.ticksRunByLastUpdate(), 5100 + 2 * 2550);
+    Trajectory fresh(sequence.table());
+    EXPECT_EQ(trajectory.tickCount(), fresh.tickCount());
+    EXPECT_EQ(trajectory.poseAt(fresh.tickCount() / 2), fresh.poseAt(fresh.tickCount() / 2));
+    EXPECT_EQ(trajectory.firstStaleStep(), std::nullopt);
+}
+
+} // namespace

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "editor/ProgramCore.h"
-#include "playback/Unit4.h"
 #include "ui/SequenceView.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/Unit4.h"
 #include "ui/Unit5.h"
 #include "ui/robot.h"
 
@@ -25,6 +25,9 @@ struct ProgramWindows {
         , Form4(core.playback, core.rehearsal)
         , sequenceView(core.editor, core.history, core.playback, core.rehearsal)
     {
+        // Undo, redo, F1, F3 and F10 work while the sequence view has the keys.
+        sequenceView.shareActions(
+            Form1.cofnij1, Form1.ponw1, { Form1.Koniec1, Form1.Przebiegsekwencji1, Form1.Oprogramie1 });
     }
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;

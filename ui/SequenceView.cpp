@@ -10,19 +10,28 @@
 #include "ui/RehearsalControls.h"
 #include "ui/SequenceChart.h"
 #include "ui/StepListModel.h"
+#include "ui/StepListView.h"
+#include "ui/StepValueDelegate.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
-#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +58,78 @@ SequenceView::SequenceView(
     // Closing this window must not keep the program alive, nor end it.
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(FirstSize);
+    createActions();
+}
+
+void SequenceView::createActions()
+{
+    const auto make = [this](const QString& text, const QList<QKeySequence>& keys, const QString& tip,
+                          std::function<void()> handler) {
+        auto* action = new QAction(text, this);
+        action->setShortcuts(keys);
+        action->setToolTip(
+            keys.isEmpty() ? tip : tip + QStringLiteral(" (") + keys.front().toString(QKeySequence::NativeText) + u')');
+        addAction(action); // its key works anywhere in this window
+        connect(action, &QAction::triggered, this, [this, handler] {
+            if (isBuilt())
+                ErrorBoundary::guard(handler);
+        });
+        return action;
+    };
+    const auto list = [this](const std::function<StepSelection()>& command) {
+        return [this, command] { runListCommand(command); };
+    };
+    EditHistory& h = m_history;
+    wstawKrok = make(QStringLiteral("Wstaw krok"), { QKeySequence(Qt::Key_Insert) },
+        QStringLiteral("Nowy krok z suwakami przed zaznaczonym"),
+        list([this, &h] { return h.insertStep(focusedRow() < 0 ? m_editor.sequence().rowCount() : focusedRow()); }));
+    zapiszSuwaki = make(QStringLiteral("Zapisz suwaki w kroku"),
+        { QKeySequence(Qt::CTRL | Qt::Key_Return),
+            QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Enter) },
+        QStringLiteral("Suwaki do zaznaczonego kroku"), list([this, &h] {
+            if (focusedRow() < 0)
+                return StepSelection { {}, m_editor.CurrentStep() };
+            return h.storeSliders(focusedRow());
+        }));
+    powiel = make(QStringLiteral("Powiel"), { QKeySequence(Qt::CTRL | Qt::Key_D) },
+        QStringLiteral("Kopie zaznaczonych kroków za nimi"),
+        list([this, &h] { return h.duplicateSteps(selectedRows()); }));
+    usun = make(QStringLiteral("Usuń"), { QKeySequence(Qt::Key_Delete) }, QStringLiteral("Usuwa zaznaczone kroki"),
+        list([this, &h] { return h.removeSteps(selectedRows()); }));
+    wGore = make(QStringLiteral("W górę"), { QKeySequence(Qt::ALT | Qt::Key_Up) },
+        QStringLiteral("Zaznaczone kroki o jeden wyżej"),
+        list([this, &h] { return h.moveSteps(selectedRows(), -1, focusedRow()); }));
+    wDol = make(QStringLiteral("W dół"), { QKeySequence(Qt::ALT | Qt::Key_Down) },
+        QStringLiteral("Zaznaczone kroki o jeden niżej"),
+        list([this, &h] { return h.moveSteps(selectedRows(), 1, focusedRow()); }));
+    kopiuj = make(QStringLiteral("Kopiuj"), { QKeySequence(Qt::CTRL | Qt::Key_C) },
+        QStringLiteral("Zaznaczone kroki do schowka"), [this] { copyToClipboard(); });
+    wytnij = make(QStringLiteral("Wytnij"), { QKeySequence(Qt::CTRL | Qt::Key_X) },
+        QStringLiteral("Zaznaczone kroki do schowka i z sekwencji"), list([this, &h] {
+            const std::vector<int> rows = selectedRows();
+            if (rows.empty())
+                return StepSelection { {}, m_editor.CurrentStep() };
+            // Refused whole: the clipboard takes the steps only once they can go.
+            const QByteArray text = m_editor.copySteps(rows);
+            const StepSelection selection = h.cutSteps(rows);
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+            return selection;
+        }));
+    wklej = make(QStringLiteral("Wklej"), { QKeySequence(Qt::CTRL | Qt::Key_V) },
+        QStringLiteral("Kroki ze schowka przed zaznaczonym"), list([this, &h] {
+            const int row = focusedRow() < 0 ? m_editor.sequence().rowCount() : focusedRow();
+            return h.pasteSteps(row, QGuiApplication::clipboard()->text().toUtf8());
+        }));
+}
+
+void SequenceView::shareActions(QAction* undo, QAction* redo, const QList<QAction*>& others)
+{
+    m_undo = undo;
+    m_redo = redo;
+    addActions({ undo, redo });
+    addActions(others);
+    if (edycjaMenu)
+        buildMenus();
 }
 
 SequenceView::~SequenceView()
@@ -65,6 +146,13 @@ void SequenceView::showEvent(QShowEvent* event)
         build();
     else if (m_stale)
         refresh();
+}
+
+void SequenceView::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (visible && stepList)
+        stepList->setFocus(Qt::OtherFocusReason);
 }
 
 void SequenceView::build()
@@ -93,11 +181,15 @@ void SequenceView::build()
     chart = new SequenceChart(*m_trajectory, splitter);
     chart->setMinimumHeight(160);
     steps = new StepListModel(m_editor, *m_trajectory, this);
-    stepList = new QTableView(splitter);
+    stepList = new StepListView(splitter);
     stepList->setModel(steps);
     stepList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    stepList->setSelectionMode(QAbstractItemView::SingleSelection);
-    stepList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    stepList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    stepList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    stepList->setItemDelegate(
+        new StepValueDelegate([this](const QModelIndex& index, int value) { commitValue(index, value); }, stepList));
+    stepList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    stepList->addActions({ wstawKrok, zapiszSuwaki, powiel, usun, wGore, wDol, kopiuj, wytnij, wklej });
     stepList->verticalHeader()->hide();
     // Fixed widths: sizing to contents would read all 1024 rows.
     stepList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -119,7 +211,18 @@ void SequenceView::build()
     transport = new RehearsalControls(
         m_rehearsal, m_playback, *this, [this] { return focusedStep(); }, [this] { return selectedSteps(); });
 
+    toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolBar->setIconSize(QSize(16, 16));
+    toolBar->addActions({ wstawKrok, powiel, usun, wGore, wDol });
+    top->insertWidget(1, toolBar);
+
+    menuBar = new QMenuBar(this);
+    edycjaMenu = menuBar->addMenu(QStringLiteral("&Edycja"));
+    buildMenus();
+
     auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
     layout->addWidget(transport->toolBar);
     layout->addLayout(top);
     layout->addWidget(splitter, 1);
@@ -127,17 +230,68 @@ void SequenceView::build()
 
     followEditor();
     refresh();
+    followCurrentStep();
+}
+
+void SequenceView::buildMenus()
+{
+    edycjaMenu->clear();
+    if (m_undo && m_redo) {
+        edycjaMenu->addActions({ m_undo, m_redo });
+        edycjaMenu->addSeparator();
+    }
+    edycjaMenu->addActions({ wstawKrok, zapiszSuwaki, powiel, usun });
+    edycjaMenu->addSeparator();
+    edycjaMenu->addActions({ wGore, wDol });
+    edycjaMenu->addSeparator();
+    edycjaMenu->addActions({ kopiuj, wytnij, wklej });
+}
+
+// The trajectory hears of each change first, so the list reads the run as
+// it will be; while the list takes in the rows, the row it loses or gains
+// is no choice of the user's.
+void SequenceView::followSequence()
+{
+    const StepSequence& sequence = m_editor.sequence();
+    const auto quietly = [this](auto&& apply) {
+        const QScopedValueRollback busy(m_settingRow, true);
+        apply();
+        scheduleRefresh();
+    };
+    connect(&sequence, &StepSequence::stepsChanged, this, [this, quietly](int first, int last) {
+        quietly([&] {
+            m_trajectory->stepsChanged(first, last);
+            steps->stepsChanged(first, last);
+        });
+    });
+    connect(&sequence, &StepSequence::stepsInserted, this, [this, quietly](int first, int count) {
+        quietly([&] {
+            m_trajectory->stepsInserted(first, count);
+            steps->stepsInserted(first, count);
+        });
+    });
+    connect(&sequence, &StepSequence::stepsRemoved, this, [this, quietly](int first, int count) {
+        quietly([&] {
+            m_trajectory->stepsRemoved(first, count);
+            steps->stepsRemoved(first, count);
+        });
+    });
+    connect(&sequence, &StepSequence::stepMoved, this, [this, quietly](int from, int to) {
+        quietly([&] {
+            m_trajectory->stepMoved(from, to);
+            steps->stepMoved(from, to);
+        });
+    });
 }
 
 void SequenceView::followEditor()
 {
-    connect(&m_editor, &SequenceEditor::stepsChanged, this, [this](int first, int last) {
-        m_trajectory->stepsChanged(first, last);
-        steps->stepsChanged(first, last);
-        scheduleRefresh();
-    });
+    followSequence();
     connect(&m_editor, &SequenceEditor::cursorsChanged, this, [this] {
-        steps->cursorsChanged();
+        {
+            const QScopedValueRollback busy(m_settingRow, true);
+            steps->cursorsChanged();
+        }
         scheduleRefresh();
     });
     connect(&m_playback, &PlaybackControl::ticked, this, [this] { chart->setPlayhead(m_playback.ticksSinceSetUp()); });
@@ -152,10 +306,12 @@ void SequenceView::followEditor()
         [this](std::int64_t tick) { ErrorBoundary::guard([&] { m_rehearsal.scrubTo(tick); }); });
     connect(chart, &SequenceChart::playheadReleased, this, [this] { m_rehearsal.endScrub(); });
 
-    connect(stepList, &QTableView::clicked, this,
-        [this](const QModelIndex& index) { ErrorBoundary::guard([&] { m_history.goToStep(index.row()); }); });
-    connect(stepList, &QTableView::activated, this,
-        [this](const QModelIndex& index) { ErrorBoundary::guard([&] { m_history.goToStep(index.row()); }); });
+    // The focused row is the editor's step, as the step slider would set it.
+    connect(
+        stepList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+            if (!m_settingRow && current.isValid())
+                ErrorBoundary::guard([&] { showFocusedStep(current.row()); });
+        });
     connect(fitButton, &QPushButton::clicked, chart, &SequenceChart::fitAll);
     connect(chart, &SequenceChart::hoverTextChanged, hoverLabel, &QLabel::setText);
     for (int channel = 0; channel < ServoCount; ++channel)
@@ -185,27 +341,110 @@ void SequenceView::refresh()
     totalLabel->setText(QStringLiteral("Długość sekwencji: %1 s, takty: %2")
                             .arg(StepListModel::secondsText(m_trajectory->tickCount()))
                             .arg(m_trajectory->tickCount()));
-    const QModelIndex current = steps->index(m_editor.CurrentStep(), 0);
-    if (current.isValid())
-        stepList->scrollTo(current);
+    followCurrentStep();
 }
 
+void SequenceView::showFocusedStep(int row)
+{
+    m_editor.goToStep(row);
+}
+
+// The editor moved on by itself (the step slider, "dodaj", undo): the
+// list's focus goes along, unless it is there already (a selection the user
+// is making stays as it is).
+void SequenceView::followCurrentStep()
+{
+    const int row = m_editor.CurrentStep();
+    const QModelIndex wanted = steps->index(row, std::max(stepList->currentIndex().column(), 0));
+    if (!wanted.isValid())
+        return;
+    if (stepList->currentIndex().row() != row) {
+        const QScopedValueRollback busy(m_settingRow, true);
+        stepList->selectionModel()->setCurrentIndex(
+            wanted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    stepList->scrollTo(wanted);
+}
+
+std::vector<int> SequenceView::selectedRows() const
+{
+    std::vector<int> rows;
+    if (!stepList)
+        return rows;
+    for (const QModelIndex& index : stepList->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    if (rows.empty() && focusedRow() >= 0)
+        rows.push_back(focusedRow());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int SequenceView::focusedRow() const
+{
+    if (!stepList || !stepList->currentIndex().isValid())
+        return -1;
+    return stepList->currentIndex().row();
+}
+
+void SequenceView::runListCommand(const std::function<StepSelection()>& command)
+{
+    if (stepList->isEditing())
+        return; // the spin box has the keys
+    select(command());
+}
+
+// The rows a command names are selected and its focus made current, without
+// moving the editor again: the command has put it there.
+void SequenceView::select(const StepSelection& selection)
+{
+    const QScopedValueRollback busy(m_settingRow, true);
+    QItemSelection rows;
+    for (const int row : selection.rows)
+        rows.select(steps->index(row, 0), steps->index(row, StepListModel::ColumnCount - 1));
+    const QModelIndex focus = steps->index(selection.focus, std::max(stepList->currentIndex().column(), 0));
+    QItemSelectionModel* model = stepList->selectionModel();
+    if (focus.isValid())
+        model->setCurrentIndex(focus, QItemSelectionModel::NoUpdate);
+    model->select(rows, QItemSelectionModel::ClearAndSelect);
+    if (focus.isValid())
+        stepList->scrollTo(focus);
+}
+
+// A value typed into a cell goes to the same field of every selected row
+// when the edited row is among them, else to that row alone.
+void SequenceView::commitValue(const QModelIndex& index, int value)
+{
+    ErrorBoundary::guard([&] {
+        std::vector<int> rows = selectedRows();
+        if (std::find(rows.begin(), rows.end(), index.row()) == rows.end())
+            rows = { index.row() };
+        const int field = StepListModel::fieldOf(index.column());
+        const StepSelection selection = m_history.setStepValues(rows, field, value, index.row());
+        // The editor is closing: the selection is set once it has.
+        QTimer::singleShot(0, this, [this, selection] { select(selection); });
+    });
+}
+
+void SequenceView::copyToClipboard()
+{
+    if (stepList->isEditing())
+        return;
+    const std::vector<int> rows = selectedRows();
+    if (!rows.empty())
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(m_editor.copySteps(rows)));
+}
+
+// Where a rehearsal starts: the focused row, or the editor's step.
 int SequenceView::focusedStep() const
 {
-    const QModelIndex current = stepList->currentIndex();
-    return current.isValid() ? current.row() : m_editor.CurrentStep();
+    return focusedRow() >= 0 ? focusedRow() : m_editor.CurrentStep();
 }
 
+// The steps a loop runs through: the first and the last selected.
 std::pair<int, int> SequenceView::selectedSteps() const
 {
-    const QModelIndexList rows = stepList->selectionModel()->selectedRows();
-    if (rows.isEmpty())
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty())
         return { focusedStep(), focusedStep() };
-    int first = rows.front().row();
-    int last = first;
-    for (const QModelIndex& row : rows) {
-        first = std::min(first, row.row());
-        last = std::max(last, row.row());
-    }
-    return { first, last };
+    return { rows.front(), rows.back() };
 }

@@ -1,39 +1,54 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/SequenceEditor.h"
 #include "model/StepTable.h"
+#include "ui/StepListView.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class EditHistory;
 class PlaybackControl;
+class QAction;
 class QCheckBox;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QSplitter;
-class QTableView;
+class QToolBar;
 class Rehearsal;
 class RehearsalControls;
 class SequenceChart;
-class SequenceEditor;
 class StepListModel;
 class Trajectory;
 
-// "Przebieg sekwencji": the whole sequence at a glance. A list of its steps
-// and the curves of the eight channels as the playback engine plays them,
-// with the sequence's length; both follow every edit, and a click on a step
-// moves the editor there. Created hidden with the other windows and built
-// when first shown, so it costs the program's start nothing. Modeless and
-// resizable; closing only hides it, and it never disables the main window.
+// "Przebieg sekwencji": the whole sequence at a glance, and its editor. A
+// list of its steps and the curves of the eight channels as the playback
+// engine plays them, with the sequence's length; both follow every edit.
+// The focused row of the list is the editor's step (the main window's
+// sliders show it); the list's own commands ("Edycja", the context menu and
+// the toolbar) insert, store, duplicate, remove, move, copy, cut and paste
+// steps, and a cell of A..H or the time is edited in place, each an undo
+// step. Created hidden with the other windows and built when first shown,
+// so it costs the program's start nothing. Modeless and resizable; closing
+// only hides it, and it never disables the main window.
 class SequenceView : public QWidget {
 public:
     // A click on a step goes through the history, so that it can be undone.
     SequenceView(SequenceEditor& editor, EditHistory& history, PlaybackControl& playback, Rehearsal& rehearsal);
     ~SequenceView() override;
+
+    // The main window's commands that work here too: undo and redo (also in
+    // this window's "Edycja"), and the keys of the others (F1, F3, F10).
+    void shareActions(QAction* undo, QAction* redo, const QList<QAction*>& others);
 
     // Null until the window is first shown.
     QLabel* totalLabel = nullptr; // the sequence's length
@@ -41,32 +56,68 @@ public:
     QPushButton* fitButton = nullptr; // the whole run in view
     QSplitter* splitter = nullptr;
     SequenceChart* chart = nullptr;
-    QTableView* stepList = nullptr;
+    StepListView* stepList = nullptr;
     StepListModel* steps = nullptr;
     QLabel* hoverLabel = nullptr; // what lies under the pointer on the chart
     RehearsalControls* transport = nullptr; // play from a step, loop, speed, tick by tick
+    QMenuBar* menuBar = nullptr;
+    QMenu* edycjaMenu = nullptr; // "Edycja"
+    QToolBar* toolBar = nullptr;
+
+    // The list's commands, made with the window (before it is built).
+    QAction* wstawKrok; // "Wstaw krok", Insert
+    QAction* zapiszSuwaki; // "Zapisz suwaki w kroku", Ctrl+Enter
+    QAction* powiel; // "Powiel", Ctrl+D
+    QAction* usun; // "Usuń", Delete
+    QAction* wGore; // "W górę", Alt+Up
+    QAction* wDol; // "W dół", Alt+Down
+    QAction* kopiuj; // "Kopiuj", Ctrl+C
+    QAction* wytnij; // "Wytnij", Ctrl+X
+    QAction* wklej; // "Wklej", Ctrl+V
 
     bool isBuilt() const { return m_trajectory != nullptr; }
     Trajectory* trajectory() const { return m_trajectory.get(); }
 
+    // The selected rows, in order (the focused one when none is selected).
+    std::vector<int> selectedRows() const;
+    // The focused row, or -1.
+    int focusedRow() const;
+
     static inline const QString Caption = QStringLiteral("Przebieg sekwencji");
+
+    // Shown (by F3 too while it is up already), the list has the keys.
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void createActions();
     void build();
+    void buildMenus();
     void followEditor();
+    void followSequence();
     void scheduleRefresh();
     void refresh();
     int focusedStep() const;
     std::pair<int, int> selectedSteps() const;
+    void showFocusedStep(int row);
+    void followCurrentStep();
+    void select(const StepSelection& selection);
+    void runListCommand(const std::function<StepSelection()>& command);
+    void commitValue(const QModelIndex& index, int value);
+    void copyToClipboard();
 
     SequenceEditor& m_editor;
     EditHistory& m_history;
     PlaybackControl& m_playback;
     Rehearsal& m_rehearsal;
     std::unique_ptr<Trajectory> m_trajectory;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
     bool m_refreshPending = false;
     bool m_stale = false; // an edit came while hidden
+    // The list's current row is being set by the program (an edit, undo,
+    // the main window): the editor is not moved for it.
+    bool m_settingRow = false;
 };

@@ -195,6 +195,21 @@ void StepListModel::timingsChanged(int firstRow)
         emit dataChanged(index(firstRow, TicksColumn), index(m_rows - 1, StartColumn));
 }
 
+Qt::ItemFlags StepListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && fieldOf(index.column()) >= 0)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+int StepListModel::fieldOf(int column)
+{
+    if (column >= FirstServoColumn && column <= TimeColumn)
+        return column - FirstServoColumn; // TimeColumn gives TimeField
+    return -1;
+}
+
 void StepListModel::stepsChanged(int first, int last)
 {
     const int lastShown = std::min(last, m_rows - 1);
@@ -204,21 +219,66 @@ void StepListModel::stepsChanged(int first, int last)
     timingsChanged(first);
 }
 
-void StepListModel::cursorsChanged()
+void StepListModel::stepsInserted(int first, int count)
 {
-    const int wanted = rowsWanted();
-    if (wanted > m_rows) {
-        beginInsertRows({}, m_rows, wanted - 1);
-        m_rows = wanted;
+    if (count > 0 && first >= 0 && first <= m_rows) {
+        beginInsertRows({}, first, first + count - 1);
+        m_rows += count;
         endInsertRows();
-    } else if (wanted < m_rows) {
-        beginRemoveRows({}, wanted, m_rows - 1);
-        m_rows = wanted;
+    }
+    checkRows();
+    // The rows after them have new numbers and start later.
+    stepsChanged(first, m_rows - 1);
+    timingsChanged(std::max(first - 1, 0));
+    markCurrentRow();
+}
+
+void StepListModel::stepsRemoved(int first, int count)
+{
+    if (count > 0 && first >= 0 && first + count <= m_rows) {
+        beginRemoveRows({}, first, first + count - 1);
+        m_rows -= count;
         endRemoveRows();
     }
+    checkRows();
+    stepsChanged(first, m_rows - 1);
     // The end of the sequence decides how the last move ends.
-    timingsChanged(0);
+    timingsChanged(std::max(first - 1, 0));
+    markCurrentRow();
+}
 
+void StepListModel::stepMoved(int from, int to)
+{
+    if (from >= 0 && to >= 0 && from < m_rows && to < m_rows && from != to) {
+        // Qt names the row before which the moved one lands.
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+        endMoveRows();
+    }
+    stepsChanged(std::min(from, to), std::max(from, to));
+    markCurrentRow();
+}
+
+// The rows the model has told of always match the sequence's; should they
+// ever not, the views are told to read everything again.
+void StepListModel::checkRows()
+{
+    if (m_rows == rowsWanted())
+        return;
+    beginResetModel();
+    m_rows = rowsWanted();
+    endResetModel();
+}
+
+// Rows come and go with the sequence's own reports alone (a raised LastStep
+// is rows inserted at the end): the editor may tell of a new LastStep before
+// the list has heard of the rows, so this only moves the mark.
+void StepListModel::cursorsChanged()
+{
+    markCurrentRow();
+}
+
+void StepListModel::markCurrentRow()
+{
     const int marked = m_editor.CurrentStep();
     if (marked == m_markedRow)
         return;

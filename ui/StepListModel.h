@@ -19,7 +19,10 @@ class Trajectory;
 // starts, in seconds). The row of CurrentStep is marked; so are values the
 // sliders can only show clamped and moves whose step made the engine fail.
 // Rows are read from the editor and the trajectory when drawn, so a full
-// table costs nothing until it is looked at.
+// table costs nothing until it is looked at. The sequence's row reports
+// become the model's own (inserted, removed, moved rows), so a view keeps
+// its selection and scroll place across an edit. The positions and the time
+// are editable; what is typed is the caller's to put through the history.
 class StepListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -41,11 +44,19 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // What the editor reports.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // What the sequence reports (see StepSequence).
     void stepsChanged(int first, int last);
+    void stepsInserted(int first, int count);
+    void stepsRemoved(int first, int count);
+    void stepMoved(int from, int to);
     void cursorsChanged();
     // The step a rehearsal is playing, marked in its own colour; none: no mark.
     void setPlayedStep(int step);
+
+    // The step field (a channel 0..7 or TimeField) a column shows, or -1.
+    static int fieldOf(int column);
 
     // Seconds as the list and the window show them: "12,35".
     static QString secondsText(std::int64_t ticks);
@@ -61,6 +72,8 @@ private:
     QString clampedNote(int row, int column) const;
     const QHash<std::int32_t, QString>& failuresByStep() const;
     void timingsChanged(int firstRow);
+    void checkRows();
+    void markCurrentRow();
 
     const SequenceEditor& m_editor;
     Trajectory& m_trajectory;

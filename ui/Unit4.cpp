@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "playback/Unit4.h"
+#include "ui/Unit4.h"
 
 #include "editor/PlaybackControl.h"
 #include "editor/Rehearsal.h"

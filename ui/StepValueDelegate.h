@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+// Edits a position or a step time in place with a spin box over the cell,
+// in the range of its slider (positions 0..511, time 1..255). Enter commits,
+// Escape cancels. What is committed goes to `commit`, never into the model
+// directly: the caller makes it an undoable command. A value a file brought
+// beyond the range stays as stored unless another value is typed.
+class StepValueDelegate : public QStyledItemDelegate {
+public:
+    using Commit = std::function<void(const QModelIndex& index, int value)>;
+
+    StepValueDelegate(Commit commit, QObject* parent = nullptr);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+    // The range a column's values are edited in; {0, -1} for a column that is not edited.
+    static std::pair<int, int> rangeOf(int column);
+
+private:
+    Commit m_commit;
+};
