@@ -138,6 +138,10 @@ public:
     // as unsaved. A refused file (RunError naming the line and the field, or
     // InOutError) changes nothing.
     void ImportFile(const QString& fileName);
+    // A sequence kept by a program that ended without saving it: its records
+    // are taken as a load takes a file's, under the program name it had then,
+    // and it stays unsaved. A failure (InOutError) changes nothing.
+    void RecoverFile(const QString& fileName, const QString& programName);
     // The name "Zapisz" in the menu proposes: the program name and ".seq".
     QString proposedSaveName() const;
 

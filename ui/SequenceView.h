@@ -53,6 +53,7 @@ protected:
 private:
     void build();
     void followEditor();
+    void showDocument();
     void scheduleRefresh();
     void refresh();
 
