@@ -37,7 +37,7 @@ void ask(RecoveryStore& store, QWidget* parent)
             continue; // unreadable: kept, and the next one offered
         }
         if (box.clickedButton() != discard)
-            return; // closed: all of them wait for the next start
+            return; // the program is ending: all of them wait for the next start
         leftover->discard();
     }
 }

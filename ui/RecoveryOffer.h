@@ -10,8 +10,9 @@ class RecoveryStore;
 // At start: the sequences that programs which no longer run left unsaved
 // are offered one by one, newest first: "Odzyskaj" brings one back as
 // unsaved work under its old name and ends the questions (any others wait
-// for another start); "Odrzuć" removes it and goes on to the next. Closing
-// the box leaves it, and the rest, for the next start.
+// for another start); "Odrzuć" removes it and goes on to the next. The box
+// has no third way out; should the event loop end under it (a termination
+// signal), all of them stay for the next start.
 namespace RecoveryOffer {
 
 void ask(RecoveryStore& store, QWidget* parent);
