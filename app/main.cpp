@@ -4,11 +4,13 @@
 #include "app/TerminationSignals.h"
 #include "editor/ErrorSink.h"
 #include "editor/ProgramCore.h"
+#include "editor/RecoveryStore.h"
 #include "model/NativeName.h"
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/ProgramWindows.h"
 #include "ui/QtTranslation.h"
+#include "ui/RecoveryOffer.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -67,18 +69,28 @@ int main(int argc, char* argv[])
     TerminationSignals termination;
     // Only the main window shows; the others never end the program when they close.
     ProgramCore core;
+    // The unsaved sequence kept on disk; removed when the program ends normally.
+    RecoveryStore recovery(core.editor, RecoveryStore::defaultDirectory());
     ProgramWindows windows(core);
-    // Asked to end by the system: no one is there to answer a question, so
-    // the main window's close work is done (the port and its lock go) and out.
-    QObject::connect(&termination, &TerminationSignals::arrived, &app, [&core] {
+    // Asked to end by the system: no one may be there to answer a question.
+    // The unsaved sequence is written for the next start, the main window's
+    // close work is done (the port and its lock go) and out, without closing
+    // the windows (which would ask); open boxes end with the event loop.
+    QObject::connect(&termination, &TerminationSignals::arrived, &app, [&core, &recovery] {
+        recovery.keepForNextStart();
         core.FormClose();
-        QApplication::quit();
+        QCoreApplication::exit(0);
     });
     windows.Form1.show();
-    // "kinetar taniec.seq": loaded as "Otwórz" loads it, once the window is
-    // up, so that a file that cannot be loaded shows its error box over it.
-    if (const std::optional<QString>& file = commandLine.sequenceFile())
-        QTimer::singleShot(0, &app, [&core, name = *file] { ErrorSink::guard([&] { core.editor.LoadFile(name); }); });
+    QTimer::singleShot(0, &app, [&core, &recovery, &windows, file = commandLine.sequenceFile()] {
+        // "kinetar taniec.seq": loaded as "Otwórz" loads it, once the window
+        // is up, so that a file that cannot be loaded shows its error box over it.
+        if (file)
+            ErrorSink::guard([&] { core.editor.LoadFile(*file); });
+        // Then what an earlier program left unsaved, which may replace it:
+        // the file is on disk either way.
+        RecoveryOffer::ask(recovery, &windows.Form1);
+    });
     // For checks of an installed copy: KINETAR_EXIT_WHEN_SHOWN ends the program
     // (exit code 0) as soon as the main window is on screen.
     if (qEnvironmentVariableIsSet("KINETAR_EXIT_WHEN_SHOWN")) {

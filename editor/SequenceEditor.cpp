@@ -183,6 +183,9 @@ void SequenceEditor::refreshModified()
     if (modified == m_modified)
         return;
     m_modified = modified;
+    // "Zapisano do pliku …" no longer tells how things stand once the sequence changes.
+    if (m_modified && m_statusText.startsWith(SavedMessage))
+        setText(EditorText::Status, QString());
     emit modifiedChanged(m_modified);
 }
 
@@ -352,6 +355,15 @@ void SequenceEditor::ImportFile(const QString& fileName)
         showTakenSteps(steps, fileName); // the reader gives 1 to 1024 steps
         // Not a load: the sequence is still to be saved as a .seq file.
         m_savedSequence.reset();
+    });
+}
+
+void SequenceEditor::RecoverFile(const QString& fileName, const QString& programName)
+{
+    asCommand([&] {
+        showTakenSteps(SequenceFile::load(fileName, m_table), fileName);
+        setText(EditorText::ProgramName, programName);
+        m_savedSequence.reset(); // no file holds it yet
     });
 }
 

@@ -179,6 +179,10 @@ public:
     // as unsaved. A refused file (a RunError naming the line and the field,
     // or why the file could not be read) changes nothing.
     void ImportFile(const QString& fileName);
+    // A sequence kept by a program that ended without saving it: its records
+    // are taken as a load takes a file's, under the program name it had then,
+    // and it stays unsaved. A failure (InOutError) changes nothing.
+    void RecoverFile(const QString& fileName, const QString& programName);
     // The name "Zapisz" in the menu proposes: the program name, with ".seq"
     // added unless it holds it already (after opening "taniec.seq" it is
     // "taniec.seq").

@@ -2,12 +2,18 @@
 #include "app/TerminationSignals.h"
 #include "RobotSimulator.h"
 #include "link/PortLock.h"
+#include "model/SequenceFile.h"
+#include "support/FileContents.h"
+#include "support/SequenceFixtures.h"
+#include "support/VirtualDisplay.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -129,6 +135,8 @@ TEST_P(ProgramEndedBySignal, ClosesThePortAndRemovesItsLock)
     environment.insert(QStringLiteral("KINETAR_COM1"), robot.devicePath());
     environment.insert(QStringLiteral("KINETAR_COM2"), QStringLiteral("/nonexistent/kinetar-com2"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QTemporaryDir state; // nothing of the user's is offered or touched
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
@@ -155,5 +163,169 @@ TEST_P(ProgramEndedBySignal, ClosesThePortAndRemovesItsLock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndedBySignal, ::testing::ValuesIn(signalCases), signalCaseName);
+
+// The program on a display of its own, where keys can be pressed as a user
+// presses them, with our robot on COM1 and a folder of its own for what it
+// keeps unsaved.
+class ProgramOnDisplay {
+public:
+    ProgramOnDisplay(const VirtualDisplay& display, const QString& stateHome)
+        : m_display(display)
+        , m_lockPath(PortLock().lockFilePath(QFileInfo(m_robot.devicePath()).canonicalFilePath()))
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KINETAR_COM1"), m_robot.devicePath());
+        environment.insert(QStringLiteral("KINETAR_COM2"), QStringLiteral("/nonexistent/kinetar-com2"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), display.name());
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+        m_program.setProcessEnvironment(environment);
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        m_program.start(QStringLiteral(KINETAR_PROGRAM), {});
+        m_started = m_program.waitForStarted(10000) && m_robot.announce(10s);
+        m_pid = m_program.processId();
+    }
+    ~ProgramOnDisplay()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(10000);
+        }
+        QFile::remove(m_lockPath);
+    }
+    ProgramOnDisplay(const ProgramOnDisplay&) = delete;
+    ProgramOnDisplay& operator=(const ProgramOnDisplay&) = delete;
+
+    bool started() const { return m_started; }
+    qint64 pid() const { return m_pid; } // kept once the program has ended
+    QProcess& process() { return m_program; }
+    RobotSimulator& robot() { return m_robot; }
+    bool holdsThePort() const { return QFileInfo::exists(m_lockPath); }
+
+    // The program's question box on screen, or an empty text.
+    QString questionWindow() const
+    {
+        const QStringList shown = x11(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                QString::number(pid()) })
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& window : shown) {
+            const QString type = x11(
+                QStringLiteral("xprop"), { QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE") });
+            if (type.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG")))
+                return window;
+        }
+        return {};
+    }
+    bool waitForQuestion(int timeout = 20000)
+    {
+        return QTest::qWaitFor([&] { return !questionWindow().isEmpty(); }, timeout);
+    }
+    // A key pressed on the question box, given the keyboard first.
+    void answer(const QString& key)
+    {
+        const QString window = questionWindow();
+        if (window.isEmpty())
+            return;
+        x11(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+        QTest::qWait(100); // Qt gives the box its focus once the window manager has activated it
+        x11(QStringLiteral("xdotool"), { QStringLiteral("key"), key });
+    }
+
+private:
+    QString x11(const QString& tool, const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display.name());
+        process.setProcessEnvironment(environment);
+        process.start(tool, arguments);
+        process.waitForFinished(5000);
+        return QString::fromLatin1(process.readAllStandardOutput());
+    }
+
+    const VirtualDisplay& m_display;
+    RobotSimulator m_robot;
+    QString m_lockPath;
+    QProcess m_program;
+    bool m_started = false;
+    qint64 m_pid = 0;
+};
+
+// Unsaved work when the system asks the program to end: it is written for
+// the next start, and the program ends at once, the port let go, without a
+// question no one may be there to answer. The next start offers it back.
+class UnsavedWorkAtASignal : public ::testing::TestWithParam<SignalCase> {
+protected:
+    void SetUp() override
+    {
+        if (!display.ready())
+            GTEST_SKIP() << display.reason().toStdString();
+        ASSERT_TRUE(state.isValid());
+        QDir().mkpath(folder);
+    }
+
+    QString file(const QString& key, const char* extension) const
+    {
+        return folder + QLatin1Char('/') + key + QLatin1String(extension);
+    }
+    QString fileOf(const ProgramOnDisplay& program, const char* extension) const
+    {
+        return file(QString::number(program.pid()), extension);
+    }
+
+    // Started, the program offers what an earlier one left; "Odzyskaj"
+    // (the default button, Return) makes it this program's unsaved work,
+    // kept under this program's process id.
+    void recoverAtStart(ProgramOnDisplay& program, const QByteArray& sequence)
+    {
+        ASSERT_TRUE(program.started()) << program.process().readAll().toStdString();
+        ASSERT_TRUE(program.waitForQuestion()) << "no question about the unsaved sequence";
+        // A key that came before the box had the keyboard is pressed again
+        // while the box is still there.
+        const auto broughtBack = [&] { return readAll(fileOf(program, ".seq")) == sequence; };
+        for (int attempt = 0; attempt < 5 && !broughtBack() && program.waitForQuestion(1000); ++attempt) {
+            program.answer(QStringLiteral("Return"));
+            if (QTest::qWaitFor(broughtBack, 2000))
+                break;
+        }
+        ASSERT_TRUE(broughtBack()) << "not brought back";
+    }
+
+    VirtualDisplay display;
+    QTemporaryDir state;
+    const QString folder = state.filePath(QStringLiteral("kinetar"));
+};
+
+TEST_P(UnsavedWorkAtASignal, IsWrittenTheProgramEndsWithoutAskingAndTheNextStartOffersIt)
+{
+    // What a killed program left: "taniec.seq" with its last steps unsaved.
+    const StepTable table = extremeTable();
+    const QByteArray sequence = SequenceFile::encode(table, table.LastStep + 1);
+    writeAll(file(QStringLiteral("4711"), ".seq"), sequence);
+    writeAll(file(QStringLiteral("4711"), ".name"), "taniec.seq");
+
+    ProgramOnDisplay first(display, state.path());
+    recoverAtStart(first, sequence);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(file(QStringLiteral("4711"), ".seq")); }, 5000));
+    ASSERT_TRUE(first.holdsThePort());
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.pid()), GetParam().number), 0);
+    ASSERT_TRUE(first.process().waitForFinished(10000)) << "the program did not end: did it ask?";
+    EXPECT_EQ(first.process().exitStatus(), QProcess::NormalExit) << "the program died of the signal";
+    EXPECT_EQ(first.process().exitCode(), 0);
+    EXPECT_FALSE(first.holdsThePort()) << "the port's lock was left behind";
+    EXPECT_TRUE(first.robot().waitForHangUp(5s));
+    EXPECT_EQ(readAll(fileOf(first, ".seq")), sequence);
+    EXPECT_EQ(readAll(fileOf(first, ".name")), "taniec.seq");
+
+    // The next start: offered, and brought back again.
+    ProgramOnDisplay second(display, state.path());
+    recoverAtStart(second, sequence);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(fileOf(first, ".seq")); }, 5000));
+    EXPECT_EQ(readAll(fileOf(second, ".name")), "taniec.seq");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, UnsavedWorkAtASignal, ::testing::ValuesIn(signalCases), signalCaseName);
 
 } // namespace

@@ -54,10 +54,16 @@ SequenceView::SequenceView(
     , m_playback(playback)
     , m_rehearsal(rehearsal)
 {
-    setWindowTitle(Caption);
     // Closing this window must not keep the program alive, nor end it.
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(FirstSize);
+    // The title follows the document even while the window is hidden or not built.
+    connect(&m_editor, &SequenceEditor::modifiedChanged, this, &SequenceView::showDocument);
+    connect(&m_editor, &SequenceEditor::textChanged, this, [this](EditorText which) {
+        if (which == EditorText::ProgramName)
+            showDocument();
+    });
+    showDocument();
     createActions();
 }
 
@@ -130,6 +136,21 @@ void SequenceView::shareActions(QAction* undo, QAction* redo, const QList<QActio
     addActions(others);
     if (edycjaMenu)
         buildMenus();
+}
+
+// "Przebieg sekwencji — taniec.seq", with "*" after it while there is unsaved
+// work; a new sequence with nothing to save has the caption alone.
+void SequenceView::showDocument()
+{
+    const QString name = m_editor.text(EditorText::ProgramName).trimmed();
+    if (!m_editor.isModified() && name == QStringLiteral("nowy")) {
+        setWindowTitle(Caption);
+    } else {
+        // "[*]" is where Qt puts the mark; one in the name itself is doubled to stay text.
+        setWindowTitle(Caption + QStringLiteral(" — ")
+            + QString(name).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) + QStringLiteral("[*]"));
+    }
+    setWindowModified(m_editor.isModified());
 }
 
 SequenceView::~SequenceView()

@@ -97,6 +97,7 @@ private:
     void buildMenus();
     void followEditor();
     void followSequence();
+    void showDocument();
     void scheduleRefresh();
     void refresh();
     int focusedStep() const;

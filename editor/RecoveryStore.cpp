@@ -1,0 +1,427 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/RecoveryStore.h"
+
+#include "editor/ErrorSink.h"
+#include "editor/SequenceEditor.h"
+#include "model/DirectoryListing.h"
+#include "model/NativeName.h"
+#include "model/RegularFile.h"
+#include "model/RunError.h"
+#include "model/SafeFileWriter.h"
+#include "model/SequenceFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A program name is a file's name; anything longer was not written by us.
+constexpr qsizetype MaxNameFileSize = 4096;
+// Where a program id is taken (several programs in containers that share
+// one home may have the same process id), the next suffix is tried.
+constexpr int MaxKeySuffix = 100;
+// A name taken or replaced between the open and the lock is tried again.
+constexpr int LockAttempts = 10;
+
+QString failureText(const QString& reason)
+{
+    return QStringLiteral("Kopia niezapisanej sekwencji nie powstała: ") + reason;
+}
+
+bool exists(const QString& path)
+{
+    struct stat status { };
+    return ::lstat(NativeName::encode(path).constData(), &status) == 0;
+}
+
+void removeFile(const QString& path)
+{
+    ::unlink(NativeName::encode(path).constData());
+}
+
+// The lock file at path, created if need be and locked: the descriptor, or
+// -1 when another program holds it (or something other than a regular file
+// stands under the name). The lock is checked to sit on the file that
+// carries the name now, not on one that a finishing program removed in
+// between.
+int lockedFile(const QString& path)
+{
+    const QByteArray name = NativeName::encode(path);
+    for (int attempt = 0; attempt < LockAttempts; ++attempt) {
+        struct stat named { };
+        if (::lstat(name.constData(), &named) == 0 && !S_ISREG(named.st_mode))
+            return -1;
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd < 0) {
+            if (errno == ELOOP)
+                return -1;
+            throw InOutError::fromErrno(errno);
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK)
+                return -1;
+            throw InOutError::fromErrno(error);
+        }
+        struct stat held { };
+        if (::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino && S_ISREG(held.st_mode))
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+// The folder is made private (0700) when it is made. One that another user
+// owns, or that others may write to, is not used: they could read the
+// sequence or plant files in it.
+void prepareDirectory(const QString& directory)
+{
+    const QFileInfo where(directory);
+    QDir().mkpath(where.path());
+    const QByteArray name = NativeName::encode(directory);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        throw RunError(failureText(QStringLiteral("nie można utworzyć folderu „%1” (%2)")
+                                       .arg(directory, QString::fromStdString(InOutError::fromErrno(errno).what())))
+                           .toStdString());
+    struct stat status { };
+    if (::lstat(name.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        throw RunError(failureText(QStringLiteral("„%1” nie jest folderem").arg(directory)).toStdString());
+    if (status.st_uid != ::geteuid())
+        throw RunError(
+            failureText(QStringLiteral("folder „%1” należy do innego użytkownika").arg(directory)).toStdString());
+    if (status.st_mode & (S_IWGRP | S_IWOTH))
+        throw RunError(
+            failureText(QStringLiteral("do folderu „%1” mogą pisać inni użytkownicy").arg(directory)).toStdString());
+}
+
+} // namespace
+
+RecoveryStore::RecoveryStore(SequenceEditor& editor, const QString& directory, QObject* parent)
+    : QObject(parent)
+    , m_editor(editor)
+    , m_directory(directory)
+    , m_writer([this] { writerLoop(); })
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &RecoveryStore::flush);
+    // Whatever may change the sequence (its records, its length, its name)
+    // or whether it is unsaved.
+    connect(&m_editor, &SequenceEditor::stepsChanged, this, &RecoveryStore::changed);
+    connect(&m_editor, &SequenceEditor::cursorsChanged, this, &RecoveryStore::changed);
+    connect(&m_editor, &SequenceEditor::modifiedChanged, this, &RecoveryStore::changed);
+    connect(&m_editor, &SequenceEditor::textChanged, this, [this](EditorText which) {
+        if (which == EditorText::ProgramName)
+            changed();
+    });
+}
+
+RecoveryStore::~RecoveryStore()
+{
+    {
+        const std::lock_guard<std::mutex> hold(m_queueMutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_writer.join();
+    const std::lock_guard<std::mutex> disk(m_diskMutex);
+    if (m_keeping) {
+        if (m_lock >= 0)
+            ::close(m_lock); // the files stay; a later start finds the lock free
+        return;
+    }
+    removeOwnFiles();
+    if (m_lock >= 0) {
+        removeFile(m_key + QStringLiteral(".lock"));
+        ::close(m_lock);
+    }
+}
+
+QString RecoveryStore::defaultDirectory()
+{
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    const QString base
+        = state.startsWith('/') ? NativeName::decode(state) : QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/kinetar");
+}
+
+QString RecoveryStore::sequenceFile() const
+{
+    const std::lock_guard<std::mutex> disk(m_diskMutex);
+    return m_key.isEmpty() ? QString() : m_key + QStringLiteral(".seq");
+}
+
+QString RecoveryStore::nameFile() const
+{
+    const std::lock_guard<std::mutex> disk(m_diskMutex);
+    return m_key.isEmpty() ? QString() : m_key + QStringLiteral(".name");
+}
+
+// A command sends several signals ("Nowy" writes step 0 nine times): the
+// state is taken once the command is over, and not sooner than a second
+// after the last write.
+void RecoveryStore::changed()
+{
+    if (m_keeping || m_timer.isActive())
+        return;
+    const qint64 wait = m_sinceHanded.isValid() ? std::max<qint64>(0, WriteInterval - m_sinceHanded.elapsed()) : 0;
+    m_timer.start(static_cast<int>(wait));
+}
+
+RecoveryStore::State RecoveryStore::current() const
+{
+    if (!m_editor.isModified())
+        return std::nullopt;
+    const int count = std::clamp(m_editor.LastStep() + 1, 0, StepCapacity);
+    return Content { SequenceFile::encode(m_editor.table(), count),
+        NativeName::encode(m_editor.text(EditorText::ProgramName)) };
+}
+
+void RecoveryStore::flush()
+{
+    m_timer.stop();
+    if (m_keeping)
+        return;
+    State state = current();
+    if (m_handed && *m_handed == state)
+        return;
+    m_handed = state;
+    if (state)
+        m_sinceHanded.restart(); // the interval is between writes
+    {
+        const std::lock_guard<std::mutex> hold(m_queueMutex);
+        m_pending = Job { ++m_lastJob, std::move(state) };
+    }
+    m_wake.notify_one();
+}
+
+void RecoveryStore::writeNow()
+{
+    m_timer.stop();
+    const State state = current();
+    m_handed = state;
+    m_sinceHanded.restart();
+    std::uint64_t number = 0;
+    {
+        const std::lock_guard<std::mutex> hold(m_queueMutex);
+        m_pending.reset();
+        number = ++m_lastJob;
+    }
+    const std::lock_guard<std::mutex> disk(m_diskMutex);
+    apply(state);
+    m_appliedJob = number;
+}
+
+void RecoveryStore::keepForNextStart()
+{
+    if (m_keeping)
+        return;
+    try {
+        writeNow();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kinetar: %s\n", error.what());
+    }
+    m_keeping = true;
+}
+
+void RecoveryStore::writerLoop()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> hold(m_queueMutex);
+            m_wake.wait(hold, [this] { return m_stopping || m_pending; });
+            if (m_stopping)
+                return;
+            job = std::move(*m_pending);
+            m_pending.reset();
+        }
+        QString failure;
+        bool written = false;
+        {
+            const std::lock_guard<std::mutex> disk(m_diskMutex);
+            // writeNow() may have put a later state in place meanwhile.
+            if (job.number <= m_appliedJob)
+                continue;
+            try {
+                apply(job.state);
+                m_appliedJob = job.number;
+                written = job.state.has_value();
+            } catch (const std::exception& error) {
+                failure = QString::fromStdString(error.what());
+            }
+        }
+        // The reports come back through the event loop, to this object's thread.
+        if (!failure.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, failure] { report(failure); }, Qt::QueuedConnection);
+        else if (written)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_failureTold = false;
+                    emit stored();
+                },
+                Qt::QueuedConnection);
+    }
+}
+
+void RecoveryStore::apply(const State& state)
+{
+    if (!state) {
+        removeOwnFiles();
+        return;
+    }
+    openKey();
+    // The name first: a sequence on disk always has its name beside it.
+    if (m_writtenName != state->programName) {
+        m_writtenName.reset();
+        SafeFileWriter::writeFile(m_key + QStringLiteral(".name"), state->programName);
+        m_writtenName = state->programName;
+    }
+    SafeFileWriter::writeFile(m_key + QStringLiteral(".seq"), state->sequence);
+}
+
+void RecoveryStore::openKey()
+{
+    if (m_lock >= 0)
+        return;
+    prepareDirectory(m_directory);
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    for (int suffix = 1; suffix <= MaxKeySuffix; ++suffix) {
+        const QString key = m_directory + QLatin1Char('/') + pid
+            + (suffix == 1 ? QString() : QLatin1Char('-') + QString::number(suffix));
+        // A sequence under the name is another program's: alive, or gone
+        // and not yet offered. Either way it stays.
+        if (exists(key + QStringLiteral(".seq")))
+            continue;
+        const int lock = lockedFile(key + QStringLiteral(".lock"));
+        if (lock < 0)
+            continue;
+        if (exists(key + QStringLiteral(".seq"))) {
+            ::close(lock);
+            continue;
+        }
+        m_key = key;
+        m_lock = lock;
+        m_writtenName.reset();
+        return;
+    }
+    throw RunError(failureText(QStringLiteral("brak wolnej nazwy w folderze „%1”").arg(m_directory)).toStdString());
+}
+
+void RecoveryStore::removeOwnFiles()
+{
+    if (m_key.isEmpty())
+        return;
+    // The sequence first: a name file alone is nothing to offer.
+    removeFile(m_key + QStringLiteral(".seq"));
+    removeFile(m_key + QStringLiteral(".name"));
+    m_writtenName.reset();
+}
+
+void RecoveryStore::report(const QString& text)
+{
+    if (m_failureTold)
+        return;
+    m_failureTold = true;
+    ErrorSink::report(text.startsWith(failureText(QString())) ? text : failureText(text));
+}
+
+std::vector<std::unique_ptr<RecoveryStore::Leftover>> RecoveryStore::findLeftovers() const
+{
+    std::vector<std::unique_ptr<Leftover>> found;
+    static const QRegularExpression keyName(QStringLiteral("^[0-9]+(-[0-9]+)?\\.(seq|lock)$"));
+    const QStringList names = DirectoryListing::read(
+        m_directory, DirectoryListing::Kind::RegularFiles, { QByteArrayLiteral("*.seq"), QByteArrayLiteral("*.lock") });
+    for (const QString& name : names) {
+        if (!keyName.match(name).hasMatch())
+            continue;
+        const QString key = m_directory + QLatin1Char('/') + name.left(name.lastIndexOf(QLatin1Char('.')));
+        const bool isSequence = name.endsWith(QStringLiteral(".seq"));
+        if (!isSequence && exists(key + QStringLiteral(".seq")))
+            continue; // met as its sequence
+        int lock = -1;
+        try {
+            lock = lockedFile(key + QStringLiteral(".lock"));
+        } catch (const InOutError&) {
+            continue; // not ours to judge: left as it is
+        }
+        if (lock < 0)
+            continue; // its writer runs, or another start is offering it
+        struct stat status { };
+        const bool sequenceThere = ::lstat(NativeName::encode(key + QStringLiteral(".seq")).constData(), &status) == 0;
+        if (!sequenceThere) {
+            // What a writer that ended with nothing unsaved left.
+            removeFile(key + QStringLiteral(".name"));
+            removeFile(key + QStringLiteral(".lock"));
+            ::close(lock);
+            continue;
+        }
+        QString programName = QStringLiteral("nowy");
+        try {
+            const QByteArray stored = RegularFile::readAtMost(key + QStringLiteral(".name"), MaxNameFileSize + 1);
+            if (stored.size() <= MaxNameFileSize)
+                programName = NativeName::decode(stored);
+        } catch (const RunError&) {
+            // Without its name the sequence is still worth offering.
+        }
+        const QDateTime written = QFileInfo(key + QStringLiteral(".seq")).lastModified();
+        found.push_back(std::unique_ptr<Leftover>(new Leftover(key, programName, written, lock)));
+    }
+    std::stable_sort(
+        found.begin(), found.end(), [](const std::unique_ptr<Leftover>& a, const std::unique_ptr<Leftover>& b) {
+            return a->written() > b->written();
+        });
+    return found;
+}
+
+void RecoveryStore::recover(Leftover& leftover)
+{
+    m_editor.RecoverFile(leftover.sequenceFile(), leftover.programName());
+    // Ours now: on disk under our name before the leftover goes.
+    try {
+        writeNow();
+    } catch (const std::exception& error) {
+        m_handed.reset(); // tried again at the next change
+        report(QString::fromStdString(error.what()));
+        return; // the leftover stays until our copy is on disk
+    }
+    leftover.discard();
+}
+
+RecoveryStore::Leftover::Leftover(QString key, QString programName, QDateTime written, int lock)
+    : m_key(std::move(key))
+    , m_programName(std::move(programName))
+    , m_written(std::move(written))
+    , m_lock(lock)
+{
+}
+
+RecoveryStore::Leftover::~Leftover()
+{
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+void RecoveryStore::Leftover::discard()
+{
+    removeFile(m_key + QStringLiteral(".seq"));
+    removeFile(m_key + QStringLiteral(".name"));
+    if (m_lock >= 0) {
+        removeFile(m_key + QStringLiteral(".lock"));
+        ::close(m_lock);
+        m_lock = -1;
+    }
+}
