@@ -4,6 +4,7 @@
 
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
+#include "model/StepsCsv.h"
 
 #include <QScopedValueRollback>
 
@@ -361,7 +362,9 @@ void SequenceEditor::ImportFile(const QString& fileName)
 void SequenceEditor::RecoverFile(const QString& fileName, const QString& programName)
 {
     asCommand([&] {
-        showTakenSteps(SequenceFile::load(fileName, m_table), fileName);
+        const auto read = std::make_unique<StepTable>();
+        const int count = SequenceFile::load(fileName, *read);
+        showTakenSteps(std::span<const TStep>(read->Steps.data(), static_cast<std::size_t>(count)), fileName);
         setText(EditorText::ProgramName, programName);
         m_savedSequence.reset(); // no file holds it yet
     });
