@@ -11,6 +11,7 @@
 #include "ui/AutoLabel.h"
 #include "ui/StatusBar.h"
 
+#include "ui/ErrorBoundary.h"
 #include "ui/QtTranslation.h"
 
 #include <QAbstractButton>
@@ -218,6 +219,13 @@ TEST_F(ExportMenu, QtsOwnDialogSpeaksPolishAndShowsItsColumnsWhole)
     EXPECT_EQ(replace.buttons(), (QStringList { "&Tak", "&Nie" }));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !main.isExporting(); }, 30'000));
     EXPECT_EQ(readAll(path(QStringLiteral("duzy.csv"))), StepsCsv::encode(editor.table(), 1));
+
+    // The error box of the run time's errors stays as it always was.
+    BoxAnswer ok(QStringLiteral("OK"));
+    ErrorBoundary::showErrorBox(QStringLiteral("File not found"));
+    ASSERT_TRUE(ok.asked());
+    EXPECT_EQ(ok.text(), "File not found.");
+    EXPECT_EQ(ok.buttons(), QStringList { "OK" });
 }
 
 } // namespace

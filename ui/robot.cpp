@@ -443,7 +443,7 @@ void TForm1::eksportuj1Click()
     followFilter(dialog.selectedNameFilter());
     connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
     dialog.selectFile(SequenceExport::proposedName(m_editor.text(EditorText::ProgramName), m_exportFormat));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz")); // Qt's Polish says "Zachowaj"
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz")); // the program's word; Qt's is "Zachowaj"
     FileDialogColumns::fit(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
