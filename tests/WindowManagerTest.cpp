@@ -3,7 +3,9 @@
 #include "support/VirtualDisplay.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/FileDialog.h"
+#include "ui/SequenceView.h"
 #include "ui/StatusBar.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,14 +13,22 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 extern VirtualDisplay* theVirtualDisplay;
+
+// A place on the screen in a failure message.
+std::ostream& operator<<(std::ostream& out, const QRect& r)
+{
+    return out << r.width() << " x " << r.height() << " at " << r.x() << ", " << r.y();
+}
 
 namespace {
 
@@ -264,6 +274,63 @@ TEST_F(UnderWindowManager, TheMessageBoxesHaveOnlyTheCloseBox)
         editor.Button2Click();
         expectOnlyTheCloseBoxOnTheMessageBox([this] { main.nowy1->trigger(); });
     }
+}
+
+// The sequence view, framed by the window manager.
+QRect framedView(const QWidget& view)
+{
+    QRect frame;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.frameGeometry().size() != view.size(); }, 5000));
+    QTest::qWait(200); // the window manager's last word on the place
+    frame = frameOnScreen(view.winId());
+    return frame;
+}
+
+// F3 the first time: beside the main window, hiding nothing of it (nor
+// "START"), within the screen. Moved by the user, the view comes back there,
+// also in the next run.
+TEST_F(UnderWindowManager, TheSequenceViewOpensBesideTheMainWindowThenWhereItWasLeft)
+{
+    SequenceView& view = windows.sequenceView;
+    main.Przebiegsekwencji1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QRect first = framedView(view);
+    const QRect mainFrame = frameOnScreen(main.winId());
+    const QRect screen = view.screen()->availableGeometry();
+    EXPECT_FALSE(first.intersects(mainFrame)) << "view " << first << ", main window " << mainFrame;
+    EXPECT_TRUE(screen.contains(first)) << "view " << first << ", screen " << screen;
+
+    // The user drags it by its title bar.
+    const QPoint grip(first.center().x(), first.top() + (view.geometry().top() - first.top()) / 2);
+    const QPoint moved(60, 70);
+    const QPoint to = grip - first.topLeft() + moved;
+    x11(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y()), QStringLiteral("sleep"),
+            QStringLiteral("0.2"), QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
+            QStringLiteral("0.2"), QStringLiteral("mousemove"), QString::number(grip.x() - 30),
+            QString::number(grip.y() - 30), QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
+            QString::number(to.x()), QString::number(to.y()), QStringLiteral("sleep"), QStringLiteral("0.2"),
+            QStringLiteral("mouseup"), QStringLiteral("1") });
+    QRect left;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (left = frameOnScreen(view.winId())).topLeft() == moved; }, 5000))
+        << "the drag left the view at " << left;
+    // The program learns of the move a moment after the server.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.frameGeometry() == left; }, 5000));
+    view.close();
+
+    main.Przebiegsekwencji1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(framedView(view), left);
+    view.close();
+
+    // The next run: a view that has not been placed yet.
+    QWidget next;
+    next.resize(300, 200);
+    new WindowPlacement(next, main, QStringLiteral("sequenceView"));
+    next.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+
+    EXPECT_EQ(framedView(next), left);
 }
 
 } // namespace

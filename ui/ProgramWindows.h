@@ -7,6 +7,7 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
+#include "ui/WindowPlacement.h"
 #include "ui/robot.h"
 
 // The program's five windows over one core, created in their order (main
@@ -25,6 +26,8 @@ struct ProgramWindows {
         , Form4(core.playback)
         , sequenceView(core.editor, core.history, core.playback)
     {
+        // The view comes up beside the main window, then where it was left.
+        new WindowPlacement(sequenceView, Form1, QStringLiteral("sequenceView"));
     }
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;
