@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -331,6 +332,23 @@ TEST_F(UnderWindowManager, TheSequenceViewOpensBesideTheMainWindowThenWhereItWas
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
 
     EXPECT_EQ(framedView(next), left);
+}
+
+// A place remembered on a screen that is gone is left alone: the window
+// comes up beside the main window as the first time.
+TEST_F(UnderWindowManager, ARememberedPlaceOffEveryScreenIsLeftAlone)
+{
+    const QRect screen = main.screen()->availableGeometry();
+    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"))
+        .setValue(QStringLiteral("elsewhere/geometry"), QRect(screen.right() + 500, screen.top() + 100, 600, 400));
+    QWidget window;
+    window.resize(600, 400);
+    new WindowPlacement(window, main, QStringLiteral("elsewhere"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect placed = framedView(window);
+    EXPECT_TRUE(screen.contains(placed)) << placed;
+    EXPECT_FALSE(placed.intersects(frameOnScreen(main.winId()))) << placed;
 }
 
 } // namespace

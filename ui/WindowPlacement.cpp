@@ -78,11 +78,12 @@ QRect WindowPlacement::beside(const QRect& anchor, QSize wanted, QSize smallest,
     if (belowWill)
         return besideBelow(belowSize);
 
-    // No side has room: within the screen at its right edge, over part of the anchor.
-    const QSize size = wanted.boundedTo(available.size());
-    return QRect(QPoint(available.right() - size.width() + 1,
-                     clampStart(anchor.top(), size.height(), available.top(), available.bottom())),
-        size);
+    // No side has room: the whole window at the screen's right edge, over
+    // part of the anchor; on a screen smaller than the window, from its
+    // top left corner.
+    return QRect(QPoint(clampStart(available.right(), wanted.width(), available.left(), available.right()),
+                     clampStart(anchor.top(), wanted.height(), available.top(), available.bottom())),
+        wanted);
 }
 
 bool WindowPlacement::isOnAScreen(const QRect& frame)
@@ -120,6 +121,8 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+// Through the native window, as a window manager's own placing: the window
+// follows as it does after a move or resize by the user.
 void WindowPlacement::place()
 {
     QSettings settings = programSettings();
@@ -130,7 +133,7 @@ void WindowPlacement::place()
     const QWindow* anchorHandle = m_anchor.windowHandle();
     const QMargins frame = anchorHandle ? anchorHandle->frameMargins() : QMargins();
     if (saved.isValid() && isOnAScreen(saved + frame)) {
-        m_window.setGeometry(saved);
+        m_handle->setGeometry(saved);
         if (maximized)
             m_window.setWindowState(m_window.windowState() | Qt::WindowMaximized);
         return;
@@ -139,10 +142,13 @@ void WindowPlacement::place()
     if (!screen)
         return;
     const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    const QSize smallest = m_window.minimumSizeHint().expandedTo(m_window.minimumSize()).expandedTo(QSize(1, 1));
+    // Shrunk to less than half its size the window is of little use: then
+    // it had better come up whole over part of the anchor.
+    const QSize smallest
+        = m_window.minimumSizeHint().expandedTo(m_window.minimumSize()).expandedTo(m_window.size() / 2);
     const QRect outer = beside(
         m_anchor.frameGeometry(), m_window.size() + frameSize, smallest + frameSize, screen->availableGeometry());
-    m_window.setGeometry(outer - frame);
+    m_handle->setGeometry(outer - frame);
 }
 
 void WindowPlacement::remember()

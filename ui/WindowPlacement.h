@@ -25,8 +25,8 @@ public:
     // rectangle `anchor` on a screen whose free area is `available`: right of
     // the anchor where the whole window fits there, else below it; where it
     // fits on neither side, shrunk on the side that leaves it larger, and
-    // where even the smallest size fits on neither side, at the screen's
-    // right edge.
+    // where even the smallest size fits on neither side, whole at the
+    // screen's right edge.
     static QRect beside(const QRect& anchor, QSize wanted, QSize smallest, const QRect& available);
 
     // Whether enough of a window's rectangle lies on one of the screens for
