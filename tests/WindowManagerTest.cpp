@@ -1,16 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ProgramFixture.h"
 #include "support/VirtualDisplay.h"
+#include "ui/ErrorBoundary.h"
+#include "ui/FileDialog.h"
+#include "ui/SequenceView.h"
 #include "ui/StatusBar.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+
 extern VirtualDisplay* theVirtualDisplay;
+
+// A place on the screen in a failure message.
+std::ostream& operator<<(std::ostream& out, const QRect& r)
+{
+    return out << r.width() << " x " << r.height() << " at " << r.x() << ", " << r.y();
+}
 
 namespace {
 
@@ -64,6 +83,79 @@ void clickAt(const QPoint& screenPoint)
         { QStringLiteral("mousemove"), QString::number(screenPoint.x()), QString::number(screenPoint.y()),
             QStringLiteral("click"), QStringLiteral("1") });
     QTest::qWait(300); // the window manager's answer comes by the event loop
+}
+
+// Keys of the real keyboard, to whichever window has the focus.
+void typeKeys(const QString& text)
+{
+    x11(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text });
+    QTest::qWait(300);
+}
+
+// A property of a window as xprop prints it.
+QString property(WId window, const char* name)
+{
+    return x11(QStringLiteral("xprop"), { QStringLiteral("-id"), QString::number(window), QString::fromLatin1(name) });
+}
+
+// What the window manager lets the user do with a window ("CLOSE", "MOVE",
+// "RESIZE", "MAXIMIZE_HORZ" ...); empty until it manages the window.
+QStringList allowedActions(WId window)
+{
+    QStringList actions;
+    const QRegularExpression action(QStringLiteral("_NET_WM_ACTION_(\\w+)"));
+    for (auto match = action.globalMatch(property(window, "_NET_WM_ALLOWED_ACTIONS")); match.hasNext();)
+        actions.append(match.next().captured(1));
+    return actions;
+}
+
+// A fixed single border with only the close box in the title bar, as the
+// window asks for it and as the window manager takes it: the window can be
+// moved and closed, but neither resized nor maximised. (openbox keeps its
+// minimise box on every ordinary window and dialog whatever the hints say.)
+void expectOnlyTheCloseBox(const QWidget& window)
+{
+    SCOPED_TRACE(window.windowTitle().toStdString());
+    QStringList actions;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(actions = allowedActions(window.winId())).isEmpty(); }, 5000))
+        << "the window manager never took the window";
+    const std::string listed = actions.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(actions.contains(QStringLiteral("CLOSE"))) << listed;
+    EXPECT_TRUE(actions.contains(QStringLiteral("MOVE"))) << listed;
+    for (const char* refused : { "RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT" })
+        EXPECT_FALSE(actions.contains(QString::fromLatin1(refused))) << listed;
+
+    // The Motif hints: flags, functions, decorations. Neither minimise (8)
+    // nor maximise (16) among the functions, nor their boxes (32, 64) among
+    // the decorations.
+    const QRegularExpression motif(QStringLiteral("= (0x[0-9a-f]+), (0x[0-9a-f]+), (0x[0-9a-f]+)"));
+    const QRegularExpressionMatch hints = motif.match(property(window.winId(), "_MOTIF_WM_HINTS"));
+    ASSERT_TRUE(hints.hasMatch());
+    EXPECT_EQ(hints.captured(2).toUInt(nullptr, 16) & (8 | 16), 0U) << hints.captured(2).toStdString();
+    EXPECT_EQ(hints.captured(3).toUInt(nullptr, 16) & (32 | 64), 0U) << hints.captured(3).toStdString();
+    // The size hints: the smallest and the largest size are the size.
+    const QString size = property(window.winId(), "WM_NORMAL_HINTS");
+    const QString wanted = QStringLiteral("%1 by %2").arg(window.width()).arg(window.height());
+    EXPECT_TRUE(size.contains(QStringLiteral("minimum size: ") + wanted)) << size.toStdString();
+    EXPECT_TRUE(size.contains(QStringLiteral("maximum size: ") + wanted)) << size.toStdString();
+}
+
+// Checks the message box that comes up while `shows` runs, then closes it.
+void expectOnlyTheCloseBoxOnTheMessageBox(const std::function<void()>& shows)
+{
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }, 5000));
+        if (!box)
+            return;
+        expectOnlyTheCloseBox(*box);
+        checked = true;
+        box->close();
+    });
+    shows();
+    EXPECT_TRUE(checked);
 }
 
 // The program's windows under a real window manager.
@@ -132,6 +224,131 @@ TEST_F(UnderWindowManager, TheCloseBoxOfTheDisabledMainWindowDoesNothing)
     ASSERT_TRUE(main.isEnabled());
     clickAt(closeBox);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !main.isVisible(); }, 2000)) << "the close box was missed";
+}
+
+// A click on the disabled main window while a file dialog is up leaves the
+// keyboard with the dialog, on the control that had it: what is typed next
+// goes into its name field.
+TEST_F(UnderWindowManager, KeysAfterAClickOnTheMainWindowGoToTheFileDialog)
+{
+    struct Case {
+        const char* name;
+        QAction* command;
+        FileDialog& dialog;
+    };
+    for (const Case& c :
+        { Case { "Otwórz", main.otwrz1, windows.Form2 }, Case { "Zapisz jako", main.zapiszjako1, windows.Form3 } }) {
+        SCOPED_TRACE(c.name);
+        c.command->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&c.dialog));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.dialog.frameGeometry().size() != c.dialog.size(); }, 5000));
+        clickAt(c.dialog.Edit1->mapToGlobal(QPoint(5, 5)));
+        ASSERT_TRUE(c.dialog.Edit1->hasFocus());
+        c.dialog.Edit1->clear();
+        typeKeys(QStringLiteral("ab"));
+
+        clickAt(main.mapToGlobal(QPoint(main.width() - 20, main.height() - 60)));
+        typeKeys(QStringLiteral("cd"));
+        EXPECT_EQ(c.dialog.Edit1->text(), QStringLiteral("abcd"));
+        EXPECT_TRUE(c.dialog.isActiveWindow());
+        EXPECT_TRUE(c.dialog.Edit1->hasFocus());
+        c.dialog.close();
+    }
+}
+
+TEST_F(UnderWindowManager, ThePlaybackAndAboutWindowsHaveOnlyTheCloseBox)
+{
+    windows.Form4.show();
+    expectOnlyTheCloseBox(windows.Form4);
+    main.Oprogramie1->trigger();
+    expectOnlyTheCloseBox(windows.Form5);
+}
+
+TEST_F(UnderWindowManager, TheMessageBoxesHaveOnlyTheCloseBox)
+{
+    {
+        SCOPED_TRACE("the error box");
+        expectOnlyTheCloseBoxOnTheMessageBox([] { ErrorBoundary::showErrorBox(QStringLiteral("File not found")); });
+    }
+    {
+        SCOPED_TRACE("the question about unsaved work");
+        editor.Button2Click();
+        expectOnlyTheCloseBoxOnTheMessageBox([this] { main.nowy1->trigger(); });
+    }
+}
+
+// The sequence view, framed by the window manager.
+QRect framedView(const QWidget& view)
+{
+    QRect frame;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.frameGeometry().size() != view.size(); }, 5000));
+    QTest::qWait(200); // the window manager's last word on the place
+    frame = frameOnScreen(view.winId());
+    return frame;
+}
+
+// F3 the first time: beside the main window, hiding nothing of it (nor
+// "START"), within the screen. Moved by the user, the view comes back there,
+// also in the next run.
+TEST_F(UnderWindowManager, TheSequenceViewOpensBesideTheMainWindowThenWhereItWasLeft)
+{
+    SequenceView& view = windows.sequenceView;
+    main.Przebiegsekwencji1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QRect first = framedView(view);
+    const QRect mainFrame = frameOnScreen(main.winId());
+    const QRect screen = view.screen()->availableGeometry();
+    EXPECT_FALSE(first.intersects(mainFrame)) << "view " << first << ", main window " << mainFrame;
+    EXPECT_TRUE(screen.contains(first)) << "view " << first << ", screen " << screen;
+
+    // The user drags it by its title bar.
+    const QPoint grip(first.center().x(), first.top() + (view.geometry().top() - first.top()) / 2);
+    const QPoint moved(60, 70);
+    const QPoint to = grip - first.topLeft() + moved;
+    x11(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y()), QStringLiteral("sleep"),
+            QStringLiteral("0.2"), QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
+            QStringLiteral("0.2"), QStringLiteral("mousemove"), QString::number(grip.x() - 30),
+            QString::number(grip.y() - 30), QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
+            QString::number(to.x()), QString::number(to.y()), QStringLiteral("sleep"), QStringLiteral("0.2"),
+            QStringLiteral("mouseup"), QStringLiteral("1") });
+    QRect left;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (left = frameOnScreen(view.winId())).topLeft() == moved; }, 5000))
+        << "the drag left the view at " << left;
+    // The program learns of the move a moment after the server.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.frameGeometry() == left; }, 5000));
+    view.close();
+
+    main.Przebiegsekwencji1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(framedView(view), left);
+    view.close();
+
+    // The next run: a view that has not been placed yet.
+    QWidget next;
+    next.resize(300, 200);
+    new WindowPlacement(next, main, QStringLiteral("sequenceView"));
+    next.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+
+    EXPECT_EQ(framedView(next), left);
+}
+
+// A place remembered on a screen that is gone is left alone: the window
+// comes up beside the main window as the first time.
+TEST_F(UnderWindowManager, ARememberedPlaceOffEveryScreenIsLeftAlone)
+{
+    const QRect screen = main.screen()->availableGeometry();
+    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"))
+        .setValue(QStringLiteral("elsewhere/geometry"), QRect(screen.right() + 500, screen.top() + 100, 600, 400));
+    QWidget window;
+    window.resize(600, 400);
+    new WindowPlacement(window, main, QStringLiteral("elsewhere"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect placed = framedView(window);
+    EXPECT_TRUE(screen.contains(placed)) << placed;
+    EXPECT_FALSE(placed.intersects(frameOnScreen(main.winId()))) << placed;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ui/Look.h"
 #include "ui/WorkingDirectory.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,9 @@ FileDialog::FileDialog(SequenceEditor& editor, QWidget& mainWindow, const Places
 {
     setWindowTitle(places.caption);
     setAttribute(Qt::WA_QuitOnClose, false); // only the main window ends the program
+    // The main window, disabled while the dialog is up, must not keep the
+    // keyboard when it is clicked (see eventFilter).
+    m_main.installEventFilter(this);
     setFont(Look::sansSerif(10));
     move(places.position);
     setFixedSize(places.client);
@@ -129,6 +133,20 @@ void FileDialog::showEvent(QShowEvent* event)
         FileListBox1->read();
         m_listed = true;
     });
+}
+
+bool FileDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on the main window while the dialog is up makes the window
+    // manager activate it, and a disabled window takes no keys: they go back
+    // to the dialog, to the control that had them, or to an error box over
+    // it. (The dialog stays modeless, so no window manager ties it to the
+    // main window; the playback and About windows stay usable.)
+    if (watched == &m_main && event->type() == QEvent::WindowActivate && isVisible() && !m_main.isEnabled()) {
+        QWidget* modal = QApplication::activeModalWidget();
+        (modal ? modal : this)->activateWindow();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FileDialog::closeEvent(QCloseEvent* event)

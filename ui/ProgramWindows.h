@@ -7,6 +7,7 @@
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
 #include "ui/Unit5.h"
+#include "ui/WindowPlacement.h"
 #include "ui/robot.h"
 
 // The program's five windows over one core, created in their order (main
@@ -28,6 +29,8 @@ struct ProgramWindows {
         // Undo, redo, F1, F3 and F10 work while the sequence view has the keys.
         sequenceView.shareActions(
             Form1.cofnij1, Form1.ponw1, { Form1.Koniec1, Form1.Przebiegsekwencji1, Form1.Oprogramie1 });
+        // The view comes up beside the main window, then where it was left.
+        new WindowPlacement(sequenceView, Form1, QStringLiteral("sequenceView"));
     }
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;

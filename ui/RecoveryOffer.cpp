@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/RecoveryOffer.h"
 
+#include "ui/WindowFrames.h"
+
 #include "editor/RecoveryStore.h"
 #include "ui/ErrorBoundary.h"
 
@@ -20,7 +22,8 @@ void ask(RecoveryStore& store, QWidget* parent)
 {
     for (const auto& leftover : store.findLeftovers()) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Kinetar"),
-            question(leftover->programName(), leftover->written()), QMessageBox::NoButton, parent);
+            question(leftover->programName(), leftover->written()), QMessageBox::NoButton, parent,
+            WindowFrames::MessageBox);
         box.setTextFormat(Qt::PlainText); // a file's name is never markup
         QPushButton* recover = box.addButton(QStringLiteral("Odzyskaj"), QMessageBox::AcceptRole);
         QPushButton* discard = box.addButton(QStringLiteral("Odrzuć"), QMessageBox::DestructiveRole);

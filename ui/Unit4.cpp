@@ -6,6 +6,7 @@
 #include "ui/AutoLabel.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/Look.h"
+#include "ui/WindowFrames.h"
 
 #include <QPushButton>
 
@@ -36,9 +37,7 @@ QPushButton* makeButton(QWidget* parent, const QString& caption, int left)
 } // namespace
 
 TForm4::TForm4(PlaybackControl& playback, const Rehearsal& rehearsal)
-    : QWidget(nullptr,
-        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-            | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(nullptr, WindowFrames::FixedWindow)
     , m_playback(playback)
     , m_rehearsal(rehearsal)
 {

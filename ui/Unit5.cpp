@@ -4,14 +4,13 @@
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/Look.h"
+#include "ui/WindowFrames.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 TForm5::TForm5()
-    : QWidget(nullptr,
-        Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, WindowFrames::FixedWindow)
 {
     setWindowTitle(QStringLiteral("O programie"));
     setAttribute(Qt::WA_QuitOnClose, false); // only the main window ends the program

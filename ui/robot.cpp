@@ -12,6 +12,7 @@
 #include "ui/ServoGuardDialog.h"
 #include "ui/Slider.h"
 #include "ui/StatusBar.h"
+#include "ui/WindowFrames.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -401,7 +402,7 @@ TForm1::UnsavedWork TForm1::askAboutUnsavedWork()
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kinetar"),
         QStringLiteral("Sekwencja „%1” ma niezapisane zmiany. Zapisać je?")
             .arg(m_editor.text(EditorText::ProgramName).trimmed()),
-        QMessageBox::NoButton, this);
+        QMessageBox::NoButton, this, WindowFrames::MessageBox);
     box.setTextFormat(Qt::PlainText);
     QPushButton* save = box.addButton(QStringLiteral("Zapisz"), QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(QStringLiteral("Nie zapisuj"), QMessageBox::DestructiveRole);
@@ -461,7 +462,7 @@ bool TForm1::mayReplace(const QString& fileName)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kinetar"),
         QStringLiteral("Plik „%1” już istnieje. Zastąpić go?").arg(QFileInfo(fileName).fileName()),
-        QMessageBox::NoButton, this);
+        QMessageBox::NoButton, this, WindowFrames::MessageBox);
     box.setTextFormat(Qt::PlainText);
     QPushButton* replace = box.addButton(QStringLiteral("Zastąp"), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
