@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/RecoveryOffer.h"
 
-#include "ui/WindowFrames.h"
-
 #include "editor/RecoveryStore.h"
 #include "ui/ErrorBoundary.h"
+#include "ui/WindowFrames.h"
 
 #include <QDateTime>
 #include <QMessageBox>
