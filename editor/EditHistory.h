@@ -56,9 +56,10 @@ public:
 
     // Steps kept before the oldest is dropped: enough to take back a whole
     // table recorded step by step (1024 "dodaj"). A step keeps the records
-    // it changed and about 1 KiB besides, so such a history holds about
-    // 1 MiB; the most a step can keep is a load or an import of a full table
-    // that differs in every record, about 45 KiB.
+    // it changed and under 1 KiB besides (1,000 cell edits: about 0.8 MiB),
+    // so such a history holds about 1 MiB; the most a step can keep is a
+    // load or an import of a full table that differs in every record, about
+    // 41 KiB.
     static constexpr int UndoLimit = 1024;
 
 private:
