@@ -11,10 +11,12 @@
 //       with nothing going on, and beside the old detection's wait
 //       (open, then wait up to 200 ms for the "A" on the GUI thread);
 //   (c) the CPU used while idle with the ports watched and no robot, beside
-//       a bare event loop over the same time.
+//       a bare event loop over the same time;
+//   (d) the time the list of serial ports takes (the Robot menu opening).
 //   bench_robot_link [rounds (default 20)] [idle seconds (default 10)]
 #include "BenchSupport.h"
 #include "link/CommPortDriver.h"
+#include "link/SerialPortList.h"
 
 #include <QDir>
 #include <QFile>
@@ -250,6 +252,15 @@ int main(int argc, char** argv)
         programCpu = cpuSeconds() - before;
     }
 
+    // (d) the Robot menu's list, as it opens.
+    Figures listing;
+    qsizetype portsListed = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        portsListed = AvailableSerialPorts().size();
+        listing.add(ms(Clock::now() - start));
+    }
+
     std::printf("(a) device appearing -> first reply over %zu rounds: median %.1f ms, max %.1f ms (goal < 1000 ms); "
                 "%d rounds without a reply\n"
                 "    reference, a request once connected: median %.2f ms, max %.2f ms\n",
@@ -263,5 +274,7 @@ int main(int argc, char** argv)
     std::printf("(c) idle for %d s with the ports watched and no robot: %.3f %% of one core (goal < 0.5 %%); "
                 "a bare event loop: %.3f %%\n",
         idleSeconds, 100.0 * programCpu / idleSeconds, 100.0 * bareCpu / idleSeconds);
+    std::printf("(d) listing the serial ports (%lld found): median %.2f ms, max %.2f ms\n",
+        static_cast<long long>(portsListed), listing.at(0.5), listing.max());
     return 0;
 }
