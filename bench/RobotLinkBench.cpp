@@ -141,10 +141,14 @@ int main(int argc, char** argv)
     const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
 
     StallMeter stall;
-    // The timer alone, nothing going on: what the machine adds by itself.
-    stall.start();
-    runEventsFor(1000ms);
-    const double quietStall = stall.stop();
+    // The timer alone, nothing going on: what the machine adds by itself,
+    // in spells as long as the rounds below.
+    Figures quietStalls;
+    for (int spell = 0; spell < rounds; ++spell) {
+        stall.start();
+        runEventsFor(400ms);
+        quietStalls.add(stall.stop());
+    }
 
     // (b) detection on two silent ports, as at start or "Szukaj robota".
     RobotSimulator silent1;
@@ -186,8 +190,7 @@ int main(int argc, char** argv)
     const QString link = folder.filePath(QStringLiteral("robot"));
     setenv("KINETAR_COM1", QFile::encodeName(link).constData(), 1);
     setenv("KINETAR_COM2", "/nonexistent/kinetar-com2", 1);
-    Figures toFirstReply, replyLatency;
-    double reconnectStall = 0;
+    Figures toFirstReply, replyLatency, reconnectStalls;
     int failed = 0;
     {
         ProgramCore core;
@@ -226,7 +229,7 @@ int main(int argc, char** argv)
             runUntil([&] { return core.robot.state() == RobotLink::State::Unplugged; }, 5s);
             ::unlink(QFile::encodeName(link).constData());
             runEventsFor(300ms); // past the first retry, as a user replugging would be
-            reconnectStall = std::max(reconnectStall, stall.stop());
+            reconnectStalls.add(stall.stop());
         }
     }
 
@@ -266,11 +269,12 @@ int main(int argc, char** argv)
                 "    reference, a request once connected: median %.2f ms, max %.2f ms\n",
         toFirstReply.values.size(), toFirstReply.at(0.5), toFirstReply.max(), failed, replyLatency.at(0.5),
         replyLatency.max());
-    std::printf("(b) longest GUI-thread stall: detection on two silent ports %.1f ms (detection took %.0f ms), "
-                "unplug and reconnect %.1f ms (goal <= 16 ms)\n"
-                "    references: the 1 ms timer with nothing going on %.1f ms; the old detection's wait per "
-                "silent port %.1f ms\n",
-        detectionStall, detectionTime, reconnectStall, quietStall, oldDetection);
+    std::printf("(b) longest GUI-thread stall: detection on two silent ports %.1f ms (detection took %.0f ms); "
+                "a round of plug in, answer, unplug: median %.1f ms, max %.1f ms (goal <= 16 ms)\n"
+                "    references: the 1 ms timer with nothing going on, spells of 400 ms: median %.1f ms, max %.1f ms; "
+                "the old detection's wait per silent port %.1f ms\n",
+        detectionStall, detectionTime, reconnectStalls.at(0.5), reconnectStalls.max(), quietStalls.at(0.5),
+        quietStalls.max(), oldDetection);
     std::printf("(c) idle for %d s with the ports watched and no robot: %.3f %% of one core (goal < 0.5 %%); "
                 "a bare event loop: %.3f %%\n",
         idleSeconds, 100.0 * programCpu / idleSeconds, 100.0 * bareCpu / idleSeconds);
