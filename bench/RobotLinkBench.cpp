@@ -11,10 +11,12 @@
 //       with nothing going on, and beside the old detection's wait
 //       (open, then wait up to 200 ms for the "A" on the GUI thread);
 //   (c) the CPU used while idle with the ports watched and no robot, beside
-//       a bare event loop over the same time.
+//       a bare event loop over the same time;
+//   (d) the time the list of serial ports takes (the Robot menu opening).
 //   bench_robot_link [rounds (default 20)] [idle seconds (default 10)]
 #include "BenchSupport.h"
 #include "link/CommPortDriver.h"
+#include "link/SerialPortList.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,10 +141,14 @@ int main(int argc, char** argv)
     const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
 
     StallMeter stall;
-    // The timer alone, nothing going on: what the machine adds by itself.
-    stall.start();
-    runEventsFor(1000ms);
-    const double quietStall = stall.stop();
+    // The timer alone, nothing going on: what the machine adds by itself,
+    // in spells as long as the rounds below.
+    Figures quietStalls;
+    for (int spell = 0; spell < rounds; ++spell) {
+        stall.start();
+        runEventsFor(400ms);
+        quietStalls.add(stall.stop());
+    }
 
     // (b) detection on two silent ports, as at start or "Szukaj robota".
     RobotSimulator silent1;
@@ -184,8 +190,7 @@ int main(int argc, char** argv)
     const QString link = folder.filePath(QStringLiteral("robot"));
     setenv("KINETAR_COM1", QFile::encodeName(link).constData(), 1);
     setenv("KINETAR_COM2", "/nonexistent/kinetar-com2", 1);
-    Figures toFirstReply, replyLatency;
-    double reconnectStall = 0;
+    Figures toFirstReply, replyLatency, reconnectStalls;
     int failed = 0;
     {
         ProgramCore core;
@@ -224,7 +229,7 @@ int main(int argc, char** argv)
             runUntil([&] { return core.robot.state() == RobotLink::State::Unplugged; }, 5s);
             ::unlink(QFile::encodeName(link).constData());
             runEventsFor(300ms); // past the first retry, as a user replugging would be
-            reconnectStall = std::max(reconnectStall, stall.stop());
+            reconnectStalls.add(stall.stop());
         }
     }
 
@@ -250,18 +255,30 @@ int main(int argc, char** argv)
         programCpu = cpuSeconds() - before;
     }
 
+    // (d) the Robot menu's list, as it opens.
+    Figures listing;
+    qsizetype portsListed = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        portsListed = AvailableSerialPorts().size();
+        listing.add(ms(Clock::now() - start));
+    }
+
     std::printf("(a) device appearing -> first reply over %zu rounds: median %.1f ms, max %.1f ms (goal < 1000 ms); "
                 "%d rounds without a reply\n"
                 "    reference, a request once connected: median %.2f ms, max %.2f ms\n",
         toFirstReply.values.size(), toFirstReply.at(0.5), toFirstReply.max(), failed, replyLatency.at(0.5),
         replyLatency.max());
-    std::printf("(b) longest GUI-thread stall: detection on two silent ports %.1f ms (detection took %.0f ms), "
-                "unplug and reconnect %.1f ms (goal <= 16 ms)\n"
-                "    references: the 1 ms timer with nothing going on %.1f ms; the old detection's wait per "
-                "silent port %.1f ms\n",
-        detectionStall, detectionTime, reconnectStall, quietStall, oldDetection);
+    std::printf("(b) longest GUI-thread stall: detection on two silent ports %.1f ms (detection took %.0f ms); "
+                "a round of plug in, answer, unplug: median %.1f ms, max %.1f ms (goal <= 16 ms)\n"
+                "    references: the 1 ms timer with nothing going on, spells of 400 ms: median %.1f ms, max %.1f ms; "
+                "the old detection's wait per silent port %.1f ms\n",
+        detectionStall, detectionTime, reconnectStalls.at(0.5), reconnectStalls.max(), quietStalls.at(0.5),
+        quietStalls.max(), oldDetection);
     std::printf("(c) idle for %d s with the ports watched and no robot: %.3f %% of one core (goal < 0.5 %%); "
                 "a bare event loop: %.3f %%\n",
         idleSeconds, 100.0 * programCpu / idleSeconds, 100.0 * bareCpu / idleSeconds);
+    std::printf("(d) listing the serial ports (%lld found): median %.2f ms, max %.2f ms\n",
+        static_cast<long long>(portsListed), listing.at(0.5), listing.max());
     return 0;
 }

@@ -94,6 +94,9 @@ struct RobotLink::Candidate {
     bool gone = false; // the robot's port went away and has not answered since
     bool rejected = false; // looked at and no robot: not again until it goes away
     bool held = false;
+    // Looked at again only once something changes where it is (its
+    // permissions, its lock), not on a clock.
+    bool awaitChange = false;
     QString lock;
     pid_t holder = 0;
     Clock::time_point notBefore {};
@@ -131,7 +134,11 @@ RobotLink::RobotLink(const CommandFrame& frame)
     connect(&m_retry, &QTimer::timeout, this, &RobotLink::lookAgain);
     m_rateClock.setInterval(1000);
     connect(&m_rateClock, &QTimer::timeout, this, &RobotLink::countRequests);
-    connect(&m_watcher, &PortWatcher::changed, this, &RobotLink::lookAgain);
+    connect(&m_watcher, &PortWatcher::changed, this, [this] {
+        for (auto& candidate : m_candidates)
+            candidate->awaitChange = false;
+        lookAgain();
+    });
     connect(&m_watcher, &PortWatcher::lockReleased, this, &RobotLink::retryHeld);
     const QSettings remembered = settings();
     m_chosenPath = remembered.value(ChosenPortKey).toString();
@@ -333,9 +340,17 @@ void RobotLink::probeFinished(Candidate& candidate)
         candidate.lock = PortLock().lockFilePath(realName(probe.devicePath()));
         switch (outcome.kind) {
         case SerialPortHandle::Outcome::Held:
-            // Tried again when its lock goes or its holder ends, and now and
-            // then for a holder that left no lock.
-            candidate.notBefore = Clock::now() + HeldRetry;
+            // Tried again when its lock goes or its holder ends; a holder
+            // that left no lock (only the kernel's exclusive flag) tells
+            // nobody, so that port is tried now and then.
+            if (QFileInfo::exists(candidate.lock))
+                candidate.awaitChange = true;
+            else
+                candidate.notBefore = Clock::now() + HeldRetry;
+            break;
+        case SerialPortHandle::Outcome::NoPermission:
+            // Until its permissions change (joining dialout, a udev rule).
+            candidate.awaitChange = true;
             break;
         case SerialPortHandle::Outcome::NotSerial:
         case SerialPortHandle::Outcome::Console:
@@ -468,9 +483,10 @@ void RobotLink::lookAgain()
             // Gone: whatever it appears as next is looked at afresh.
             candidate.rejected = false;
             candidate.held = false;
+            candidate.awaitChange = false;
             continue;
         }
-        if (candidate.rejected)
+        if (candidate.rejected || candidate.awaitChange)
             continue;
         if (now < candidate.notBefore) {
             nextLook = nextLook ? std::min(*nextLook, candidate.notBefore) : candidate.notBefore;
@@ -486,8 +502,10 @@ void RobotLink::lookAgain()
 void RobotLink::retryHeld()
 {
     for (auto& candidate : m_candidates) {
-        if (candidate->held)
+        if (candidate->held) {
             candidate->notBefore = {};
+            candidate->awaitChange = false;
+        }
     }
     lookAgain();
 }

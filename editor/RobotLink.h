@@ -34,6 +34,7 @@ public:
         Polling, // the robot asks, requestRate() times a second
         Unplugged, // the robot's port went away; waiting for it to come back
     };
+    Q_ENUM(State)
 
     explicit RobotLink(const CommandFrame& frame);
     ~RobotLink() override;

@@ -58,6 +58,11 @@ QList<SerialPortInfo> AvailableSerialPorts()
     if (!enumeration)
         return ports;
     udev_enumerate_add_match_subsystem(enumeration.get(), "tty");
+    // Only the names serial ports go by (any one of them): udev then leaves
+    // the dozens of virtual terminals alone, which would take it tens of ms.
+    for (const char* name : { "ttyUSB*", "ttyACM*", "rfcomm*", "ttyAMA*", "ttyO*", "ttymxc*", "ttyGS*", "ttyTHS*",
+             "ttySAC*", "ttyXRUSB*", "ttyCH*", "ttyMI*", "ttyHS*", "ttyMSM*" })
+        udev_enumerate_add_match_sysname(enumeration.get(), name);
     udev_enumerate_scan_devices(enumeration.get());
     udev_list_entry* entry = nullptr;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration.get()))

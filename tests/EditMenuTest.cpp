@@ -32,7 +32,7 @@ TEST_F(EditMenuTest, EdycjaStandsBetweenZbiorAndWidokAndStartsWithNothingToUndo)
     QStringList titles;
     for (QAction* menu : main.MainMenu1->actions())
         titles.append(menu->text());
-    EXPECT_EQ(titles, (QStringList { "&Zbiór", "&Edycja", "&Widok", "&Pomoc" }));
+    EXPECT_EQ(titles, (QStringList { "&Zbiór", "&Edycja", "&Widok", "&Robot", "&Pomoc" }));
     EXPECT_EQ(main.edycja1->actions(), (QList<QAction*> { main.cofnij1, main.ponw1 }));
     EXPECT_EQ(main.cofnij1->text(), "&Cofnij");
     EXPECT_EQ(main.ponw1->text(), "&Ponów");

@@ -97,7 +97,7 @@ TEST_F(SequenceViewTest, F3InTheNewViewMenuOpensTheWindowOnceBuiltAndReused)
     QStringList titles;
     for (QAction* menu : main.MainMenu1->actions())
         titles << menu->text();
-    EXPECT_EQ(titles, (QStringList { "&Zbiór", "&Edycja", "&Widok", "&Pomoc" }));
+    EXPECT_EQ(titles, (QStringList { "&Zbiór", "&Edycja", "&Widok", "&Robot", "&Pomoc" }));
     EXPECT_EQ(main.Przebiegsekwencji1->text(), "Przebieg &sekwencji");
     EXPECT_EQ(main.Przebiegsekwencji1->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(main.widok1->actions(), QList<QAction*> { main.Przebiegsekwencji1 });
