@@ -48,6 +48,8 @@ RobotMenu::RobotMenu(RobotLink& robot, QWidget* parent)
     Szukajrobota1 = addAction(QStringLiteral("&Szukaj robota"));
     Rozcz1 = addAction(QStringLiteral("&Rozłącz"));
     m_portsEnd = addSeparator();
+    // What the main window adds to the menu stays below the ports.
+    m_portsTail = addSeparator();
     using ErrorBoundary::connectGuarded;
     connectGuarded(Szukajrobota1, &QAction::triggered, this, [this] { m_robot.DetectRobot(); });
     connectGuarded(Rozcz1, &QAction::triggered, this, [this] { m_robot.disconnectPort(); });
@@ -101,7 +103,7 @@ void RobotMenu::refresh()
     if (m_ports.isEmpty()) {
         QAction* none = new QAction(QStringLiteral("(brak portów szeregowych)"), this);
         none->setEnabled(false);
-        insertAction(nullptr, none);
+        insertAction(m_portsTail, none);
         m_ports.append(none);
     }
 }
@@ -115,6 +117,6 @@ void RobotMenu::addPort(const QString& path, const QString& text, const QString&
     if (!details.isEmpty())
         action->setToolTip(details);
     ErrorBoundary::connectGuarded(action, &QAction::triggered, this, [this, path] { m_robot.choosePort(path); });
-    insertAction(nullptr, action);
+    insertAction(m_portsTail, action);
     m_ports.append(action);
 }

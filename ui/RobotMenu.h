@@ -28,4 +28,5 @@ private:
     RobotLink& m_robot;
     QList<QAction*> m_ports;
     QAction* m_portsEnd;
+    QAction* m_portsTail; // a separator after the ports
 };
