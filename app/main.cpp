@@ -6,6 +6,7 @@
 #include "model/NativeName.h"
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
+#include "ui/ExtensionIconStyle.h"
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ int main(int argc, char* argv[])
         return commandLine.answer(stdout, stderr);
 
     QApplication::setApplicationName(QStringLiteral("Kinetar"));
+    ExtensionIconStyle::install();
     QApplication::setWindowIcon(AppIcon::icon());
     ErrorBoundary::installErrorBox();
     // Ties the windows to the installed menu entry and its icon (Wayland's app id).
