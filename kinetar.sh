@@ -34,12 +34,22 @@ package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev qt6-charts-dev libqt6opengl6-dev clang-format
   desktop-file-utils appstream libxml2-utils shared-mime-info groff-base xvfb openbox xdotool x11-utils)
 
-# step NAME COMMAND...: runs one step and prints how long it took.
+# The processor time (user + system) of this script's finished child
+# processes, in seconds: fields 16 and 17 of /proc/PID/stat, in clock ticks.
+children_cpu() {
+  local stat
+  read -r -a stat </proc/$$/stat
+  echo "$(((stat[15] + stat[16]) / $(getconf CLK_TCK)))"
+}
+
+# step NAME COMMAND...: runs one step and prints how long it took, and its
+# processor time, which tells whether the machine was shared.
 step() {
-  local name="$1" start="$SECONDS"
+  local name="$1" start="$SECONDS" cpu_start
+  cpu_start="$(children_cpu)"
   shift
   "$@"
-  printf '== %-13s %4d s\n' "$name" "$((SECONDS - start))"
+  printf '== %-13s %4d s (processor time %d s)\n' "$name" "$((SECONDS - start))" "$(($(children_cpu) - cpu_start))"
 }
 
 install_missing() {
@@ -131,10 +141,16 @@ check_package() (
   [ -z "$build_tools" ] || { echo "$deb: build tools among the dependencies: $build_tools" >&2; exit 1; }
 )
 
-run_sanitizer_tests() (
+# The sanitizer build: what the tests need, compiled as a unity build
+# (CMakePresets.json, preset asan).
+build_sanitizer_tests() (
   cd "$here"
   cmake --preset asan >/dev/null
   cmake --build --preset asan --parallel "$jobs"
+)
+
+run_sanitizer_tests() (
+  cd "$here"
   ctest --preset asan --timeout 300 --parallel "$jobs"
 )
 
@@ -152,12 +168,9 @@ case "${1:-}" in
     step tests run_tests
     step package build_package
     step package-check check_package
-    step sanitizers run_sanitizer_tests
-    # The processor time beside the wall time tells whether the machine was shared.
-    # (fields 16 and 17 of /proc/PID/stat: the finished children's user and system time, in clock ticks).
-    read -r -a stat </proc/$$/stat
-    cpu="$(((stat[15] + stat[16]) / $(getconf CLK_TCK)))"
-    printf '== %-13s %4d s (processor time of all steps: %d s on %d cores)\n' "all" "$((SECONDS - start))" "$cpu" "$jobs"
+    step asan-build build_sanitizer_tests
+    step asan-tests run_sanitizer_tests
+    printf '== %-13s %4d s (processor time of all steps: %d s on %d cores)\n' "all" "$((SECONDS - start))" "$(children_cpu)" "$jobs"
     ;;
   package)
     step packages install_missing "${package_packages[@]}"

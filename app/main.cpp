@@ -8,6 +8,7 @@
 #include "model/NativeName.h"
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
+#include "ui/ExtensionIconStyle.h"
 #include "ui/ProgramWindows.h"
 #include "ui/QtTranslation.h"
 #include "ui/RecoveryOffer.h"
@@ -60,6 +61,7 @@ int main(int argc, char* argv[])
 
     QApplication::setApplicationName(QStringLiteral("Kinetar"));
     QtTranslation::installPolish(app);
+    ExtensionIconStyle::install();
     QApplication::setWindowIcon(AppIcon::icon());
     ErrorBoundary::installErrorBox();
     // Ties the windows to the installed menu entry and its icon (Wayland's app id).

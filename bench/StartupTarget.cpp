@@ -12,6 +12,7 @@
 #include "editor/ProgramCore.h"
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
+#include "ui/ExtensionIconStyle.h"
 #include "ui/ProgramWindows.h"
 #include "ui/QtTranslation.h"
 #endif
@@ -63,6 +64,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
 #if defined(KINETAR_BENCH_PROGRAM)
     QtTranslation::installPolish(app);
+    ExtensionIconStyle::install();
     QApplication::setWindowIcon(AppIcon::icon());
     ErrorBoundary::installErrorBox();
     ProgramCore core;

@@ -10,14 +10,14 @@
 #include "model/SequenceFile.h"
 #include "model/StepsCsv.h"
 #include "model/TrajectoryCsv.h"
-#include "playback/Trajectory.h"
+#include "playback/PlaybackEngine.h"
+#include "playback/PlaybackState.h"
 
 #include <QByteArrayView>
 
 #include <algorithm>
 #include <array>
 #include <string>
-#include <vector>
 
 namespace SequenceExport {
 namespace {
@@ -71,81 +71,142 @@ void writeWhole(const QString& fileName, const QByteArray& bytes, const StopRequ
     writer.commit();
 }
 
-// The run's ticks as rows, asked for in batches: each batch is played again
-// from its move's checkpoint by the engine (Trajectory::forEachPose), so the
-// rows are exactly what playback sends, however long the run.
+// The run the sequence view shows (playback/Trajectory.h), played by the
+// engine straight through from "START" to "Koniec" once: a fresh state,
+// PlaybackSetup(false), then PlaybackTick until the engine switches its timer
+// off. A failure is passed over and the run goes on from the state the engine
+// left, as the playback goes on after its error box. A tick counts when it
+// sends a pose or leaves the timer on; the end test alone, before a tick, is
+// not part of the run.
+class PlayedRun {
+public:
+    explicit PlayedRun(const StepTable& table)
+        : m_engine(table, m_state,
+            PlaybackOutputs {
+                [](std::int32_t) {},
+                [] {},
+                [this](bool enabled) { m_timerOff = m_timerOff || !enabled; },
+                [this](const ServoPositions& pose) {
+                    m_sent = pose;
+                    m_didSend = true;
+                },
+            })
+        , m_ended(table.LastStep == 0) // "START" with LastStep 0 does nothing
+    {
+        if (m_ended)
+            return;
+        try {
+            m_engine.PlaybackSetup(false);
+        } catch (const RunError&) {
+            // The playback shows the error and plays on from here.
+        }
+    }
+
+    // Plays the next tick; false once the run has ended.
+    bool tick()
+    {
+        if (m_ended)
+            return false;
+        m_didSend = false;
+        m_timerOff = false;
+        try {
+            m_engine.PlaybackTick();
+        } catch (const RunError&) {
+            // Every tick sends its pose before anything in it can fail.
+        }
+        m_ended = m_timerOff;
+        return m_didSend || !m_timerOff;
+    }
+
+    const PlaybackState& state() const { return m_state; }
+    const ServoPositions& sent() const { return m_sent; }
+
+    // The ticks of the whole run, without playing every one: within a move
+    // the engine changes only PlayTick and PlayPos, and a tick that neither
+    // ends the move nor moves on sends a pose that the next tick overwrites,
+    // so after a move's first tick its ticks up to the last two are stepped
+    // over by moving PlayTick on. A full table takes a few thousand ticks in
+    // place of millions.
+    static std::int64_t tickCount(const StepTable& table)
+    {
+        PlayedRun run(table);
+        std::int64_t count = 0;
+        for (;;) {
+            const std::int32_t step = run.m_state.PlayStep;
+            if (!run.tick())
+                return count;
+            ++count;
+            if (run.m_ended || run.m_state.PlayStep != step)
+                continue;
+            const std::int64_t left = std::int64_t { run.m_state.PlayTicks } - run.m_state.PlayTick;
+            if (left > 2) {
+                run.m_state.PlayTick = static_cast<std::int32_t>(run.m_state.PlayTick + (left - 2));
+                count += left - 2;
+            }
+        }
+    }
+
+private:
+    PlaybackState m_state;
+    PlaybackEngine m_engine;
+    ServoPositions m_sent {}; // what the last tick sent
+    bool m_didSend = false;
+    bool m_timerOff = false;
+    bool m_ended;
+};
+
+// The run's ticks as rows, played as they are written: the rows are exactly
+// what playback sends, and the run is played once, however long it is.
 class TrajectoryRows {
 public:
-    TrajectoryRows(Trajectory& run, std::int64_t total, const Progress& progress, const StopRequested& stopRequested)
-        : m_run(run)
+    TrajectoryRows(
+        const StepTable& table, std::int64_t total, const Progress& progress, const StopRequested& stopRequested)
+        : m_run(table)
         , m_total(total)
         , m_progress(progress)
         , m_stopRequested(stopRequested)
     {
-        m_batch.reserve(BatchTicks);
     }
 
     bool next(TrajectoryRow& row)
     {
-        if (m_used == m_batch.size() && !refill())
+        if (m_written % ReportEvery == 0 || m_written >= m_total) {
+            if (m_progress)
+                m_progress(m_written, m_total);
+            checkStop(m_stopRequested);
+        }
+        if (m_written >= m_total)
             return false;
-        row = m_batch[m_used++];
+        // The step label shows the step a move goes into on each of its ticks.
+        row.step = m_run.state().PlayStep;
+        if (!m_run.tick())
+            return false; // not reached: the count played the same run
+        ++m_written;
+        row.tick = static_cast<std::int32_t>(m_written); // at most MaxTrajectoryTicks
+        row.positions = m_run.sent();
         return true;
     }
 
 private:
-    static constexpr std::int64_t BatchTicks = 4096;
+    static constexpr std::int64_t ReportEvery = 4096;
 
-    bool refill()
-    {
-        if (m_progress)
-            m_progress(m_written, m_total);
-        checkStop(m_stopRequested);
-        if (m_written >= m_total)
-            return false;
-        m_batch.clear();
-        m_used = 0;
-        const std::int64_t last = std::min(m_total, m_written + BatchTicks);
-        m_run.forEachPose(m_written + 1, last, [this](std::int64_t tick, const ServoPositions& pose) {
-            // The step label shows the step a move goes into on each of its ticks.
-            while (tick > m_moveEnd) {
-                const Trajectory::Move move = m_run.move(++m_move);
-                m_moveStep = move.step;
-                m_moveEnd = move.start + move.ticks;
-            }
-            TrajectoryRow row;
-            row.tick = static_cast<std::int32_t>(tick); // at most MaxTrajectoryTicks
-            row.step = m_moveStep;
-            row.positions = pose;
-            m_batch.push_back(row);
-        });
-        m_written = last;
-        return true;
-    }
-
-    Trajectory& m_run;
+    PlayedRun m_run;
     const std::int64_t m_total;
     const Progress& m_progress;
     const StopRequested& m_stopRequested;
-    std::vector<TrajectoryRow> m_batch;
-    std::size_t m_used = 0;
     std::int64_t m_written = 0;
-    int m_move = -1;
-    std::int32_t m_moveStep = 0;
-    std::int64_t m_moveEnd = 0;
 };
 
 void writeTrajectory(
     const StepTable& table, const QString& fileName, const Progress& progress, const StopRequested& stopRequested)
 {
-    Trajectory run(table);
-    const std::int64_t total = run.tickCount();
+    const std::int64_t total = PlayedRun::tickCount(table);
     if (total > MaxTrajectoryTicks)
         throw RunError("Przebieg jest za długi na plik: " + std::to_string(total) + " taktów, a najwięcej "
             + std::to_string(MaxTrajectoryTicks));
     // Nothing is created on disk until the run is known to fit.
     SafeFileDevice file(fileName);
-    TrajectoryRows rows(run, total, progress, stopRequested);
+    TrajectoryRows rows(table, total, progress, stopRequested);
     try {
         TrajectoryCsv::write(file, [&rows](TrajectoryRow& row) { return rows.next(row); });
     } catch (const RunError&) {

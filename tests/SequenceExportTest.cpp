@@ -197,6 +197,12 @@ const TrajectoryCase trajectoryCases[] = {
         [] {
             return tableOf({ { 100, 255 }, { 0, 255 }, { 511, 200 }, { 7, 1 } });
         } },
+    // Step times whose tick counts wrap to 4 and to a negative count, and a
+    // negative time: each such move lasts as long as the engine makes it.
+    { "times_that_wrap",
+        [] {
+            return tableOf({ { 100, 3 }, { 50, 429'496'730 }, { 300, 214'748'365 }, { 20, -7 }, { 400, 2 } });
+        } },
 };
 
 class TrajectoryExport : public ExportTest, public ::testing::WithParamInterface<TrajectoryCase> { };
