@@ -18,7 +18,7 @@ struct HeldMessage {
 };
 
 std::mutex s_lock;
-QtMessageHandler s_previous = nullptr;
+QtMessageHandler s_previousMessageHandler = nullptr;
 QList<HeldMessage> s_held;
 
 void pass(QtMessageHandler handler, QtMsgType type, const QMessageLogContext& context, const QString& text)
@@ -53,10 +53,10 @@ void holdOrExplain(QtMsgType type, const QMessageLogContext& context, const QStr
     // Said in order, then Qt aborts as it would have.
     for (const HeldMessage& held : std::as_const(s_held)) {
         const QMessageLogContext heldContext(nullptr, 0, nullptr, held.category.constData());
-        pass(s_previous, held.type, heldContext, held.text);
+        pass(s_previousMessageHandler, held.type, heldContext, held.text);
     }
     s_held.clear();
-    pass(s_previous, type, context, text);
+    pass(s_previousMessageHandler, type, context, text);
 }
 
 } // namespace
@@ -65,7 +65,7 @@ DisplayFailureGuard::DisplayFailureGuard()
 {
     const std::lock_guard lock(s_lock);
     s_held.clear();
-    s_previous = qInstallMessageHandler(holdOrExplain);
+    s_previousMessageHandler = qInstallMessageHandler(holdOrExplain);
 }
 
 DisplayFailureGuard::~DisplayFailureGuard()
@@ -74,8 +74,8 @@ DisplayFailureGuard::~DisplayFailureGuard()
     QtMessageHandler previous = nullptr;
     {
         const std::lock_guard lock(s_lock);
-        qInstallMessageHandler(s_previous);
-        previous = s_previous;
+        qInstallMessageHandler(s_previousMessageHandler);
+        previous = s_previousMessageHandler;
         held.swap(s_held);
     }
     for (const HeldMessage& message : std::as_const(held)) {
