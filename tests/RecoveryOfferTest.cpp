@@ -79,7 +79,7 @@ TEST_F(RecoveryOffered, OdzyskajBringsTheNewestBackAsUnsavedWork)
     // "Zapisz" proposes the old name; quitting asks about the unsaved work.
     main.setNativeFileDialogs(false);
     main.zapisz1->trigger();
-    EXPECT_EQ(windows.Form3.Edit1->text(), QStringLiteral("taniec.seq.seq"));
+    EXPECT_EQ(windows.Form3.Edit1->text(), QStringLiteral("taniec.seq"));
     QTest::mouseClick(windows.Form3.Button2, Qt::LeftButton);
     BoxAnswer quit(QStringLiteral("Anuluj"));
     main.close();

@@ -272,7 +272,7 @@ TEST_F(RecoveryStoreTest, RecoveredAsUnsavedWorkUnderItsOldName)
     EXPECT_TRUE(editor.isModified());
     EXPECT_EQ(editor.text(EditorText::ProgramName), "taniec.seq");
     EXPECT_EQ(editor.text(EditorText::Count), QString::number(table.LastStep));
-    EXPECT_EQ(editor.proposedSaveName(), "taniec.seq.seq");
+    EXPECT_EQ(editor.proposedSaveName(), "taniec.seq");
     EXPECT_EQ(readAll(store->sequenceFile()), sequence);
     EXPECT_EQ(readAll(store->nameFile()), "taniec.seq");
     EXPECT_FALSE(QFileInfo::exists(directory + QStringLiteral("/4711-2.seq")));
