@@ -16,24 +16,6 @@
 
 namespace {
 
-struct Pose {
-    ServoPositions positions;
-    std::int32_t time;
-};
-
-StepTable sequenceOf(std::initializer_list<Pose> poses)
-{
-    StepTable table;
-    int index = 0;
-    for (const Pose& pose : poses) {
-        std::copy(pose.positions.begin(), pose.positions.end(), table.Steps[static_cast<std::size_t>(index)].Servo);
-        table.Steps[static_cast<std::size_t>(index)].Time = pose.time;
-        ++index;
-    }
-    table.LastStep = index - 1;
-    return table;
-}
-
 // A sequence with a slow move, a jump (time 1), a move after the jump, a
 // step of time 0 (the playback shows an error and goes on) and a last move.
 StepTable walk()

@@ -17,25 +17,6 @@
 
 namespace {
 
-struct Step {
-    ServoPositions servo;
-    std::int32_t time;
-};
-
-// Steps 0..n-1 as given; LastStep is the last of them.
-StepTable sequenceOf(std::initializer_list<Step> steps)
-{
-    StepTable table;
-    int index = 0;
-    for (const Step& step : steps) {
-        TStep& record = table.Steps[static_cast<std::size_t>(index++)];
-        std::copy(step.servo.begin(), step.servo.end(), std::begin(record.Servo));
-        record.Time = step.time;
-    }
-    table.LastStep = index - 1;
-    return table;
-}
-
 std::vector<ServoPositions> posesOf(Trajectory& trajectory, std::int64_t first, std::int64_t last)
 {
     std::vector<ServoPositions> poses;

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 
@@ -44,4 +45,17 @@ void loadTable(SequenceEditor& editor, const StepTable& table)
     const QString file = dir.filePath(QStringLiteral("sekwencja.seq"));
     SequenceFile::save(file, table);
     editor.LoadFile(file);
+}
+
+StepTable sequenceOf(std::initializer_list<PoseAndTime> steps)
+{
+    StepTable table;
+    int index = 0;
+    for (const PoseAndTime& step : steps) {
+        TStep& record = table.Steps[static_cast<std::size_t>(index++)];
+        std::copy(step.servo.begin(), step.servo.end(), std::begin(record.Servo));
+        record.Time = step.time;
+    }
+    table.LastStep = index - 1;
+    return table;
 }

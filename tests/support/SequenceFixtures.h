@@ -9,6 +9,15 @@
 
 class SequenceEditor;
 
+// One step as a test writes it: the eight positions and the time.
+struct PoseAndTime {
+    ServoPositions servo;
+    std::int32_t time;
+};
+
+// Steps 0..n-1 as given; LastStep is the last of them.
+StepTable sequenceOf(std::initializer_list<PoseAndTime> steps);
+
 // A table whose step 0 is all zero and whose steps 1.. have channel A and
 // the time given, in order; LastStep is the last of them.
 StepTable tableOf(std::initializer_list<std::pair<std::uint16_t, std::int32_t>> steps);
