@@ -26,9 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 using State = RobotLink::State;
 
-const QString FoundOnCom1 = QStringLiteral("Znaleziono kelMAR na com1");
-const QString NotFound = QStringLiteral("Nie znaleziono kelMARA");
-
 QString lockOf(const RobotSimulator& robot)
 {
     return PortLock().lockFilePath(QFileInfo(robot.devicePath()).canonicalFilePath());
@@ -43,7 +40,7 @@ protected:
         ports.point(1, com1.path());
         ports.point(2, QStringLiteral("/nonexistent/kinetar-com2"));
         core.FormCreate();
-        EXPECT_EQ(editor.text(EditorText::Status), NotFound);
+        EXPECT_EQ(editor.text(EditorText::Status), RobotLink::NotFound);
         EXPECT_EQ(core.robot.state(), State::NoPort);
     }
 
@@ -83,7 +80,7 @@ TEST_F(RobotComesAndGoes, RobotSwitchedOnAfterStartIsFoundAndAnswered)
     editor.ScrollBar3.setPosition(300);
     editor.ScrollBar11.setPosition(2);
     RobotSimulator& robot = plugIn();
-    EXPECT_EQ(editor.text(EditorText::Status), FoundOnCom1);
+    EXPECT_EQ(editor.text(EditorText::Status), RobotLink::FoundOnCom1);
     EXPECT_TRUE(QFileInfo::exists(lockOf(robot)));
     // The current frame, sliders and trim as they stood.
     const ReplyCheck reply = request(robot);
@@ -113,7 +110,7 @@ TEST_F(RobotComesAndGoes, UnpluggedRobotIsToldAndTakenBackAtTheSamePath)
     // Meanwhile the user works on; the robot comes back to the same name.
     editor.ScrollBar4.setPosition(222);
     RobotSimulator& second = plugIn();
-    EXPECT_EQ(editor.text(EditorText::Status), FoundOnCom1);
+    EXPECT_EQ(editor.text(EditorText::Status), RobotLink::FoundOnCom1);
     EXPECT_TRUE(QFileInfo::exists(lockOf(second)));
     EXPECT_EQ(request(second).positions[1], 222);
     EXPECT_EQ(editor.ScrollBar4.Position(), 222);
@@ -170,7 +167,7 @@ TEST_F(RobotComesAndGoes, RozlaczLetsThePortGoAndSzukajRobotaFindsItAgain)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !core.robot.detecting(); }, 5000));
     greeter.join();
     EXPECT_TRUE(greeted);
-    EXPECT_EQ(editor.text(EditorText::Status), FoundOnCom1);
+    EXPECT_EQ(editor.text(EditorText::Status), RobotLink::FoundOnCom1);
     EXPECT_TRUE(core.robot.CommPortDriver1.Connected());
 }
 
@@ -206,7 +203,7 @@ TEST_P(HeldPort, IsTakenWhenTheOtherProgramLetsGo)
     ProgramCore core;
     core.FormCreate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
-    EXPECT_EQ(core.editor.text(EditorText::Status), NotFound);
+    EXPECT_EQ(core.editor.text(EditorText::Status), RobotLink::NotFound);
     EXPECT_TRUE(core.robot.DetectionReport().contains(
         QStringLiteral("zajęty przez inny program (PID %1)").arg(other.processId())))
         << core.robot.DetectionReport().toStdString();
@@ -222,7 +219,7 @@ TEST_P(HeldPort, IsTakenWhenTheOtherProgramLetsGo)
     }
     EXPECT_TRUE(greetWhenOpened(robot, 1500)) << "not retried when the other program let go";
     ASSERT_TRUE(QTest::qWaitFor([&] { return core.robot.CommPortDriver1.Connected(); }, 5000));
-    EXPECT_EQ(core.editor.text(EditorText::Status), FoundOnCom1);
+    EXPECT_EQ(core.editor.text(EditorText::Status), RobotLink::FoundOnCom1);
     QFile ours(lock);
     ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
     EXPECT_EQ(ours.readAll().trimmed().toLongLong(), QCoreApplication::applicationPid());
@@ -248,7 +245,7 @@ TEST(ChosenPort, IsListenedToUntilTheRobotGreetsAndTriedAtTheNextStart)
         core.robot.choosePort(chosen.path());
         // Switched off: after detection's 200 ms the port stays open.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
-        EXPECT_EQ(core.editor.text(EditorText::Status), NotFound + QStringLiteral(" na ") + chosen.path());
+        EXPECT_EQ(core.editor.text(EditorText::Status), RobotLink::NotFound + QStringLiteral(" na ") + chosen.path());
         EXPECT_EQ(core.robot.state(), State::Silent);
         EXPECT_EQ(core.robot.portInUse(), QFileInfo(robot.devicePath()).canonicalFilePath());
         EXPECT_TRUE(QFileInfo::exists(lockOf(robot)));
@@ -283,7 +280,7 @@ TEST(ConsolePort, IsNeverOpened)
     ProgramCore core;
     core.FormCreate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
-    EXPECT_EQ(core.editor.text(EditorText::Status), NotFound);
+    EXPECT_EQ(core.editor.text(EditorText::Status), RobotLink::NotFound);
     EXPECT_TRUE(core.robot.DetectionReport().startsWith(QStringLiteral("COM1 (/dev/ttyS0): ")
         + (QFileInfo::exists(QStringLiteral("/dev/ttyS0")) ? QStringLiteral("port konsoli systemu, nie jest otwierany")
                                                            : QStringLiteral("brak urządzenia"))))
