@@ -10,6 +10,7 @@
 //     the event loop during the export, beside the same in a quiet spell
 //     before it.
 //   bench_export [folder (default: the system's temporary folder)]
+#include "BenchMeasures.h"
 #include "BenchSupport.h"
 #include "editor/SequenceExport.h"
 
@@ -35,38 +36,6 @@ long peakKib()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
-
-// The longest gap between two turns of the event loop over a stretch: a
-// timer that wants to run every millisecond notes when it does.
-class LoopGaps {
-public:
-    LoopGaps()
-    {
-        m_timer.setInterval(1);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = {};
-        m_last = Clock::now();
-        m_timer.start();
-    }
-    double stop()
-    {
-        m_timer.stop();
-        return millis(m_longest);
-    }
-
-private:
-    QTimer m_timer;
-    Clock::time_point m_last;
-    Clock::duration m_longest {};
-};
 
 } // namespace
 

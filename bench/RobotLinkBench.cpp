@@ -14,6 +14,7 @@
 //       a bare event loop over the same time;
 //   (d) the time the list of serial ports takes (the Robot menu opening).
 //   bench_robot_link [rounds (default 20)] [idle seconds (default 10)]
+#include "BenchMeasures.h"
 #include "BenchSupport.h"
 #include "link/CommPortDriver.h"
 #include "link/SerialPortList.h"
@@ -49,37 +50,6 @@ double cpuSeconds()
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
-
-// The longest gap between the ticks of a 1 ms timer on the GUI thread.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_tick.setInterval(1);
-        m_tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = {};
-        m_last = Clock::now();
-        m_tick.start();
-    }
-    double stop()
-    {
-        m_tick.stop();
-        return ms(m_longest);
-    }
-
-private:
-    QTimer m_tick;
-    Clock::time_point m_last;
-    Clock::duration m_longest {};
-};
 
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
@@ -140,7 +110,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
 
-    StallMeter stall;
+    LoopGaps stall;
     // The timer alone, nothing going on: what the machine adds by itself,
     // in spells as long as the rounds below.
     Figures quietStalls;

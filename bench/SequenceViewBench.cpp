@@ -14,6 +14,7 @@
 //   beside a bare chart view shown the same way.
 // Run offscreen:
 //   QT_QPA_PLATFORM=offscreen bench_sequence_view [--save picture.png]
+#include "BenchMeasures.h"
 #include "editor/ProgramCore.h"
 #include "model/SequenceFile.h"
 #include "playback/Trajectory.h"
@@ -48,28 +49,6 @@
 namespace {
 
 constexpr QSize ChartSize { 1200, 600 };
-
-// A full table of slow moves, every channel on a wave of its own.
-StepTable fullTable()
-{
-    StepTable table;
-    for (int index = 0; index < StepCapacity; ++index) {
-        TStep& step = table.Steps[static_cast<std::size_t>(index)];
-        for (int k = 0; k < ServoCount; ++k)
-            step.Servo[k] = static_cast<std::uint16_t>(255.5 + 255 * std::sin(index * (0.05 + 0.03 * k) + k));
-        step.Time = 255;
-    }
-    table.LastStep = LastStepIndex;
-    return table;
-}
-
-double millisOf(const std::function<void()>& work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
 
 // The median of `runs` timings; `prepare` runs before each, untimed.
 double median(int runs, const std::function<void()>& work, const std::function<void()>& prepare = {})
@@ -147,7 +126,7 @@ int memoryGrowth(const char* what)
     windows.Form1.show();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("pelna.seq"));
-    SequenceFile::save(file, fullTable());
+    SequenceFile::save(file, fullWaveTable());
     core.editor.LoadFile(file);
     QApplication::processEvents();
     const long before = residentKiB();
@@ -189,7 +168,7 @@ int main(int argc, char* argv[])
         return memoryGrowth(argv[2]);
     const char* picture = argc == 3 && std::strcmp(argv[1], "--save") == 0 ? argv[2] : nullptr;
 
-    const StepTable table = fullTable();
+    const StepTable table = fullWaveTable();
     std::int64_t ticks = 0;
     {
         Trajectory trajectory(table);

@@ -12,6 +12,7 @@
 //   1,000 bare commands of the same name on a QUndoStack.
 // Run offscreen:
 //   QT_QPA_PLATFORM=offscreen bench_step_list_edit
+#include "BenchMeasures.h"
 #include "editor/EditCommand.h"
 #include "editor/EditHistory.h"
 #include "editor/ProgramCore.h"
@@ -43,27 +44,6 @@
 namespace {
 
 constexpr int Runs = 11;
-
-StepTable fullTable()
-{
-    StepTable table;
-    for (int index = 0; index < StepCapacity; ++index) {
-        TStep& step = table.Steps[static_cast<std::size_t>(index)];
-        for (int k = 0; k < ServoCount; ++k)
-            step.Servo[k] = static_cast<std::uint16_t>(255.5 + 255 * std::sin(index * (0.05 + 0.03 * k) + k));
-        step.Time = 255;
-    }
-    table.LastStep = LastStepIndex;
-    return table;
-}
-
-double millisOf(const std::function<void()>& work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
 
 // The median of Runs timings; `prepare` runs before each, untimed.
 double median(const std::function<void()>& work, const std::function<void()>& prepare = {})
@@ -100,7 +80,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("pelna.seq"));
-    const StepTable full = fullTable();
+    const StepTable full = fullWaveTable();
     SequenceFile::save(file, full);
 
     ProgramCore core;

@@ -222,12 +222,7 @@ void RobotLink::closeEverything()
 void RobotLink::DetectRobot()
 {
     setMode(Mode::Search);
-    m_report.clear();
-    emit reportChanged(DetectionReport());
-    m_detecting = true;
-    m_detectionNext = 0;
-    updateState();
-    nextInDetection();
+    startDetection();
 }
 
 void RobotLink::choosePort(const QString& devicePath)
@@ -244,6 +239,12 @@ void RobotLink::choosePort(const QString& devicePath)
     remembered.setValue(ChosenPortKey, m_chosenPath);
     remembered.setValue(ChosenSerialKey, m_chosenSerial);
     setMode(Mode::Chosen);
+    startDetection();
+}
+
+// Detection afresh over the ports of the mode: a new report, the first port first.
+void RobotLink::startDetection()
+{
     m_report.clear();
     emit reportChanged(DetectionReport());
     m_detecting = true;

@@ -96,6 +96,7 @@ private:
 
     void setMode(Mode mode);
     void closeEverything();
+    void startDetection();
     void nextInDetection();
     void startProbe(Candidate& candidate, bool detection);
     void dropProbe(Candidate& candidate);
