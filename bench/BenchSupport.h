@@ -98,6 +98,14 @@ public:
         return { std::chrono::duration<double, std::milli>(longest).count(), count };
     }
 
+    // Each request kept so far: when it went out and when its reply was in.
+    template <typename Visit> void forEach(Visit visit) const
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        for (const Request& request : m_requests)
+            visit(request.sent, request.answered);
+    }
+
     int badReplies() const
     {
         const std::lock_guard<std::mutex> hold(m_lock);

@@ -15,6 +15,8 @@ namespace {
 // each channel goes one way, from the previous step's position towards the
 // target, and its extremes over a stretch of ticks lie at the stretch's ends.
 constexpr std::int64_t LongestBorrowedMove = PlaybackEngine::TicksOfJump;
+static_assert(
+    Trajectory::StrideAfterTicks > LongestBorrowedMove, "only moves with increments of their own are stepped over");
 
 void widen(Trajectory::Extremes& range, const ServoPositions& pose)
 {
@@ -182,7 +184,11 @@ bool Trajectory::runMove(Segment& segment)
             break;
         // A move this long has its own increments (see LongestBorrowedMove):
         // the ticks up to the last two lie between the one just sent and the
-        // last but one, so the engine is moved on to there at once.
+        // last but one, so the engine is moved on to there at once. Nothing
+        // is lost: a tick before a move's last can fail only at a step
+        // outside the table, which the move's first tick would have met, and
+        // it writes the whole pose from its tick number, not from the tick
+        // before.
         const std::int64_t left = std::int64_t { m_state.PlayTicks } - m_state.PlayTick;
         if (count >= StrideAfterTicks && left > 2) {
             m_state.PlayTick = static_cast<std::int32_t>(m_state.PlayTick + (left - 2));

@@ -115,11 +115,12 @@ public:
     std::int64_t ticksRunByLastUpdate() const { return m_ticksRun; }
 
     static constexpr double SecondsPerTick = PlaybackEngine::TickMs / 1000.0;
-    // A move is run tick by tick up to this many ticks, which covers every
-    // move the sliders can make (Time 255 as step 1: 5100 ticks). Only a time
-    // from a file can make a longer one; its middle ticks are stepped over,
-    // see Trajectory.cpp.
-    static constexpr std::int64_t StrideAfterTicks = 8192;
+    // A move is run tick by tick up to this many ticks; the middle of a
+    // longer one is stepped over (see Trajectory.cpp), so the whole run of a
+    // full table is known after some 35,000 engine ticks instead of 2.6
+    // million, quick enough for the thread that answers the robot. Above the
+    // 20 ticks of a jump, so only moves with increments of their own stride.
+    static constexpr std::int64_t StrideAfterTicks = 32;
 
 private:
     struct RecordedFailure {

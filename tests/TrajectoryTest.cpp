@@ -43,6 +43,14 @@ std::string describe(const ServoPositions& pose)
     return text;
 }
 
+// The most engine ticks an update plays for some moves: each is played
+// tick by tick up to the stride, then its last two ticks, and the run's end
+// is one more tick.
+constexpr std::int64_t ticksToRun(std::int64_t moves)
+{
+    return moves * (Trajectory::StrideAfterTicks + 2) + 1;
+}
+
 constexpr std::int32_t TopBitTime = std::numeric_limits<std::int32_t>::min(); // x 10 wraps to 0
 
 // --- The view's data are what playback sends --------------------------------
@@ -344,7 +352,8 @@ TEST(TrajectoryUpdate, AfterRandomEditsEqualsAFreshRun)
 }
 
 // A full table of slow moves: an edit reruns the moves around it, not the
-// 2.6 million ticks of the whole run.
+// 2.6 million ticks of the whole run, and each move plays only its first
+// and last ticks.
 TEST(TrajectoryUpdate, AnEditRerunsOnlyTheMovesItTouches)
 {
     StepTable table;
@@ -356,16 +365,16 @@ TEST(TrajectoryUpdate, AnEditRerunsOnlyTheMovesItTouches)
     table.LastStep = LastStepIndex;
     Trajectory trajectory(table);
     EXPECT_EQ(trajectory.tickCount(), 5100 + 1022 * 2550);
-    EXPECT_EQ(trajectory.ticksRunByLastUpdate(), trajectory.tickCount());
+    EXPECT_LE(trajectory.ticksRunByLastUpdate(), ticksToRun(1023));
 
     const struct {
         const char* name;
         int step;
         std::int64_t mostTicks;
     } edits[] = {
-        { "last", LastStepIndex, 2 * 2550 },
-        { "first", 0, 5100 + 2 * 2550 },
-        { "middle", 500, 3 * 2550 },
+        { "last", LastStepIndex, ticksToRun(2) },
+        { "first", 0, ticksToRun(3) },
+        { "middle", 500, ticksToRun(3) },
     };
     for (const auto& edit : edits) {
         table.Steps[static_cast<std::size_t>(edit.step)].Servo[2] ^= 0x55;
@@ -389,7 +398,7 @@ TEST(TrajectoryUpdate, HugeFileTimesAreSteppedOver)
     ASSERT_EQ(trajectory.moveCount(), 3);
     EXPECT_EQ(trajectory.move(1).ticks, 2'000'000'000);
     EXPECT_EQ(trajectory.move(2).start, 2'000'000'040);
-    EXPECT_LT(trajectory.ticksRunByLastUpdate(), 2 * Trajectory::StrideAfterTicks);
+    EXPECT_LE(trajectory.ticksRunByLastUpdate(), ticksToRun(3));
 
     CommandFrame frame;
     SequenceEditor editor { frame };
@@ -470,8 +479,138 @@ TEST(TrajectoryUpdate, RowsInsertedRemovedAndMovedGiveTheFreshRun)
     }
 }
 
+// What the robot gets from a plain playback of the table, the engine ticked
+// once per tick from "START" on, with no stepping over.
+struct PlainRun {
+    std::vector<ServoPositions> poses;
+    std::vector<Trajectory::Failure> failures;
+};
+
+PlainRun playPlainly(const StepTable& table)
+{
+    PlainRun run;
+    if (table.LastStep == 0)
+        return run; // "START" does nothing
+    PlaybackState state;
+    ServoPositions sent {};
+    bool didSend = false;
+    bool timerOff = false;
+    PlaybackEngine engine(table, state,
+        PlaybackOutputs {
+            [](std::int32_t) {},
+            [] {},
+            [&](bool enabled) { timerOff = timerOff || !enabled; },
+            [&](const ServoPositions& pose) {
+                sent = pose;
+                didSend = true;
+            },
+        });
+    try {
+        engine.PlaybackSetup(false);
+    } catch (const RunError& error) {
+        run.failures.push_back({ 0, state.PlayStep, error.what() });
+    }
+    for (;;) {
+        didSend = false;
+        std::string failure;
+        try {
+            engine.PlaybackTick();
+        } catch (const RunError& error) {
+            failure = error.what();
+        }
+        if (!didSend && timerOff)
+            break;
+        run.poses.push_back(sent);
+        if (!failure.empty())
+            run.failures.push_back({ std::ssize(run.poses), state.PlayStep, failure });
+        if (timerOff)
+            break;
+    }
+    return run;
+}
+
+// The run is known without playing the middle of each move: after random
+// row edits its ticks, failures and extremes are those of a plain playback
+// that plays every tick, over moves of every kind and length.
+TEST(TrajectoryUpdate, AfterRandomEditsEqualsAPlainTickByTickRun)
+{
+    std::mt19937 random(20261215);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto randomStep = [&] {
+        TStep step {};
+        for (std::uint16_t& position : step.Servo)
+            position = static_cast<std::uint16_t>(uniform(0, 9) == 0 ? uniform(0, 65535) : uniform(0, 511));
+        const int kind = uniform(0, 19);
+        if (kind < 5)
+            step.Time = PlaybackEngine::JumpTime;
+        else if (kind == 5)
+            step.Time = 0;
+        else if (kind == 6)
+            step.Time = -uniform(1, 3);
+        else if (kind == 7)
+            step.Time = uniform(100, 400);
+        else
+            step.Time = uniform(2, 12);
+        return step;
+    };
+    StepSequence sequence;
+    std::vector<TStep> start;
+    for (int k = 0; k < 12; ++k)
+        start.push_back(randomStep());
+    sequence.take(start);
+    Trajectory trajectory(sequence.table());
+    QObject::connect(&sequence, &StepSequence::stepsChanged, [&](int f, int l) { trajectory.stepsChanged(f, l); });
+    QObject::connect(&sequence, &StepSequence::stepsInserted, [&](int f, int c) { trajectory.stepsInserted(f, c); });
+    QObject::connect(&sequence, &StepSequence::stepsRemoved, [&](int f, int c) { trajectory.stepsRemoved(f, c); });
+    QObject::connect(&sequence, &StepSequence::stepMoved, [&](int f, int t) { trajectory.stepMoved(f, t); });
+    trajectory.update();
+
+    for (int edit = 0; edit < 250; ++edit) {
+        const int kind = uniform(0, 5);
+        if (kind == 0 && sequence.rowCount() < 40) {
+            std::vector<TStep> added(static_cast<std::size_t>(uniform(1, 3)));
+            for (TStep& step : added)
+                step = randomStep();
+            sequence.insertSteps(uniform(0, sequence.rowCount()), added);
+        } else if (kind == 1 && sequence.rowCount() > 2) {
+            const int first = uniform(0, sequence.rowCount() - 2);
+            sequence.removeSteps(first, uniform(1, std::min(3, sequence.rowCount() - first - 1)));
+        } else if (kind == 2 && sequence.rowCount() > 1) {
+            sequence.moveStep(uniform(0, sequence.rowCount() - 1), uniform(0, sequence.rowCount() - 1));
+        } else if (kind == 3) {
+            sequence.setLastStep(uniform(0, 40));
+        } else {
+            sequence.setStep(uniform(0, std::max(sequence.rowCount() - 1, 0)), randomStep());
+        }
+
+        SCOPED_TRACE("edit " + std::to_string(edit));
+        const PlainRun plain = playPlainly(sequence.table());
+        const auto total = std::ssize(plain.poses);
+        ASSERT_EQ(trajectory.tickCount(), total);
+        ASSERT_EQ(trajectory.failures(), plain.failures);
+        if (total == 0)
+            continue;
+        ASSERT_EQ(posesOf(trajectory, 1, total), plain.poses);
+        for (int move = 0; move < trajectory.moveCount(); ++move) {
+            const Trajectory::Move played = trajectory.move(move);
+            const auto first = plain.poses.begin() + played.start;
+            ASSERT_EQ(trajectory.extremes(played.start + 1, played.start + played.ticks),
+                extremesOf({ first, first + played.ticks }))
+                << "move " << move;
+        }
+        for (int stretch = 0; stretch < 5; ++stretch) {
+            const std::int64_t first = 1 + std::uniform_int_distribution<std::int64_t>(0, total - 1)(random);
+            const std::int64_t last
+                = std::min(total, first + std::uniform_int_distribution<std::int64_t>(0, 5000)(random));
+            ASSERT_EQ(trajectory.extremes(first, last),
+                extremesOf({ plain.poses.begin() + (first - 1), plain.poses.begin() + last }))
+                << "ticks " << first << ".." << last;
+        }
+    }
+}
+
 // On a full table of slow moves an insert or a removal at step 0 reruns the
-// moves around it; the million ticks after it are kept, renumbered.
+// moves around it; the thousand moves after it are kept, renumbered.
 TEST(TrajectoryUpdate, AnInsertOrRemovalAtTheStartRerunsOnlyTheMovesAroundIt)
 {
     StepSequence sequence;
@@ -492,12 +631,12 @@ TEST(TrajectoryUpdate, AnInsertOrRemovalAtTheStartRerunsOnlyTheMovesAroundIt)
     sequence.insertSteps(0, std::span<const TStep>(&added, 1));
     EXPECT_EQ(trajectory.firstStaleStep(), 0);
     trajectory.update();
-    EXPECT_LE(trajectory.ticksRunByLastUpdate(), 5100 + 2 * 2550);
+    EXPECT_LE(trajectory.ticksRunByLastUpdate(), ticksToRun(3));
     EXPECT_EQ(trajectory.tickCount(), Trajectory(sequence.table()).tickCount());
 
     sequence.removeSteps(0, 2);
     trajectory.update();
-    EXPECT_LE(trajectory.ticksRunByLastUpdate(), 5100 + 2 * 2550);
+    EXPECT_LE(trajectory.ticksRunByLastUpdate(), ticksToRun(3));
     Trajectory fresh(sequence.table());
     EXPECT_EQ(trajectory.tickCount(), fresh.tickCount());
     EXPECT_EQ(trajectory.poseAt(fresh.tickCount() / 2), fresh.poseAt(fresh.tickCount() / 2));

@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The robot's wait for its reply and the longest gap between two turns of the
+// event loop while the sequence view has work to do, beside a quiet spell of
+// the same run. The view is open on a full table (1024 steps of time 255:
+// 2.6 million ticks) unless a case says otherwise; the robot (the simulator
+// on a pseudo-terminal) asks all the time, so every stall of the window's
+// thread is a late reply. Each case runs five times, each followed by half a
+// second of the event loop in which the window finishes what it was given:
+//   - "Otwórz" of a full table, and "Importuj…" of its steps table;
+//   - F3 opening the view on a full table, and on a file whose 1024 steps
+//     each last 200 million ticks;
+//   - the step list's edits on a full table: a cell, an insert, a removal
+//     and a move at step 0, a paste of 100 steps, and their undo;
+//   - and as a reference, the window drawn once with nothing changed: what
+//     each case costs at the least when it shows its result.
+//   bench_view_reply_gap
+#include "BenchMeasures.h"
+#include "BenchSupport.h"
+#include "model/SequenceFile.h"
+#include "ui/SequenceView.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <time.h>
+#include <vector>
+
+namespace {
+
+using Clock = PollingRobot::Clock;
+
+struct Span {
+    Clock::time_point from, to;
+    bool overlaps(Clock::time_point sent, Clock::time_point answered) const { return from < answered && sent < to; }
+};
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size()))) - 1;
+    return values[std::min(at, values.size() - 1)];
+}
+
+// Times each event the window's thread handles, in wall time and in the
+// thread's own processor time: on a shared machine the thread may wait for a
+// core in the middle of an event, which the wall time counts and the
+// processor time does not.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        const auto wallFrom = Clock::now();
+        const double cpuFrom = threadMillis();
+        const bool handled = QApplication::notify(receiver, event);
+        m_longestWall
+            = std::max(m_longestWall, std::chrono::duration<double, std::milli>(Clock::now() - wallFrom).count());
+        m_longestCpu = std::max(m_longestCpu, threadMillis() - cpuFrom);
+        --m_depth;
+        return handled;
+    }
+    void restart() { m_longestWall = m_longestCpu = 0; }
+    double longestWall() const { return m_longestWall; }
+    double longestCpu() const { return m_longestCpu; }
+
+    static double threadMillis()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+
+private:
+    int m_depth = 0;
+    double m_longestWall = 0;
+    double m_longestCpu = 0;
+};
+
+struct Figures {
+    double longestCall = 0; // ms in the command itself (wall)
+    double longestCallCpu = 0; // the same in the thread's processor time
+    double longestEvent = 0; // ms in one event afterwards (wall)
+    double longestEventCpu = 0;
+    double longestGap = 0; // ms between two turns of the event loop
+    std::vector<Span> spans;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace std::chrono_literals;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    TimedApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    const QString full = dir.filePath(QStringLiteral("pelna.seq"));
+    const QString small = dir.filePath(QStringLiteral("mala.seq"));
+    const QString huge = dir.filePath(QStringLiteral("dluga.seq"));
+    const QString steps = dir.filePath(QStringLiteral("kroki.csv"));
+    const StepTable fullTable = fullWaveTable();
+    SequenceFile::save(full, fullTable);
+    StepTable smallTable = fullTable;
+    smallTable.LastStep = 3;
+    SequenceFile::save(small, smallTable);
+    StepTable hugeTable = fullTable;
+    for (TStep& step : hugeTable.Steps)
+        step.Time = 20'000'000; // 200 million ticks a step
+    SequenceFile::save(huge, hugeTable);
+
+    ProgramWithRobot program;
+    ProgramCore& core = program.core;
+    EditHistory& history = core.history;
+    SequenceView& view = program.windows->sequenceView;
+    QAction* f3 = program.form->Przebiegsekwencji1;
+    view.resize(1240, 900);
+    view.show();
+    history.load(full);
+    runEventsFor(500ms);
+    {
+        QFile csv(steps);
+        std::vector<int> rows(static_cast<std::size_t>(core.editor.sequence().rowCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+        if (!csv.open(QIODevice::WriteOnly) || csv.write(core.editor.copySteps(rows)) < 0)
+            return 1;
+    }
+    std::vector<int> hundred(100);
+    std::iota(hundred.begin(), hundred.end(), 0);
+    const QByteArray hundredSteps = core.editor.copySteps(hundred);
+
+    struct Case {
+        const char* name;
+        std::function<void()> prepare; // untimed, before the quiet half second that precedes each run
+        std::function<void()> work;
+        Figures figures {};
+    };
+    const auto withView = [&] {
+        if (!view.isVisible())
+            view.show();
+    };
+    const auto fullInView = [&] {
+        withView();
+        history.load(full);
+        // Room for an insert or a paste of 100.
+        std::vector<int> last(101);
+        std::iota(last.begin(), last.end(), StepCapacity - 101);
+        history.removeSteps(last);
+    };
+    std::vector<Case> cases {
+        // The floor of every case below: the window drawn once more, nothing changed.
+        { "the view redrawn, nothing changed (ref.)",
+            [&] {
+                withView();
+                history.load(full);
+            },
+            [&] { view.repaint(); } },
+        { "Otwórz: full table, view open",
+            [&] {
+                withView();
+                history.load(small);
+            },
+            [&] { history.load(full); } },
+        { "Importuj: full steps table, view open",
+            [&] {
+                withView();
+                history.load(small);
+            },
+            [&] { history.importSteps(steps); } },
+        { "F3 on a full table",
+            [&] {
+                view.hide();
+                history.load(full);
+            },
+            [&] { f3->trigger(); } },
+        { "F3 on 1024 steps of 200 million ticks",
+            [&] {
+                view.hide();
+                history.load(huge);
+            },
+            [&] { f3->trigger(); } },
+        { "cell edit at step 0", fullInView, [&] { history.setStepValues({ 0 }, 2, 77, 0); } },
+        { "insert at step 0", fullInView, [&] { history.insertStep(0); } },
+        { "removal at step 0", fullInView, [&] { history.removeSteps({ 0 }); } },
+        { "move of step 0 down", fullInView, [&] { history.moveSteps({ 0 }, 1, 0); } },
+        { "paste of 100 steps at step 0", fullInView, [&] { history.pasteSteps(0, hundredSteps); } },
+        { "undo of a paste of 100 steps",
+            [&] {
+                fullInView();
+                history.pasteSteps(0, hundredSteps);
+            },
+            [&] { history.undo(); } },
+    };
+
+    PollingRobot robotSide(program.robot);
+    LoopGaps gaps;
+
+    // A quiet spell first, with the view open on a full table.
+    withView();
+    history.load(full);
+    runEventsFor(1s);
+    const auto quietFrom = Clock::now();
+    gaps.start();
+    app.restart();
+    runEventsFor(5s);
+    const double quietGap = gaps.stop();
+    const double quietEvent = app.longestWall();
+    const double quietEventCpu = app.longestCpu();
+    const Span quiet { quietFrom, Clock::now() };
+
+    for (Case& c : cases) {
+        for (int round = 0; round < 5; ++round) {
+            c.prepare();
+            runEventsFor(500ms);
+            const auto from = Clock::now();
+            gaps.start();
+            const double cpuFrom = TimedApplication::threadMillis();
+            c.figures.longestCall = std::max(c.figures.longestCall, millisOf(c.work));
+            c.figures.longestCallCpu = std::max(c.figures.longestCallCpu, TimedApplication::threadMillis() - cpuFrom);
+            app.restart();
+            runEventsFor(500ms);
+            c.figures.longestEvent = std::max(c.figures.longestEvent, app.longestWall());
+            c.figures.longestEventCpu = std::max(c.figures.longestEventCpu, app.longestCpu());
+            c.figures.longestGap = std::max(c.figures.longestGap, gaps.stop());
+            c.figures.spans.push_back({ from, Clock::now() });
+        }
+    }
+    robotSide.stop();
+
+    const auto waitsWithin = [&](const std::vector<Span>& spans) {
+        std::vector<double> waits;
+        robotSide.forEach([&](Clock::time_point sent, Clock::time_point answered) {
+            if (std::any_of(
+                    spans.begin(), spans.end(), [&](const Span& span) { return span.overlaps(sent, answered); }))
+                waits.push_back(std::chrono::duration<double, std::milli>(answered - sent).count());
+        });
+        return waits;
+    };
+    const std::vector<double> quietWaits = waitsWithin({ quiet });
+    const double quietP99 = percentile(quietWaits, 0.99);
+    // Times in ms; "wall/cpu": wall time and the thread's processor time.
+    std::printf("%-38s %13s %13s %8s %10s %9s %9s\n", "", "command", "longest event", "gap", "reply p99", "longest",
+        "requests");
+    std::printf("%-38s %13s %6.1f/%-6.1f %8.1f %10.1f %9.1f %9zu\n", "quiet spell (reference)", "", quietEvent,
+        quietEventCpu, quietGap, quietP99, percentile(quietWaits, 1.0), quietWaits.size());
+    for (const Case& c : cases) {
+        const std::vector<double> waits = waitsWithin(c.figures.spans);
+        const double p99 = percentile(waits, 0.99);
+        std::printf("%-38s %6.1f/%-6.1f %6.1f/%-6.1f %8.1f %10.1f %9.1f %9zu   p99 %.2fx quiet\n", c.name,
+            c.figures.longestCall, c.figures.longestCallCpu, c.figures.longestEvent, c.figures.longestEventCpu,
+            c.figures.longestGap, p99, percentile(waits, 1.0), waits.size(), quietP99 > 0 ? p99 / quietP99 : 0.0);
+    }
+    std::printf("%d replies not 21 bytes\n", robotSide.badReplies());
+    return 0;
+}
