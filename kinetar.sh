@@ -8,7 +8,7 @@
 #   ./kinetar.sh package  install what is missing, build the .deb, print its path
 # All are safe to repeat: installed packages and up-to-date builds are kept.
 # Each build has a folder of its own, so switching commands rebuilds nothing:
-#   build/          test: everything, warnings are errors
+#   build/          test: everything, warnings are errors; its .deb is the one checked
 #   build-run/      run: the program alone; a newer compiler's warnings stay warnings
 #   build-package/  package: what is installed, nothing else
 #   build-asan/     test: the sanitizer build (the asan preset)
@@ -116,8 +116,20 @@ deb=""
 build_package() {
   rm -f "$package_build"/packages/kinetar_*.deb
   build_in "$package_build" package -DKINETAR_WERROR=OFF -DKINETAR_TESTS=OFF -DKINETAR_BENCH=OFF
-  deb="$(echo "$package_build"/packages/kinetar_*.deb)"
-  [ -f "$deb" ] || { echo "no package was made in $package_build/packages" >&2; return 1; }
+  found_package "$package_build"
+}
+
+# The .deb of the tree the tests have just passed in: the same build type and
+# the same installed files, so nothing is compiled a second time.
+package_tested_build() {
+  rm -f "$build"/packages/kinetar_*.deb
+  cmake --build "$build" --parallel "$jobs" --target package
+  found_package "$build"
+}
+
+found_package() {
+  deb="$(echo "$1"/packages/kinetar_*.deb)"
+  [ -f "$deb" ] || { echo "no package was made in $1/packages" >&2; return 1; }
   echo "$deb"
 }
 
@@ -166,7 +178,7 @@ case "${1:-}" in
     step format check_format
     step build build_everything
     step tests run_tests
-    step package build_package
+    step package package_tested_build
     step package-check check_package
     step asan-build build_sanitizer_tests
     step asan-tests run_sanitizer_tests

@@ -4,8 +4,9 @@
 // the same run. The view is open on a full table (1024 steps of time 255:
 // 2.6 million ticks) unless a case says otherwise; the robot (the simulator
 // on a pseudo-terminal) asks all the time, so every stall of the window's
-// thread is a late reply. Each case runs five times, each followed by half a
-// second of the event loop in which the window finishes what it was given:
+// thread is a late reply. Each case runs five times (or as often as asked),
+// each followed by half a second of the event loop in which the window
+// finishes what it was given:
 //   - "Otwórz" of a full table, and "Importuj…" of its steps table;
 //   - F3 opening the view on a full table, and on a file whose 1024 steps
 //     each last 200 million ticks;
@@ -13,7 +14,7 @@
 //     and a move at step 0, a paste of 100 steps, and their undo;
 //   - and as a reference, the window drawn once with nothing changed: what
 //     each case costs at the least when it shows its result.
-//   bench_view_reply_gap
+//   bench_view_reply_gap [rounds of each case (default 5)]
 #include "BenchMeasures.h"
 #include "BenchSupport.h"
 #include "model/SequenceFile.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv)
     using namespace std::chrono_literals;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TimedApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     QTemporaryDir dir;
     const QString full = dir.filePath(QStringLiteral("pelna.seq"));
@@ -217,7 +219,7 @@ int main(int argc, char** argv)
     const Span quiet { quietFrom, Clock::now() };
 
     for (Case& c : cases) {
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             c.prepare();
             runEventsFor(500ms);
             const auto from = Clock::now();
