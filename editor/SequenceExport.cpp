@@ -107,6 +107,10 @@ public:
     {
         if (m_ended)
             return false;
+        if (m_engine.playWithinStep()) { // most ticks: one that only moves the pose
+            m_sent = m_state.PlayPos;
+            return true;
+        }
         m_didSend = false;
         m_timerOff = false;
         try {
@@ -208,7 +212,11 @@ void writeTrajectory(
     SafeFileDevice file(fileName);
     TrajectoryRows rows(table, total, progress, stopRequested);
     try {
-        TrajectoryCsv::write(file, [&rows](TrajectoryRow& row) { return rows.next(row); });
+        TrajectoryCsv::Writer writer(file);
+        TrajectoryRow row;
+        while (rows.next(row))
+            writer.add(row);
+        writer.finish();
     } catch (const RunError&) {
         file.rethrowFailure(); // the writer's own reason, where a write failed
         throw;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // One playback tick as the robot receives it.
 struct TrajectoryRow {
@@ -39,6 +40,35 @@ inline constexpr qsizetype ChunkSize = 64 * 1024;
 // Gives the next row and returns true, or returns false when there are no
 // more rows.
 using RowSource = std::function<bool(TrajectoryRow& row)>;
+
+// The streaming writer behind write(), for a source with a loop of its own
+// (no call through a RowSource per row). Rows are formatted into one buffer
+// that goes to the sink whenever it holds a chunk. A run's ticks come one
+// after another and its step and positions change seldom from row to row, so
+// the tick, the time and each field's text are carried over from the row
+// before where they can be; every row still comes out as if written afresh.
+class Writer {
+public:
+    // Starts with the header. A sink not open for writing is an InOutError
+    // ("File access denied").
+    explicit Writer(QIODevice& sink);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Fails as write() does when a chunk cannot be written.
+    void add(const TrajectoryRow& row);
+    // Writes the rest and flushes a file sink; returns the number of rows.
+    qint64 finish();
+
+private:
+    class Text;
+    QIODevice& m_sink;
+    QByteArray m_chunk;
+    char* m_out;
+    qint64 m_rows = 0;
+    std::unique_ptr<Text> m_text;
+};
 
 // Writes the header and every row the source gives to the sink, which must be
 // open for writing; a file sink is flushed at the end. Returns the number of

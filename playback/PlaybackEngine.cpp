@@ -95,10 +95,30 @@ void PlaybackEngine::PlaybackTick()
         moveTick();
 }
 
-void PlaybackEngine::sendPoseOf(std::int32_t step)
+bool PlaybackEngine::playWithinStep()
+{
+    if (m_state.PlayStep < 1 || m_state.PlayStep > LastStepIndex)
+        return false;
+    const std::int32_t tick = wrap32(std::int64_t { m_state.PlayTick } + 1);
+    if (tick >= m_state.PlayTicks)
+        return false;
+    m_state.PlayTick = tick;
+    if (stepAt(m_state.PlayStep).Time == JumpTime)
+        setPoseOf(m_state.PlayStep);
+    else
+        setMovePose();
+    return true;
+}
+
+void PlaybackEngine::setPoseOf(std::int32_t step)
 {
     const TStep& target = stepAt(step);
     std::copy(std::begin(target.Servo), std::end(target.Servo), m_state.PlayPos.begin());
+}
+
+void PlaybackEngine::sendPoseOf(std::int32_t step)
+{
+    setPoseOf(step);
     BuildPlaybackFrame();
 }
 
@@ -111,6 +131,15 @@ bool PlaybackEngine::advance()
         return false;
     }
     return true;
+}
+
+void PlaybackEngine::setMovePose()
+{
+    const TStep& from = stepAt(m_state.PlayStep - 1);
+    for (std::size_t k = 0; k < m_state.PlayPos.size(); ++k) {
+        const std::int64_t offset = m_state.PlayInc[k].truncatedTimes(m_state.PlayTick);
+        m_state.PlayPos[k] = wrap16(std::int64_t { from.Servo[k] } + offset);
+    }
 }
 
 // A jump step sends its pose on every tick of its step. The step after it
@@ -133,11 +162,7 @@ void PlaybackEngine::jumpTick()
 void PlaybackEngine::moveTick()
 {
     if (m_state.PlayTick < m_state.PlayTicks) {
-        const TStep& from = stepAt(m_state.PlayStep - 1);
-        for (std::size_t k = 0; k < m_state.PlayPos.size(); ++k) {
-            const std::int64_t offset = m_state.PlayInc[k].truncatedTimes(m_state.PlayTick);
-            m_state.PlayPos[k] = wrap16(std::int64_t { from.Servo[k] } + offset);
-        }
+        setMovePose();
         BuildPlaybackFrame();
         return;
     }

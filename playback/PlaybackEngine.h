@@ -33,6 +33,13 @@ public:
     // One tick of the playback timer.
     void PlaybackTick();
 
+    // The next tick as PlaybackTick() plays it when it is neither the last
+    // tick of its step nor past the end, but with nothing shown or sent: it
+    // moves PlayTick on and sets PlayPos, which is all such a tick changes.
+    // For any other tick it does nothing and returns false. A run worked out
+    // for its poses alone plays most of its ticks so.
+    bool playWithinStep();
+
     // Sends PlayPos (the frame adds the trim).
     void BuildPlaybackFrame();
 
@@ -50,6 +57,8 @@ private:
     void computeIncrements(std::int32_t step);
     void jumpTick();
     void moveTick();
+    void setMovePose(); // PlayPos for PlayTick of a move before its last tick
+    void setPoseOf(std::int32_t step);
     void sendPoseOf(std::int32_t step);
     bool advance(); // false once the sequence has ended
 
