@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -418,6 +420,121 @@ TEST_F(PlaybackEngineTest, PositionsWrapToSixteenBits)
     engine.PlaybackSetup(false);
     ticksSendingA(20);
     EXPECT_EQ(ticksSendingA(3), (std::vector<int> { 65534, 65531, 65529 }));
+}
+
+// ----- Ticks within a step, played without the outputs.
+
+// What one engine's outputs did during a tick.
+struct TickOutputs {
+    bool sent = false;
+    bool timerOff = false;
+
+    PlaybackOutputs outputs()
+    {
+        return { [](std::int32_t) {}, [] {}, [this](bool enabled) { timerOff = timerOff || !enabled; },
+            [this](const ServoPositions&) { sent = true; } };
+    }
+};
+
+// A step time of every kind a file may hold: jumps, zero, negative, short
+// and long moves, times whose tick counts wrap to a few ticks or below zero,
+// and huge ones.
+std::int32_t anyStepTime(std::mt19937& random)
+{
+    const auto uniform = [&random](std::int32_t low, std::int32_t high) {
+        return std::uniform_int_distribution<std::int32_t>(low, high)(random);
+    };
+    switch (uniform(0, 9)) {
+    case 0:
+    case 1:
+        return PlaybackEngine::JumpTime;
+    case 2:
+        return 0;
+    case 3:
+        return uniform(0, 5) == 0 ? INT32_MIN : -uniform(1, 300);
+    case 4:
+        return 429'496'729 + uniform(0, 3); // times ten: -6, 4, 14, 24 ticks
+    case 5:
+        return uniform(1'000'000, INT32_MAX);
+    default:
+        return uniform(2, 40);
+    }
+}
+
+// Two engines over the same random table: one plays every tick with
+// PlaybackTick(), the other with playWithinStep() wherever that plays it.
+// Their states are the same after every tick, and a tick played quietly is
+// one that PlaybackTick() plays sending a pose, on the same step, with the
+// timer left on and no failure. Now and then both move PlayTick on within
+// a move, as a run worked out from a checkpoint does, to reach the ticks of
+// long moves (past 2^24 ticks) and a tick count that wraps; the runs go on
+// past "Koniec", where each tick reads one step further, up to step 1024.
+TEST(PlaybackEngineWithinStep, PlaysEveryTickAsPlaybackTickDoes)
+{
+    std::mt19937 random(20261215);
+    const auto uniform = [&random](std::int64_t low, std::int64_t high) {
+        return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+    };
+    std::int64_t quietTicks = 0;
+    std::int64_t ticksPastTwoToTheTwentyFour = 0;
+    for (int run = 0; run < 300; ++run) {
+        StepTable table;
+        table.LastStep = static_cast<std::int32_t>(run % 10 == 0 ? uniform(0, LastStepIndex) : uniform(0, 12));
+        const bool wide = run % 2 == 0;
+        for (TStep& step : table.Steps) {
+            for (std::uint16_t& servo : step.Servo)
+                servo = static_cast<std::uint16_t>(uniform(0, wide ? 65535 : 511));
+            step.Time = anyStepTime(random);
+        }
+        PlaybackState plainState;
+        PlaybackState quietState;
+        TickOutputs plainOutputs;
+        TickOutputs quietOutputs;
+        PlaybackEngine plain(table, plainState, plainOutputs.outputs());
+        PlaybackEngine quiet(table, quietState, quietOutputs.outputs());
+        const auto failed = [](const std::function<void()>& action) {
+            try {
+                action();
+            } catch (const RunError&) {
+                return true;
+            }
+            return false;
+        };
+        const bool plainSetupFailed = failed([&] { plain.PlaybackSetup(false); });
+        EXPECT_EQ(failed([&] { quiet.PlaybackSetup(false); }), plainSetupFailed);
+
+        for (int tick = 0; tick < 4000 && plainState.PlayStep <= LastStepIndex; ++tick) {
+            SCOPED_TRACE(testing::Message() << "run " << run << ", tick " << tick);
+            const std::int64_t left = std::int64_t { plainState.PlayTicks } - plainState.PlayTick;
+            if (left > 2 && uniform(0, 40) == 0)
+                plainState.PlayTick += static_cast<std::int32_t>(uniform(1, left - 2));
+            else if (uniform(0, 1000) == 0)
+                plainState.PlayTick = static_cast<std::int32_t>(INT32_MAX - uniform(0, 1));
+            quietState.PlayTick = plainState.PlayTick;
+            if (plainState.PlayTick >= 1 << 24)
+                ++ticksPastTwoToTheTwentyFour;
+
+            const PlaybackState before = quietState;
+            plainOutputs = {};
+            quietOutputs = {};
+            const bool plainFailed = failed([&] { plain.PlaybackTick(); });
+            if (quiet.playWithinStep()) {
+                ++quietTicks;
+                EXPECT_TRUE(plainOutputs.sent);
+                EXPECT_FALSE(plainOutputs.timerOff);
+                EXPECT_FALSE(plainFailed);
+                EXPECT_EQ(plainState.PlayStep, before.PlayStep);
+                EXPECT_FALSE(quietOutputs.sent) << "nothing is sent";
+            } else {
+                EXPECT_EQ(quietState, before) << "a tick it does not play is left as it was";
+                EXPECT_EQ(failed([&] { quiet.PlaybackTick(); }), plainFailed);
+            }
+            ASSERT_EQ(quietState, plainState);
+        }
+    }
+    // The runs came through the cases they are for.
+    EXPECT_GT(quietTicks, 100'000);
+    EXPECT_GT(ticksPastTwoToTheTwentyFour, 1000);
 }
 
 } // namespace
