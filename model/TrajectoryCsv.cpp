@@ -26,38 +26,48 @@ char* putLineEnd(char* out)
     return out;
 }
 
-// The decimal text of a number below 10,000 as one 8-byte piece: the digits,
-// then their count in the last byte. It is copied whole into a buffer with
-// room to spare, and the next field overwrites what lies beyond the digits.
+// A number below 10,000 as a field of a row: ";" and its decimal text, in
+// one 8-byte piece with the text's length in the last byte. The piece is
+// copied whole into a buffer with room to spare, and the next field
+// overwrites what lies beyond the text.
 struct Piece {
     char text[7];
     std::uint8_t length;
 };
 static_assert(sizeof(Piece) == 8);
 
-// The texts of 0..9999 (every position the sliders set, every step, the
-// first ticks) and of 00..99, made once.
+// The fields of 0..9999 (every position the sliders set, every step, the
+// first ticks) and the texts of 00..99, made once.
 class Digits {
 public:
     static constexpr std::int64_t Small = 10'000;
 
     Digits()
     {
-        for (std::size_t value = 0; value < m_pieces.size(); ++value) {
+        for (std::size_t value = 0; value < Small; ++value) {
             Piece& piece = m_pieces[value];
+            piece.text[0] = ';';
             piece.length = static_cast<std::uint8_t>(
-                std::to_chars(piece.text, piece.text + sizeof piece.text, value).ptr - piece.text);
+                std::to_chars(piece.text + 1, piece.text + sizeof piece.text, value).ptr - piece.text);
         }
         for (std::size_t value = 0; value < m_pairs.size(); ++value)
             m_pairs[value] = { static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10) };
     }
 
-    // 0 <= value < Small.
-    char* putSmall(char* out, std::int64_t value) const
+    // ";" and value, 0 <= value < Small.
+    char* putField(char* out, std::int64_t value) const
     {
         const Piece& piece = m_pieces[static_cast<std::size_t>(value)];
         std::memcpy(out, &piece, sizeof piece);
         return out + piece.length;
+    }
+
+    // The same without the ";", for a row's first field.
+    char* putFirst(char* out, std::int64_t value) const
+    {
+        const Piece& piece = m_pieces[static_cast<std::size_t>(value)];
+        std::memcpy(out, piece.text + 1, sizeof piece); // into the next piece: there is one more
+        return out + piece.length - 1;
     }
 
     // 0 <= value < Small, as four digits with leading zeros.
@@ -69,8 +79,8 @@ public:
     }
 
 private:
-    std::array<Piece, Small> m_pieces;
-    std::array<std::array<char, 2>, 100> m_pairs;
+    std::array<Piece, Small + 1> m_pieces {};
+    std::array<std::array<char, 2>, 100> m_pairs {};
 };
 
 const Digits& digits()
@@ -79,37 +89,50 @@ const Digits& digits()
     return made;
 }
 
-// A field that may hold numbers of 10,000 and more: the text of its digits
-// above the last four is kept from the row before, as a tick number changes
+// A field that may hold numbers of 10,000 and more. The text of the digits
+// above the last four is kept from the row before: a tick number changes
 // them every 10,000 ticks and its time every 200.
 class NumberField {
 public:
+    explicit NumberField(bool first)
+        : m_first(first)
+    {
+        if (!first)
+            m_upperText[0] = ';';
+    }
+
     char* put(char* out, std::int64_t value, const Digits& digits)
     {
         if (value >= 0 && value < Digits::Small)
-            return digits.putSmall(out, value);
-        if (value < 0) // in no run: only a row source gives these
+            return m_first ? digits.putFirst(out, value) : digits.putField(out, value);
+        if (value < 0) { // in no run: only a row source gives these
+            if (!m_first)
+                *out++ = ';';
             return std::to_chars(out, out + 24, value).ptr;
+        }
         const std::int64_t upper = value / Digits::Small;
         if (upper != m_upper) {
             m_upper = upper;
+            char* const digitsStart = m_upperText + (m_first ? 0 : 1);
             m_upperLength = static_cast<int>(
-                std::to_chars(m_upperText, m_upperText + sizeof m_upperText, upper).ptr - m_upperText);
+                std::to_chars(digitsStart, m_upperText + sizeof m_upperText, upper).ptr - m_upperText);
         }
         std::memcpy(out, m_upperText, sizeof m_upperText);
         return digits.putFourDigits(out + m_upperLength, static_cast<std::uint32_t>(value - upper * Digits::Small));
     }
 
 private:
+    const bool m_first; // the row's first field has no ";" before it
     std::int64_t m_upper = -1;
-    char m_upperText[16] {}; // at most 15 digits: the upper part of an int64
+    char m_upperText[16] {}; // ";" and at most 15 digits: the upper part of an int64
     int m_upperLength = 0;
 };
 
 char* putPosition(char* out, std::uint16_t position, const Digits& digits)
 {
     if (position < Digits::Small)
-        return digits.putSmall(out, position);
+        return digits.putField(out, position);
+    *out++ = ';';
     *out++ = static_cast<char>('0' + position / Digits::Small);
     return digits.putFourDigits(out, static_cast<std::uint32_t>(position % Digits::Small));
 }
@@ -135,25 +158,24 @@ void writeOut(QIODevice& sink, const char* data, qsizetype size)
 // Formats rows; what it keeps from one row to the next only saves work.
 class Writer::Text {
 public:
-    char* put(char* out, const TrajectoryRow& row)
+    // The positions are read one by one where the caller keeps them: they
+    // have mostly just been worked out one by one.
+    char* put(char* out, std::int32_t tick, std::int32_t step, const std::array<std::uint16_t, 8>& positions)
     {
-        out = m_tick.put(out, row.tick, m_digits);
-        *out++ = ';';
-        out = m_time.put(out, std::int64_t { row.tick } * TickMilliseconds, m_digits);
-        *out++ = ';';
-        out = m_step.put(out, row.step, m_digits);
-        for (const std::uint16_t position : row.positions) {
-            *out++ = ';';
-            out = putPosition(out, position, m_digits);
-        }
+        const Digits& digits = m_digits;
+        out = m_tick.put(out, tick, digits);
+        out = m_time.put(out, std::int64_t { tick } * TickMilliseconds, digits);
+        out = m_step.put(out, step, digits);
+        for (const std::uint16_t position : positions)
+            out = putPosition(out, position, digits);
         return putLineEnd(out);
     }
 
 private:
     const Digits& m_digits = digits();
-    NumberField m_tick;
-    NumberField m_time;
-    NumberField m_step;
+    NumberField m_tick { true };
+    NumberField m_time { false };
+    NumberField m_step { false };
 };
 
 Writer::Writer(QIODevice& sink)
@@ -171,10 +193,10 @@ Writer::Writer(QIODevice& sink)
 
 Writer::~Writer() = default;
 
-void Writer::add(const TrajectoryRow& row)
+void Writer::add(std::int32_t tick, std::int32_t step, const std::array<std::uint16_t, 8>& positions)
 {
     char* const begin = m_chunk.data();
-    m_out = m_text->put(m_out, row);
+    m_out = m_text->put(m_out, tick, step, positions);
     ++m_rows;
     if (m_out - begin >= ChunkSize) {
         writeOut(m_sink, begin, m_out - begin);

@@ -57,7 +57,8 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     // Fails as write() does when a chunk cannot be written.
-    void add(const TrajectoryRow& row);
+    void add(std::int32_t tick, std::int32_t step, const std::array<std::uint16_t, 8>& positions);
+    void add(const TrajectoryRow& row) { add(row.tick, row.step, row.positions); }
     // Writes the rest and flushes a file sink; returns the number of rows.
     qint64 finish();
 

@@ -136,8 +136,9 @@ bool PlaybackEngine::advance()
 void PlaybackEngine::setMovePose()
 {
     const TStep& from = stepAt(m_state.PlayStep - 1);
+    const std::int32_t tick = m_state.PlayTick;
     for (std::size_t k = 0; k < m_state.PlayPos.size(); ++k) {
-        const std::int64_t offset = m_state.PlayInc[k].truncatedTimes(m_state.PlayTick);
+        const std::int64_t offset = m_state.PlayInc[k].truncatedTimes(tick);
         m_state.PlayPos[k] = wrap16(std::int64_t { from.Servo[k] } + offset);
     }
 }

@@ -72,25 +72,9 @@ StepIncrement StepIncrement::quotient(std::int32_t difference, std::int32_t tick
     return { negative, static_cast<std::uint64_t>(stored), exponent };
 }
 
-std::int64_t StepIncrement::truncatedTimes(std::int32_t tick) const
+std::int64_t StepIncrement::wideTruncatedTimes(std::int32_t tick) const
 {
-    if (m_significand == 0 || tick == 0)
-        return 0;
-    const std::uint64_t ticks = magnitude(tick);
-    if (ticks < (std::uint64_t { 1 } << (ExtendedBits - StoredBits))) {
-        // The product has 64 bits at most: it needs no rounding, and the
-        // fraction bits drop in 64-bit arithmetic. Every tick of a move of
-        // up to 16 million ticks comes this way.
-        const std::uint64_t small = m_significand * ticks;
-        std::uint64_t whole = 0;
-        if (m_exponent >= 0)
-            whole = small << m_exponent; // |increment| <= 65535: below 2^40
-        else if (m_exponent > -ExtendedBits)
-            whole = small >> -m_exponent;
-        const auto result = static_cast<std::int64_t>(whole);
-        return m_negative != (tick < 0) ? -result : result;
-    }
-    Wide product = Wide(m_significand) * ticks; // below 2^72
+    Wide product = Wide(m_significand) * magnitude(tick); // below 2^72
     int exponent = m_exponent;
 
     // Round the product to 64 bits: to nearest, ties to even.
