@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 namespace SequenceExport {
 namespace {
@@ -126,6 +127,14 @@ public:
         return nullptr;
     }
 
+    // Plays at most `most` ticks that only move the pose, in one go, handing
+    // each pose to sink(pose); returns how many. The poses are the engine's
+    // own (PlaybackEngine::playWithinStep()), read where it put them.
+    template <typename Sink> std::int64_t playWithinStep(std::int64_t most, Sink&& sink)
+    {
+        return m_ended ? 0 : m_engine.playWithinStep(most, std::forward<Sink>(sink));
+    }
+
     const PlaybackState& state() const { return m_state; }
 
     // The ticks of the whole run, without playing every one: within a move
@@ -169,7 +178,8 @@ void writeRows(const StepTable& table, std::int64_t total, TrajectoryCsv::Writer
 {
     constexpr std::int64_t ReportEvery = 4096;
     PlayedRun run(table);
-    for (std::int64_t written = 0;; ++written) {
+    std::int64_t written = 0;
+    for (;;) {
         if (written % ReportEvery == 0 || written >= total) {
             if (progress)
                 progress(written, total);
@@ -179,10 +189,16 @@ void writeRows(const StepTable& table, std::int64_t total, TrajectoryCsv::Writer
             return;
         // The step label shows the step a move goes into on each of its ticks.
         const std::int32_t step = run.state().PlayStep;
+        // Up to the next report at most. Rows count from 1, at most MaxTrajectoryTicks.
+        const std::int64_t most = std::min(total - written, ReportEvery - written % ReportEvery);
+        if (run.playWithinStep(
+                most, [&](const ServoPositions& pose) { writer.add(static_cast<std::int32_t>(++written), step, pose); })
+            > 0)
+            continue;
         const ServoPositions* const pose = run.tick();
         if (pose == nullptr)
             return; // not reached: the count played the same run
-        writer.add(static_cast<std::int32_t>(written + 1), step, *pose); // at most MaxTrajectoryTicks
+        writer.add(static_cast<std::int32_t>(++written), step, *pose);
     }
 }
 

@@ -105,23 +105,33 @@ public:
     {
         if (value >= 0 && value < Digits::Small)
             return m_first ? digits.putFirst(out, value) : digits.putField(out, value);
-        if (value < 0) { // in no run: only a row source gives these
-            if (!m_first)
-                *out++ = ';';
-            return std::to_chars(out, out + 24, value).ptr;
-        }
+        if (value < 0)
+            return putNegative(out, value);
         const std::int64_t upper = value / Digits::Small;
-        if (upper != m_upper) {
-            m_upper = upper;
-            char* const digitsStart = m_upperText + (m_first ? 0 : 1);
-            m_upperLength = static_cast<int>(
-                std::to_chars(digitsStart, m_upperText + sizeof m_upperText, upper).ptr - m_upperText);
-        }
+        if (upper != m_upper)
+            setUpper(upper);
         std::memcpy(out, m_upperText, sizeof m_upperText);
         return digits.putFourDigits(out + m_upperLength, static_cast<std::uint32_t>(value - upper * Digits::Small));
     }
 
 private:
+    // Seldom called: kept out of put(), which is called three times a row.
+    [[gnu::noinline]] void setUpper(std::int64_t upper)
+    {
+        m_upper = upper;
+        char* const digitsStart = m_upperText + (m_first ? 0 : 1);
+        m_upperLength
+            = static_cast<int>(std::to_chars(digitsStart, m_upperText + sizeof m_upperText, upper).ptr - m_upperText);
+    }
+
+    // In no run: only a row source gives these.
+    [[gnu::noinline]] char* putNegative(char* out, std::int64_t value) const
+    {
+        if (!m_first)
+            *out++ = ';';
+        return std::to_chars(out, out + 24, value).ptr;
+    }
+
     const bool m_first; // the row's first field has no ";" before it
     std::int64_t m_upper = -1;
     char m_upperText[16] {}; // ";" and at most 15 digits: the upper part of an int64

@@ -110,6 +110,39 @@ bool PlaybackEngine::playWithinStep()
     return true;
 }
 
+std::int64_t PlaybackEngine::ticksWithinStep() const
+{
+    if (m_state.PlayStep < 1 || m_state.PlayStep > LastStepIndex)
+        return 0;
+    return std::max<std::int64_t>(0, std::int64_t { m_state.PlayTicks } - 1 - m_state.PlayTick);
+}
+
+PlaybackEngine::StepPoses PlaybackEngine::stepPoses(std::int64_t lastTick) const
+{
+    constexpr std::int64_t ShortTicks = std::int64_t { 1 } << 24;
+    StepPoses poses;
+    const TStep& step = stepAt(m_state.PlayStep);
+    if (step.Time == JumpTime) { // no increments: the step's own pose
+        std::copy(std::begin(step.Servo), std::end(step.Servo), poses.m_from.begin());
+        return poses;
+    }
+    const TStep& from = stepAt(m_state.PlayStep - 1);
+    std::copy(std::begin(from.Servo), std::end(from.Servo), poses.m_from.begin());
+    poses.m_increments = m_state.PlayInc;
+    poses.m_wide = m_state.PlayTick < 0 || lastTick >= ShortTicks;
+    for (std::size_t k = 0; k < poses.m_from.size(); ++k) {
+        const StepIncrement& increment = m_state.PlayInc[k];
+        if (increment.significand() == 0 || increment.exponent() <= -64)
+            continue; // every product is below 1
+        if (increment.exponent() >= 0) // not from a quotient of positions
+            poses.m_wide = true;
+        poses.m_significands[k] = increment.significand();
+        poses.m_shifts[k] = -increment.exponent();
+        poses.m_signs[k] = increment.negative() ? ~std::uint64_t { 0 } : 0;
+    }
+    return poses;
+}
+
 void PlaybackEngine::setPoseOf(std::int32_t step)
 {
     const TStep& target = stepAt(step);
