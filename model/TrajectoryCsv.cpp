@@ -209,8 +209,11 @@ void Writer::add(std::int32_t tick, std::int32_t step, const std::array<std::uin
     m_out = m_text->put(m_out, tick, step, positions);
     ++m_rows;
     if (m_out - begin >= ChunkSize) {
-        writeOut(m_sink, begin, m_out - begin);
-        m_out = begin;
+        // Whole chunks only: a file then gets whole pages from each write.
+        writeOut(m_sink, begin, ChunkSize);
+        const qsizetype rest = m_out - begin - ChunkSize;
+        std::memmove(begin, begin + ChunkSize, static_cast<std::size_t>(rest));
+        m_out = begin + rest;
     }
 }
 
