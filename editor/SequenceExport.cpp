@@ -78,7 +78,9 @@ void writeWhole(const QString& fileName, const QByteArray& bytes, const StopRequ
 // off. A failure is passed over and the run goes on from the state the engine
 // left, as the playback goes on after its error box. A tick counts when it
 // sends a pose or leaves the timer on; the end test alone, before a tick, is
-// not part of the run.
+// not part of the run. The ticks within a step, which only move the pose,
+// are played by the engine without its outputs (playWithinStep()): the same
+// state and poses as PlaybackTick, for most of the run's ticks.
 class PlayedRun {
 public:
     explicit PlayedRun(const StepTable& table)

@@ -42,11 +42,11 @@ inline constexpr qsizetype ChunkSize = 64 * 1024;
 using RowSource = std::function<bool(TrajectoryRow& row)>;
 
 // The streaming writer behind write(), for a source with a loop of its own
-// (no call through a RowSource per row). Rows are formatted into one buffer
-// that goes to the sink whenever it holds a chunk. A run's ticks come one
-// after another and its step and positions change seldom from row to row, so
-// the tick, the time and each field's text are carried over from the row
-// before where they can be; every row still comes out as if written afresh.
+// (no call through a RowSource per row). Rows are formatted into one buffer,
+// from tables of the numbers below 10,000, and the buffer goes to the sink a
+// chunk at a time. The digits of a tick and its time above their last four
+// are kept from the row before; every row still comes out as if written
+// alone, whatever the rows before it.
 class Writer {
 public:
     // Starts with the header. A sink not open for writing is an InOutError
