@@ -38,7 +38,9 @@ std::uint16_t poseOf(std::int32_t step, std::size_t channel)
 }
 
 // The rows of the playback, computed as they are asked for: step 1 lasts
-// Time x 20 ticks, every later step Time x 10, positions move linearly.
+// Time x 20 ticks, every later step Time x 10, positions move linearly. The
+// two tick counts are constants, so that the divisions cost little beside
+// the writer measured.
 class FullPlayback {
 public:
     bool next(TrajectoryRow& row)
@@ -51,28 +53,34 @@ public:
         }
         ++m_tickInStep;
         ++m_tick;
-        const std::int32_t ticks = ticksOf(m_step);
         row.tick = m_tick;
         row.step = m_step;
         for (std::size_t k = 0; k < row.positions.size(); ++k) {
             const std::int32_t from = poseOf(m_step - 1, k);
-            const std::int32_t to = poseOf(m_step, k);
-            row.positions[k] = static_cast<std::uint16_t>(from + (to - from) * m_tickInStep / ticks);
+            const std::int32_t moved = (poseOf(m_step, k) - from) * m_tickInStep;
+            row.positions[k]
+                = static_cast<std::uint16_t>(from + (m_step == 1 ? moved / ticksOf(1) : moved / ticksOf(2)));
         }
         return true;
     }
 
 private:
-    static std::int32_t ticksOf(std::int32_t step) { return LongestTime * (step == 1 ? 20 : 10); }
+    static constexpr std::int32_t ticksOf(std::int32_t step) { return LongestTime * (step == 1 ? 20 : 10); }
 
     std::int32_t m_step = 1;
     std::int32_t m_tickInStep = 0;
     std::int32_t m_tick = 0;
 };
 
-TrajectoryCsv::RowSource fullPlayback()
+// Writes the rows as the export does: into the writer, from a loop of its own.
+qint64 writeFullPlayback(QIODevice& sink)
 {
-    return [playback = FullPlayback()](TrajectoryRow& row) mutable { return playback.next(row); };
+    TrajectoryCsv::Writer writer(sink);
+    FullPlayback playback;
+    TrajectoryRow row;
+    while (playback.next(row))
+        writer.add(row);
+    return writer.finish();
 }
 
 [[noreturn]] void fail(const char* what)
@@ -89,7 +97,7 @@ int child(const std::string& variant, const QString& path, qint64 referenceBytes
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail("cannot create the output file");
     if (variant == "stream") {
-        TrajectoryCsv::write(file, fullPlayback());
+        writeFullPlayback(file);
     } else if (variant == "fixed") {
         const QByteArray chunk(TrajectoryCsv::ChunkSize, 'x');
         for (qint64 left = referenceBytes; left > 0; left -= chunk.size()) {
@@ -100,7 +108,7 @@ int child(const std::string& variant, const QString& path, qint64 referenceBytes
     } else if (variant == "whole") {
         QBuffer memory;
         memory.open(QIODevice::WriteOnly);
-        TrajectoryCsv::write(memory, fullPlayback());
+        writeFullPlayback(memory);
         if (file.write(memory.data()) != memory.data().size())
             fail("write failed");
     } else {

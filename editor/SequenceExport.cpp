@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 namespace SequenceExport {
 namespace {
@@ -77,7 +78,9 @@ void writeWhole(const QString& fileName, const QByteArray& bytes, const StopRequ
 // off. A failure is passed over and the run goes on from the state the engine
 // left, as the playback goes on after its error box. A tick counts when it
 // sends a pose or leaves the timer on; the end test alone, before a tick, is
-// not part of the run.
+// not part of the run. The ticks within a step, which only move the pose,
+// are played by the engine without its outputs (playWithinStep()): the same
+// state and poses as PlaybackTick, for most of the run's ticks.
 class PlayedRun {
 public:
     explicit PlayedRun(const StepTable& table)
@@ -102,11 +105,17 @@ public:
         }
     }
 
-    // Plays the next tick; false once the run has ended.
-    bool tick()
+    // Plays the next tick and returns the pose it sent (the one sent before
+    // for a tick that sends none); null once the run has ended. The pose
+    // stays as it is until the next tick.
+    const ServoPositions* tick()
     {
         if (m_ended)
-            return false;
+            return nullptr;
+        // Most ticks only move the pose: they are played without the outputs,
+        // and the pose is read where the engine put it.
+        if (m_engine.playWithinStep())
+            return &m_state.PlayPos;
         m_didSend = false;
         m_timerOff = false;
         try {
@@ -115,11 +124,20 @@ public:
             // Every tick sends its pose before anything in it can fail.
         }
         m_ended = m_timerOff;
-        return m_didSend || !m_timerOff;
+        if (m_didSend || !m_timerOff)
+            return &m_sent;
+        return nullptr;
+    }
+
+    // Plays at most `most` ticks that only move the pose, in one go, handing
+    // each pose to sink(pose); returns how many. The poses are the engine's
+    // own (PlaybackEngine::playWithinStep()), read where it put them.
+    template <typename Sink> std::int64_t playWithinStep(std::int64_t most, Sink&& sink)
+    {
+        return m_ended ? 0 : m_engine.playWithinStep(most, std::forward<Sink>(sink));
     }
 
     const PlaybackState& state() const { return m_state; }
-    const ServoPositions& sent() const { return m_sent; }
 
     // The ticks of the whole run, without playing every one: within a move
     // the engine changes only PlayTick and PlayPos, and a tick that neither
@@ -133,7 +151,7 @@ public:
         std::int64_t count = 0;
         for (;;) {
             const std::int32_t step = run.m_state.PlayStep;
-            if (!run.tick())
+            if (run.tick() == nullptr)
                 return count;
             ++count;
             if (run.m_ended || run.m_state.PlayStep != step)
@@ -157,45 +175,34 @@ private:
 
 // The run's ticks as rows, played as they are written: the rows are exactly
 // what playback sends, and the run is played once, however long it is.
-class TrajectoryRows {
-public:
-    TrajectoryRows(
-        const StepTable& table, std::int64_t total, const Progress& progress, const StopRequested& stopRequested)
-        : m_run(table)
-        , m_total(total)
-        , m_progress(progress)
-        , m_stopRequested(stopRequested)
-    {
-    }
-
-    bool next(TrajectoryRow& row)
-    {
-        if (m_written % ReportEvery == 0 || m_written >= m_total) {
-            if (m_progress)
-                m_progress(m_written, m_total);
-            checkStop(m_stopRequested);
+void writeRows(const StepTable& table, std::int64_t total, TrajectoryCsv::Writer& writer, const Progress& progress,
+    const StopRequested& stopRequested)
+{
+    constexpr std::int64_t ReportEvery = 4096;
+    PlayedRun run(table);
+    std::int64_t written = 0;
+    for (;;) {
+        if (written % ReportEvery == 0 || written >= total) {
+            if (progress)
+                progress(written, total);
+            checkStop(stopRequested);
         }
-        if (m_written >= m_total)
-            return false;
+        if (written >= total)
+            return;
         // The step label shows the step a move goes into on each of its ticks.
-        row.step = m_run.state().PlayStep;
-        if (!m_run.tick())
-            return false; // not reached: the count played the same run
-        ++m_written;
-        row.tick = static_cast<std::int32_t>(m_written); // at most MaxTrajectoryTicks
-        row.positions = m_run.sent();
-        return true;
+        const std::int32_t step = run.state().PlayStep;
+        // Up to the next report at most. Rows count from 1, at most MaxTrajectoryTicks.
+        const std::int64_t most = std::min(total - written, ReportEvery - written % ReportEvery);
+        if (run.playWithinStep(
+                most, [&](const ServoPositions& pose) { writer.add(static_cast<std::int32_t>(++written), step, pose); })
+            > 0)
+            continue;
+        const ServoPositions* const pose = run.tick();
+        if (pose == nullptr)
+            return; // not reached: the count played the same run
+        writer.add(static_cast<std::int32_t>(++written), step, *pose);
     }
-
-private:
-    static constexpr std::int64_t ReportEvery = 4096;
-
-    PlayedRun m_run;
-    const std::int64_t m_total;
-    const Progress& m_progress;
-    const StopRequested& m_stopRequested;
-    std::int64_t m_written = 0;
-};
+}
 
 void writeTrajectory(
     const StepTable& table, const QString& fileName, const Progress& progress, const StopRequested& stopRequested)
@@ -206,9 +213,10 @@ void writeTrajectory(
             + std::to_string(MaxTrajectoryTicks));
     // Nothing is created on disk until the run is known to fit.
     SafeFileDevice file(fileName);
-    TrajectoryRows rows(table, total, progress, stopRequested);
     try {
-        TrajectoryCsv::write(file, [&rows](TrajectoryRow& row) { return rows.next(row); });
+        TrajectoryCsv::Writer writer(file);
+        writeRows(table, total, writer, progress, stopRequested);
+        writer.finish();
     } catch (const RunError&) {
         file.rethrowFailure(); // the writer's own reason, where a write failed
         throw;

@@ -409,6 +409,21 @@ void SafeFileWriter::write(QByteArrayView bytes)
             throw InOutError(DiskFull); // nothing stored and no reason given
         written += put;
     }
+    m_written += written;
+    startWriteback();
+}
+
+// A long file (a trajectory of a hundred megabytes) goes to the disk while
+// it is being written, some megabytes at a time, so that the sync at the end
+// waits for the last of them only. A hint that waits for nothing: where it
+// does not work, the sync does it all.
+void SafeFileWriter::startWriteback()
+{
+    constexpr off_t Batch = off_t { 8 } << 20;
+    if (m_written - m_writebackFrom < Batch)
+        return;
+    ::sync_file_range(m_fd, m_writebackFrom, m_written - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+    m_writebackFrom = m_written;
 }
 
 void SafeFileWriter::commit()

@@ -89,6 +89,7 @@ public:
 
 private:
     void createTemporary(const QByteArray& prefix);
+    void startWriteback();
     void keepOwnerAndMode();
     void syncDirectory();
 
@@ -96,6 +97,8 @@ private:
     QByteArray m_name; // the target's name in it, symbolic links resolved
     QByteArray m_temporary; // the temporary file's name in it
     int m_fd = -1; // the temporary file, for writing
+    off_t m_written = 0; // bytes written to it
+    off_t m_writebackFrom = 0; // the first of them not yet sent on to the disk
     Descriptor m_lock; // the same open file: holds its lock past m_fd's close, up to the rename
     bool m_replacing = false; // the target exists: its owner and mode are kept
     uid_t m_uid = 0;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // One playback tick as the robot receives it.
 struct TrajectoryRow {
@@ -39,6 +40,36 @@ inline constexpr qsizetype ChunkSize = 64 * 1024;
 // Gives the next row and returns true, or returns false when there are no
 // more rows.
 using RowSource = std::function<bool(TrajectoryRow& row)>;
+
+// The streaming writer behind write(), for a source with a loop of its own
+// (no call through a RowSource per row). Rows are formatted into one buffer,
+// from tables of the numbers below 10,000, and the buffer goes to the sink a
+// chunk at a time. The digits of a tick and its time above their last four
+// are kept from the row before; every row still comes out as if written
+// alone, whatever the rows before it.
+class Writer {
+public:
+    // Starts with the header. A sink not open for writing is an InOutError
+    // ("File access denied").
+    explicit Writer(QIODevice& sink);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Fails as write() does when a chunk cannot be written.
+    void add(std::int32_t tick, std::int32_t step, const std::array<std::uint16_t, 8>& positions);
+    void add(const TrajectoryRow& row) { add(row.tick, row.step, row.positions); }
+    // Writes the rest and flushes a file sink; returns the number of rows.
+    qint64 finish();
+
+private:
+    class Text;
+    QIODevice& m_sink;
+    QByteArray m_chunk;
+    char* m_out;
+    qint64 m_rows = 0;
+    std::unique_ptr<Text> m_text;
+};
 
 // Writes the header and every row the source gives to the sink, which must be
 // open for writing; a file sink is flushed at the end. Returns the number of

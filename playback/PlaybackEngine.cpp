@@ -95,10 +95,63 @@ void PlaybackEngine::PlaybackTick()
         moveTick();
 }
 
-void PlaybackEngine::sendPoseOf(std::int32_t step)
+bool PlaybackEngine::playWithinStep()
+{
+    if (m_state.PlayStep < 1 || m_state.PlayStep > LastStepIndex)
+        return false;
+    const std::int32_t tick = wrap32(std::int64_t { m_state.PlayTick } + 1);
+    if (tick >= m_state.PlayTicks)
+        return false;
+    m_state.PlayTick = tick;
+    if (stepAt(m_state.PlayStep).Time == JumpTime)
+        setPoseOf(m_state.PlayStep);
+    else
+        setMovePose();
+    return true;
+}
+
+std::int64_t PlaybackEngine::ticksWithinStep() const
+{
+    if (m_state.PlayStep < 1 || m_state.PlayStep > LastStepIndex)
+        return 0;
+    return std::max<std::int64_t>(0, std::int64_t { m_state.PlayTicks } - 1 - m_state.PlayTick);
+}
+
+PlaybackEngine::StepPoses PlaybackEngine::stepPoses(std::int64_t lastTick) const
+{
+    constexpr std::int64_t ShortTicks = std::int64_t { 1 } << 24;
+    StepPoses poses;
+    const TStep& step = stepAt(m_state.PlayStep);
+    if (step.Time == JumpTime) { // no increments: the step's own pose
+        std::copy(std::begin(step.Servo), std::end(step.Servo), poses.m_from.begin());
+        return poses;
+    }
+    const TStep& from = stepAt(m_state.PlayStep - 1);
+    std::copy(std::begin(from.Servo), std::end(from.Servo), poses.m_from.begin());
+    poses.m_increments = m_state.PlayInc;
+    poses.m_wide = m_state.PlayTick < 0 || lastTick >= ShortTicks;
+    for (std::size_t k = 0; k < poses.m_from.size(); ++k) {
+        const StepIncrement& increment = m_state.PlayInc[k];
+        if (increment.significand() == 0 || increment.exponent() <= -64)
+            continue; // every product is below 1
+        if (increment.exponent() >= 0) // not from a quotient of positions
+            poses.m_wide = true;
+        poses.m_significands[k] = increment.significand();
+        poses.m_shifts[k] = -increment.exponent();
+        poses.m_signs[k] = increment.negative() ? ~std::uint64_t { 0 } : 0;
+    }
+    return poses;
+}
+
+void PlaybackEngine::setPoseOf(std::int32_t step)
 {
     const TStep& target = stepAt(step);
     std::copy(std::begin(target.Servo), std::end(target.Servo), m_state.PlayPos.begin());
+}
+
+void PlaybackEngine::sendPoseOf(std::int32_t step)
+{
+    setPoseOf(step);
     BuildPlaybackFrame();
 }
 
@@ -111,6 +164,16 @@ bool PlaybackEngine::advance()
         return false;
     }
     return true;
+}
+
+void PlaybackEngine::setMovePose()
+{
+    const TStep& from = stepAt(m_state.PlayStep - 1);
+    const std::int32_t tick = m_state.PlayTick;
+    for (std::size_t k = 0; k < m_state.PlayPos.size(); ++k) {
+        const std::int64_t offset = m_state.PlayInc[k].truncatedTimes(tick);
+        m_state.PlayPos[k] = wrap16(std::int64_t { from.Servo[k] } + offset);
+    }
 }
 
 // A jump step sends its pose on every tick of its step. The step after it
@@ -133,11 +196,7 @@ void PlaybackEngine::jumpTick()
 void PlaybackEngine::moveTick()
 {
     if (m_state.PlayTick < m_state.PlayTicks) {
-        const TStep& from = stepAt(m_state.PlayStep - 1);
-        for (std::size_t k = 0; k < m_state.PlayPos.size(); ++k) {
-            const std::int64_t offset = m_state.PlayInc[k].truncatedTimes(m_state.PlayTick);
-            m_state.PlayPos[k] = wrap16(std::int64_t { from.Servo[k] } + offset);
-        }
+        setMovePose();
         BuildPlaybackFrame();
         return;
     }

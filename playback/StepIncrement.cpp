@@ -72,10 +72,8 @@ StepIncrement StepIncrement::quotient(std::int32_t difference, std::int32_t tick
     return { negative, static_cast<std::uint64_t>(stored), exponent };
 }
 
-std::int64_t StepIncrement::truncatedTimes(std::int32_t tick) const
+std::int64_t StepIncrement::wideTruncatedTimes(std::int32_t tick) const
 {
-    if (m_significand == 0 || tick == 0)
-        return 0;
     Wide product = Wide(m_significand) * magnitude(tick); // below 2^72
     int exponent = m_exponent;
 

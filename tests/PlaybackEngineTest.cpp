@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -418,6 +420,208 @@ TEST_F(PlaybackEngineTest, PositionsWrapToSixteenBits)
     engine.PlaybackSetup(false);
     ticksSendingA(20);
     EXPECT_EQ(ticksSendingA(3), (std::vector<int> { 65534, 65531, 65529 }));
+}
+
+// ----- Ticks within a step, played without the outputs.
+
+// What one engine's outputs did during a tick.
+struct TickOutputs {
+    bool sent = false;
+    bool timerOff = false;
+
+    PlaybackOutputs outputs()
+    {
+        return { [](std::int32_t) {}, [] {}, [this](bool enabled) { timerOff = timerOff || !enabled; },
+            [this](const ServoPositions&) { sent = true; } };
+    }
+};
+
+// A step time of every kind a file may hold: jumps, zero, negative, short
+// and long moves, times whose tick counts wrap to a few ticks or below zero,
+// and huge ones.
+std::int32_t anyStepTime(std::mt19937& random)
+{
+    const auto uniform = [&random](std::int32_t low, std::int32_t high) {
+        return std::uniform_int_distribution<std::int32_t>(low, high)(random);
+    };
+    switch (uniform(0, 9)) {
+    case 0:
+    case 1:
+        return PlaybackEngine::JumpTime;
+    case 2:
+        return 0;
+    case 3:
+        return uniform(0, 5) == 0 ? INT32_MIN : -uniform(1, 300);
+    case 4:
+        return 429'496'729 + uniform(0, 3); // times ten: -6, 4, 14, 24 ticks
+    case 5:
+        return uniform(1'000'000, INT32_MAX);
+    default:
+        return uniform(2, 40);
+    }
+}
+
+// A random table of every kind of step, short (LastStep up to 12) or long
+// (up to the whole table), with positions of the sliders' range or of all
+// 16 bits.
+StepTable randomTable(std::mt19937& random, int run)
+{
+    const auto uniform = [&random](std::int32_t low, std::int32_t high) {
+        return std::uniform_int_distribution<std::int32_t>(low, high)(random);
+    };
+    StepTable table;
+    table.LastStep = run % 10 == 0 ? uniform(0, LastStepIndex) : uniform(0, 12);
+    const int highest = run % 2 == 0 ? 65535 : 511;
+    for (TStep& step : table.Steps) {
+        for (std::uint16_t& servo : step.Servo)
+            servo = static_cast<std::uint16_t>(uniform(0, highest));
+        step.Time = anyStepTime(random);
+    }
+    return table;
+}
+
+bool fails(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const RunError&) {
+        return true;
+    }
+    return false;
+}
+
+// Moves PlayTick on now and then, as a run worked out from a checkpoint
+// does: within a move, to just below 2^24 ticks, or to where the tick
+// number wraps. Returns true when it did.
+bool skipSometimes(std::mt19937& random, PlaybackState& state)
+{
+    const auto uniform = [&random](std::int64_t low, std::int64_t high) {
+        return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+    };
+    const std::int64_t left = std::int64_t { state.PlayTicks } - state.PlayTick;
+    const std::int64_t border = std::int64_t { 1 } << 24;
+    if (left > 2 && uniform(0, 40) == 0)
+        state.PlayTick += static_cast<std::int32_t>(uniform(1, left - 2));
+    else if (state.PlayTick < border - 100 && state.PlayTicks > border + 100 && uniform(0, 20) == 0)
+        state.PlayTick = static_cast<std::int32_t>(border - uniform(1, 60));
+    else if (uniform(0, 1000) == 0)
+        state.PlayTick = static_cast<std::int32_t>(INT32_MAX - uniform(0, 1));
+    else
+        return false;
+    return true;
+}
+
+// Two engines over the same random table: one plays every tick with
+// PlaybackTick(), the other with playWithinStep() wherever that plays it.
+// Their states are the same after every tick, and a tick played quietly is
+// one that PlaybackTick() plays sending a pose, on the same step, with the
+// timer left on and no failure. The skips reach the ticks of long moves
+// (past 2^24 ticks) and a tick count that wraps; the runs go on past
+// "Koniec", where each tick reads one step further, up to step 1024.
+TEST(PlaybackEngineWithinStep, PlaysEveryTickAsPlaybackTickDoes)
+{
+    std::mt19937 random(20261215);
+    std::int64_t quietTicks = 0;
+    std::int64_t ticksPastTwoToTheTwentyFour = 0;
+    for (int run = 0; run < 300; ++run) {
+        const StepTable table = randomTable(random, run);
+        PlaybackState plainState;
+        PlaybackState quietState;
+        TickOutputs plainOutputs;
+        TickOutputs quietOutputs;
+        PlaybackEngine plain(table, plainState, plainOutputs.outputs());
+        PlaybackEngine quiet(table, quietState, quietOutputs.outputs());
+        const bool plainSetupFailed = fails([&] { plain.PlaybackSetup(false); });
+        EXPECT_EQ(fails([&] { quiet.PlaybackSetup(false); }), plainSetupFailed);
+
+        for (int tick = 0; tick < 4000 && plainState.PlayStep <= LastStepIndex; ++tick) {
+            SCOPED_TRACE(testing::Message() << "run " << run << ", tick " << tick);
+            skipSometimes(random, plainState);
+            quietState.PlayTick = plainState.PlayTick;
+            if (plainState.PlayTick >= 1 << 24)
+                ++ticksPastTwoToTheTwentyFour;
+
+            const PlaybackState before = quietState;
+            plainOutputs = {};
+            quietOutputs = {};
+            const bool plainFailed = fails([&] { plain.PlaybackTick(); });
+            if (quiet.playWithinStep()) {
+                ++quietTicks;
+                EXPECT_TRUE(plainOutputs.sent);
+                EXPECT_FALSE(plainOutputs.timerOff);
+                EXPECT_FALSE(plainFailed);
+                EXPECT_EQ(plainState.PlayStep, before.PlayStep);
+                EXPECT_FALSE(quietOutputs.sent) << "nothing is sent";
+            } else {
+                EXPECT_EQ(quietState, before) << "a tick it does not play is left as it was";
+                EXPECT_EQ(fails([&] { quiet.PlaybackTick(); }), plainFailed);
+            }
+            ASSERT_EQ(quietState, plainState);
+        }
+    }
+    // The runs came through the cases they are for.
+    EXPECT_GT(quietTicks, 100'000);
+    EXPECT_GT(ticksPastTwoToTheTwentyFour, 1000);
+}
+
+// The same with runs of ticks played in one go, of random lengths: each
+// pose handed on is the one PlaybackTick() sends on that tick, the state
+// is the same after each, and a run ends where the step's ticks end, also
+// across 2^24 ticks and before a tick number wraps.
+TEST(PlaybackEngineWithinStep, PlaysRunsOfTicksAsPlaybackTickDoes)
+{
+    std::mt19937 random(20261216);
+    std::int64_t ticksInRuns = 0;
+    std::int64_t runsAcrossTwoToTheTwentyFour = 0;
+    for (int run = 0; run < 300; ++run) {
+        const StepTable table = randomTable(random, run);
+        PlaybackState plainState;
+        PlaybackState quickState;
+        TickOutputs plainOutputs;
+        TickOutputs quickOutputs;
+        PlaybackEngine plain(table, plainState, plainOutputs.outputs());
+        PlaybackEngine quick(table, quickState, quickOutputs.outputs());
+        const bool plainSetupFailed = fails([&] { plain.PlaybackSetup(false); });
+        EXPECT_EQ(fails([&] { quick.PlaybackSetup(false); }), plainSetupFailed);
+
+        for (int step = 0; step < 1500 && plainState.PlayStep <= LastStepIndex; ++step) {
+            SCOPED_TRACE(testing::Message() << "run " << run << ", step " << step);
+            skipSometimes(random, plainState);
+            quickState.PlayTick = plainState.PlayTick;
+
+            const std::int32_t firstTick = quickState.PlayTick;
+            quickOutputs = {};
+            const std::int64_t most = std::uniform_int_distribution<std::int64_t>(0, 64)(random);
+            const std::int64_t played = quick.playWithinStep(most, [&](const ServoPositions& pose) {
+                plainOutputs = {};
+                const bool plainFailed = fails([&] { plain.PlaybackTick(); });
+                EXPECT_TRUE(plainOutputs.sent && !plainOutputs.timerOff && !plainFailed);
+                EXPECT_EQ(pose, plainState.PlayPos);
+                EXPECT_EQ(quickState, plainState);
+            });
+            EXPECT_LE(played, most);
+            EXPECT_FALSE(quickOutputs.sent) << "nothing is sent";
+            ticksInRuns += played;
+            if (firstTick < 1 << 24 && quickState.PlayTick >= 1 << 24)
+                ++runsAcrossTwoToTheTwentyFour;
+            if (played < most) {
+                // The step's ticks end here, or the tick number would wrap:
+                // the next tick is not one a run plays.
+                const PlaybackState before = quickState;
+                if (quick.playWithinStep()) {
+                    EXPECT_EQ(quickState.PlayTick, INT32_MIN) << "only a wrapping tick";
+                    EXPECT_EQ(before.PlayTick, INT32_MAX);
+                    quickState = before;
+                }
+                plainOutputs = {};
+                const bool plainFailed = fails([&] { plain.PlaybackTick(); });
+                EXPECT_EQ(fails([&] { quick.PlaybackTick(); }), plainFailed);
+            }
+            ASSERT_EQ(quickState, plainState);
+        }
+    }
+    EXPECT_GT(ticksInRuns, 100'000);
+    EXPECT_GT(runsAcrossTwoToTheTwentyFour, 10);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -205,17 +206,15 @@ const TrajectoryCase trajectoryCases[] = {
         } },
 };
 
-class TrajectoryExport : public ExportTest, public ::testing::WithParamInterface<TrajectoryCase> { };
-
-TEST_P(TrajectoryExport, EqualsThePlaybackTickByTick)
+// The trajectory CSV of the editor's sequence as the playback window plays
+// it: "START" and "start", then its timer to "Koniec".
+QByteArray playedTrajectory(SequenceEditor& editor, CommandFrame& frame)
 {
-    loadTable(editor, GetParam().table());
-    exportTo(QStringLiteral("przebieg.csv"), Format::Trajectory);
-
-    // The playback window's "START" and "start", then its timer to "Koniec".
     ErrorRecorder errors; // a step time of 0 shows its error box and plays on
     PlaybackControl playback { editor, frame };
-    ASSERT_TRUE(playback.START());
+    bool started = false;
+    ErrorSink::guard([&] { started = playback.START(); }); // as the button does
+    EXPECT_TRUE(started || !errors.messages().isEmpty());
     playback.Button1Click();
     QByteArray expected = QByteArray(TrajectoryCsv::Header) + "\r\n";
     int tick = 0;
@@ -228,8 +227,61 @@ TEST_P(TrajectoryExport, EqualsThePlaybackTickByTick)
             expected += ';' + QByteArray::number(position);
         expected += "\r\n";
     }
-    ASSERT_EQ(playback.stepText(), PlaybackControl::EndText);
-    EXPECT_EQ(readAll(path(QStringLiteral("przebieg.csv"))), expected);
+    EXPECT_EQ(playback.stepText(), PlaybackControl::EndText);
+    return expected;
+}
+
+class TrajectoryExport : public ExportTest, public ::testing::WithParamInterface<TrajectoryCase> { };
+
+TEST_P(TrajectoryExport, EqualsThePlaybackTickByTick)
+{
+    loadTable(editor, GetParam().table());
+    exportTo(QStringLiteral("przebieg.csv"), Format::Trajectory);
+    EXPECT_EQ(readAll(path(QStringLiteral("przebieg.csv"))), playedTrajectory(editor, frame));
+}
+
+// Random sequences with jumps (first, in a row, before moves), step times of
+// 0, negative ones, ones whose tick counts wrap to a few ticks or below zero,
+// moves of up to 2550 ticks, and positions of the sliders' range and of the
+// whole 16 bits.
+TEST_F(ExportTest, RandomSequencesEqualThePlaybackTickByTick)
+{
+    std::mt19937 random(20261215);
+    const auto uniform = [&random](std::int32_t low, std::int32_t high) {
+        return std::uniform_int_distribution<std::int32_t>(low, high)(random);
+    };
+    const auto anyTime = [&]() -> std::int32_t {
+        switch (uniform(0, 9)) {
+        case 0:
+        case 1:
+            return 1;
+        case 2:
+            return 0;
+        case 3:
+            return uniform(0, 3) == 0 ? INT32_MIN : -uniform(1, 300);
+        case 4:
+            return 429'496'729 + uniform(0, 3); // times ten: -6, 4, 14, 24 ticks
+        case 5:
+            return uniform(200, 255);
+        default:
+            return uniform(2, 20);
+        }
+    };
+    for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        StepTable table;
+        table.LastStep = uniform(1, run % 8 == 0 ? 40 : 8);
+        const int highest = run % 2 == 0 ? 65535 : 511;
+        for (int index = 0; index <= table.LastStep; ++index) {
+            TStep& step = table.Steps[static_cast<std::size_t>(index)];
+            for (std::uint16_t& servo : step.Servo)
+                servo = static_cast<std::uint16_t>(uniform(0, highest));
+            step.Time = anyTime();
+        }
+        loadTable(editor, table);
+        exportTo(QStringLiteral("przebieg.csv"), Format::Trajectory);
+        ASSERT_EQ(readAll(path(QStringLiteral("przebieg.csv"))), playedTrajectory(editor, frame));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Export, TrajectoryExport, ::testing::ValuesIn(trajectoryCases),

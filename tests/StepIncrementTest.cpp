@@ -180,6 +180,28 @@ TEST(StepIncrement, MatchesExactRoundingAtTheExtremes)
                 expectMatches(difference, count, tick);
 }
 
+// Products of up to 64 bits (ticks below 2^24) are worked out a shorter way
+// than wider ones: both agree with the reference on either side of the
+// border, up to where a product needs 65 bits, and for ticks of either sign.
+TEST(StepIncrement, MatchesExactRoundingOnBothSidesOfTwoToTheTwentyFourTicks)
+{
+    std::mt19937_64 random(20261215);
+    std::uniform_int_distribution<std::int32_t> anyDifference(-65535, 65535);
+    std::uniform_int_distribution<std::int32_t> anyTicks(INT32_MIN, INT32_MAX);
+    std::uniform_int_distribution<std::int32_t> fewTicks(-6000, 6000);
+    std::uniform_int_distribution<std::int32_t> nearBorder((1 << 24) - 40, (1 << 24) + 40);
+    std::uniform_int_distribution<std::int32_t> upToTwiceTheBorder((1 << 24) - 40, (1 << 25) - 1);
+    std::uniform_int_distribution<std::int32_t> belowBorder(-(1 << 24) + 1, (1 << 24) - 1);
+    for (int i = 0; i < 3000; ++i) {
+        const std::int32_t difference = anyDifference(random);
+        const std::int32_t ticks = (i % 2 ? anyTicks : fewTicks)(random);
+        if (ticks == 0)
+            continue;
+        const std::int32_t tick = (i % 3 == 0 ? belowBorder : i % 3 == 1 ? nearBorder : upToTwiceTheBorder)(random);
+        expectMatches(difference, ticks, i % 4 < 2 ? tick : -tick);
+    }
+}
+
 TEST(StepIncrement, EveryEditorMoveMatches)
 {
     // Differences within +-511 over the tick counts step times 1..255 give.

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <iterator>
+#include <random>
 #include <vector>
 
 namespace {
@@ -121,6 +124,51 @@ TEST(TrajectoryCsv, LongTableGoesOutInChunks)
     EXPECT_TRUE(sink.written == expected);
     EXPECT_GT(sink.written.size(), 50 * TrajectoryCsv::ChunkSize);
     EXPECT_LE(sink.largestWrite, TrajectoryCsv::ChunkSize + 1024);
+}
+
+// Rows as a run gives them (ticks one after another, the step and the
+// positions changing now and then) and as none does (ticks going back,
+// negative or near 2^31, steps of any size, positions of five digits): each
+// comes out as if written alone, whatever the rows before it were.
+TEST(TrajectoryCsv, RandomRowsByteForByte)
+{
+    std::mt19937 random(20261215);
+    const auto uniform = [&random](std::int64_t low, std::int64_t high) {
+        return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+    };
+    const std::int64_t edges[] = { 0, 1, 9, 10, 99, 100, 199, 200, 9999, 10'000, 10'001, 99'999, 100'000, 42'949'672,
+        INT32_MAX, -1, -9999, -10'000, INT32_MIN };
+    // Near an edge (wrapping to 32 bits) or anywhere.
+    const auto anyNumber = [&]() -> std::int32_t {
+        const std::int64_t last = std::ssize(edges) - 1;
+        if (uniform(0, 1) == 0)
+            return static_cast<std::int32_t>(edges[uniform(0, last)] + uniform(-2, 2));
+        return static_cast<std::int32_t>(uniform(INT32_MIN, INT32_MAX));
+    };
+    std::vector<TrajectoryRow> rows;
+    TrajectoryRow row;
+    for (int i = 0; i < 200'000; ++i) {
+        if (uniform(0, 2000) == 0)
+            row.tick = anyNumber();
+        else
+            row.tick = row.tick == INT32_MAX ? 0 : row.tick + 1;
+        if (uniform(0, 300) == 0)
+            row.step = uniform(0, 1) == 0 ? anyNumber() : static_cast<std::int32_t>(uniform(1, 1024));
+        for (std::uint16_t& position : row.positions) {
+            if (uniform(0, 5000) == 0)
+                position = static_cast<std::uint16_t>(anyNumber()); // the low 16 bits
+            else if (uniform(0, 4) == 0)
+                position = static_cast<std::uint16_t>(position + uniform(-3, 3));
+        }
+        rows.push_back(row);
+    }
+    RecordingSink sink;
+    EXPECT_EQ(TrajectoryCsv::write(sink, rowsOf(rows)), static_cast<qint64>(rows.size()));
+    QByteArray expected = QByteArray(TrajectoryCsv::Header) + "\r\n";
+    for (const TrajectoryRow& written : rows)
+        expected += plainRow(written);
+    ASSERT_EQ(sink.written.size(), expected.size());
+    EXPECT_TRUE(sink.written == expected);
 }
 
 TEST(TrajectoryCsv, FullDiskStopsWithDiskFull)
