@@ -98,6 +98,19 @@ public:
         return { std::chrono::duration<double, std::milli>(longest).count(), count };
     }
 
+    // The waits of the requests that `counts`, in ms, shortest first.
+    template <typename Counts> std::vector<double> waits(Counts counts) const
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        std::vector<double> found;
+        for (const Request& request : m_requests) {
+            if (counts(request))
+                found.push_back(std::chrono::duration<double, std::milli>(request.answered - request.sent).count());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
     int badReplies() const
     {
         const std::lock_guard<std::mutex> hold(m_lock);
