@@ -7,15 +7,22 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 // Entries read between two looks at whether the reading is still wanted.
 constexpr int SliceEntries = 256;
-// How often a growing list takes a new part: each part costs the list a
-// pass over its rows, so not after every slice.
+// How often a growing list takes a new part: each part costs the window's
+// thread a pass over all the rows (the view lays them out again), so the
+// parts come further apart as the list grows, and that work stays a small
+// share of the thread's time.
 constexpr std::chrono::milliseconds ReportEvery { 40 };
+constexpr std::chrono::microseconds ReportLaterPerName { 5 };
+// The reading thread's nice value.
+constexpr int BelowWindow = 10;
 
 } // namespace
 
@@ -73,6 +80,9 @@ void DirectoryListingReader::start(const QString& dir, const QByteArrayList& pat
     std::thread([reading = m_reading, cursor = std::move(cursor), order = m_names.order(), longestKept = m_longestKept,
                     generation]() mutable {
         using Clock = std::chrono::steady_clock;
+        // Below the window's thread: on a busy machine a reading must not
+        // take the processor from the thread that answers the robot.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), BelowWindow);
         // Hands a part over unless the reading was dropped; the last part
         // waits for the one before to be taken, so the parts come in order.
         const auto report = [&](const SortedNames& names, const QStringList& longest, bool over) {
@@ -110,7 +120,8 @@ void DirectoryListingReader::start(const QString& dir, const QByteArrayList& pat
                 if (!cursor.readSome(fresh, SliceEntries))
                     break;
                 const auto now = Clock::now();
-                if (!fresh.isEmpty() && (first || now - lastReport >= ReportEvery) && ready()) {
+                const auto due = lastReport + ReportEvery + ReportLaterPerName * names.size();
+                if (!fresh.isEmpty() && (first || now >= due) && ready()) {
                     const QStringList longest = SortedNames::longest(fresh, longestKept);
                     names.add(std::exchange(fresh, {}));
                     if (!report(names, longest, false))

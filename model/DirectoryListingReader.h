@@ -14,9 +14,10 @@
 // answer, must not hold up the thread that asked, which also answers the
 // robot. The names come back to the reader's thread through its event loop,
 // sorted, as a list that grows in order: first the names of the first slice
-// of entries, then the rest every few tens of milliseconds, one part at a
-// time (while a part waits to be taken, the next ones are read and merged
-// into it), until `finished`.
+// of entries, then more every few tens of milliseconds (further apart as the
+// list grows), one part at a time (while a part waits to be taken, the next
+// names are read and go with the part after it), until `finished`. The
+// reading thread runs below the others in priority.
 //
 // Starting another reading, cancel() or destroying the reader drops the
 // reading under way: nothing of it arrives afterwards. A reading that the

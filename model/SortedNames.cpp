@@ -80,10 +80,11 @@ qsizetype SortedNames::rowOf(const QString& name) const
 
 QStringList SortedNames::longest(QStringList names, qsizetype count)
 {
+    const auto longer = [](const QString& a, const QString& b) { return a.size() > b.size(); };
     if (names.size() > count) {
-        std::nth_element(names.begin(), names.begin() + count, names.end(),
-            [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        std::nth_element(names.begin(), names.begin() + count, names.end(), longer);
         names.resize(count);
     }
+    std::stable_sort(names.begin(), names.end(), longer);
     return names;
 }

@@ -30,10 +30,10 @@ public:
     // Where name is, or where it would go.
     qsizetype rowOf(const QString& name) const;
 
-    // The count longest of the names, all of them when there are no more. A
-    // list sizes its rows by them: measuring every name of a huge folder is
-    // not worth it. Among names of equal length the choice depends only on
-    // the names given, in their order.
+    // The count longest of the names (all of them when there are no more),
+    // longest first. A list sizes its rows by them: measuring every name of
+    // a huge folder is not worth it. Among names of equal length the choice
+    // depends only on the names given, in their order.
     static QStringList longest(QStringList names, qsizetype count);
 
 private:

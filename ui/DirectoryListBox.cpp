@@ -23,6 +23,9 @@ constexpr int PathRole = Qt::UserRole;
 // Rows are as wide as the widest entry, found among the longest subfolders:
 // the width of every name of a huge folder is not worth measuring.
 constexpr qsizetype MeasuredNames = 200;
+// While a folder is read, only the longest few of each part that comes in:
+// every measurement costs the window's thread.
+constexpr qsizetype MeasuredWhileReading = 20;
 
 QString indented(const QString& name, qsizetype depth)
 {
@@ -179,7 +182,8 @@ void DirectoryListBox::showRead(const QStringList& longest, bool over)
 {
     const qsizetype depth = m_entries->chainLength();
     int width = m_chainWidth;
-    for (const QString& name : longest)
+    const qsizetype measured = over ? longest.size() : std::min(longest.size(), MeasuredWhileReading);
+    for (const QString& name : longest.first(measured))
         width = std::max(width, fontMetrics().horizontalAdvance(indented(name, depth)));
     // In the end the width of the longest of all, as if read at once.
     m_width = over ? width : std::max(m_width, width);

@@ -19,6 +19,9 @@ constexpr int HeldNameRole = Qt::UserRole;
 // Rows are as wide as the widest name, found among the longest ones: the
 // width of every name of a huge folder is not worth measuring.
 constexpr qsizetype MeasuredNames = 200;
+// While a folder is read, only the longest few of each part that comes in:
+// every measurement costs the window's thread.
+constexpr qsizetype MeasuredWhileReading = 20;
 
 // "*.*" means every file, also one without a dot in its name.
 QByteArrayList patternsOf(const QString& mask)
@@ -159,7 +162,8 @@ void FileListBox::readAs(const QString& dir, const QString& mask)
 void FileListBox::showRead(const QStringList& longest, bool over)
 {
     int width = 0;
-    for (const QString& name : longest)
+    const qsizetype measured = over ? longest.size() : std::min(longest.size(), MeasuredWhileReading);
+    for (const QString& name : longest.first(measured))
         width = std::max(width, fontMetrics().horizontalAdvance(NativeName::shown(name)));
     // In the end the width of the longest of all, as if read at once.
     m_width = over ? width : std::max(m_width, width);
