@@ -5,19 +5,22 @@
 // and what stays on the window's thread (starting the reading, taking in the
 // parts, drawing) must not hold the robot's replies up. The robot (the
 // simulator on a pseudo-terminal) asks all the time; the window reads the
-// folder again and again, going back to a small folder in between, after a
-// quiet spell of the same loop and robot. Printed side by side: the reply
-// p99 and longest wait of the requests that overlapped a reading, and the
+// folder again and again, each time after a quiet spell of the same loop and
+// robot and then back to a small folder. Printed side by side: the reply p99
+// and longest wait of the requests that overlapped a reading, and the
 // longest event-loop gap during the readings, beside the same in the quiet
-// spell (at most one poll period, 50 ms, and the reply itself).
+// spells (at most one poll period, 50 ms, and the reply itself).
 //   bench_listing_reply_gap [base folder (default /tmp/kinetar-listing)] [files|subfolders|both (default both)]
-//                           [readings (default 20)]
+//                           [readings (default 60)]
 #include "BenchMeasures.h"
 #include "BenchSupport.h"
 #include "ManyEntries.h"
 #include "ui/DirectoryListBox.h"
 #include "ui/FileListBox.h"
 #include "ui/Slider.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -45,11 +48,21 @@ double percentile(const std::vector<double>& sorted, double share)
     return sorted[std::max<std::size_t>(rank, 1) - 1];
 }
 
+// The window's event loop as the program runs it, asleep while there is
+// nothing to do (a loop that never sleeps is the first to lose the processor
+// on a busy machine).
+void runLoopFor(std::chrono::milliseconds spell)
+{
+    QEventLoop loop;
+    QTimer::singleShot(spell, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Runs the event loop until the list has read its folder and drawn it.
 template <typename List> void untilShown(List& list)
 {
     while (list.isReading())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
 }
 
@@ -62,7 +75,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/kinetar-listing");
     const std::string which = argc > 2 ? argv[2] : "both";
-    const int readings = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
+    const int readings = argc > 3 ? std::max(1, std::atoi(argv[3])) : 60;
 
     ProgramWithRobot program;
     program.core.editor.ScrollBar3.setPosition(300); // a frame to send
@@ -95,29 +108,38 @@ int main(int argc, char** argv)
     PollingRobot robotSide(program.robot);
     LoopGaps gaps;
 
-    // The quiet spell: the same loop and robot, nothing read.
-    const Span quiet { Clock::now(), Clock::now() + 3s };
-    gaps.start();
-    runEventsFor(3s);
-    const double quietGap = gaps.stop();
+    // Before each reading a quiet spell of the same loop and robot with
+    // nothing read, so that whatever else the machine does falls on both.
+    std::vector<Span> quiet;
+    double quietGap = 0;
     for (Kind& kind : kinds) {
         for (int i = 0; i < readings; ++i) {
+            gaps.start();
+            const auto quietFrom = Clock::now();
+            runLoopFor(400ms);
+            quiet.push_back({ quietFrom, Clock::now() });
+            quietGap = std::max(quietGap, gaps.stop());
+
             gaps.start();
             const auto from = Clock::now();
             kind.read(kind.dir);
             kind.readings.push_back({ from, Clock::now() });
             kind.longestGap = std::max(kind.longestGap, gaps.stop());
-            runEventsFor(200ms);
             kind.read(QDir::tempPath()); // back to a small folder
-            runEventsFor(200ms);
+            runLoopFor(100ms);
         }
     }
     robotSide.stop();
 
     using Request = PollingRobot::Request;
-    const std::vector<double> quietWaits = robotSide.waits(
-        [&](const Request& request) { return request.sent >= quiet.from && request.answered <= quiet.to; });
-    std::printf("quiet spell: reply p99 %.1f ms, longest %.1f ms (%zu requests); longest event-loop gap %.1f ms\n",
+    const auto within = [](const std::vector<Span>& spans) {
+        return [&spans](const Request& request) {
+            return std::any_of(spans.begin(), spans.end(),
+                [&](const Span& span) { return request.sent >= span.from && request.answered <= span.to; });
+        };
+    };
+    const std::vector<double> quietWaits = robotSide.waits(within(quiet));
+    std::printf("quiet spells: reply p99 %.1f ms, longest %.1f ms (%zu requests); longest event-loop gap %.1f ms\n",
         percentile(quietWaits, 0.99), quietWaits.empty() ? 0 : quietWaits.back(), quietWaits.size(), quietGap);
     for (const Kind& kind : kinds) {
         std::vector<double> spans;

@@ -151,7 +151,7 @@ struct Delivered {
     QStringList longest;
 };
 
-void watch(DirectoryListingReader& reader, Delivered& delivered)
+void collectParts(DirectoryListingReader& reader, Delivered& delivered)
 {
     QObject::connect(&reader, &DirectoryListingReader::grown, &reader,
         [&reader, &delivered] { delivered.parts.push_back(reader.names().names()); });
@@ -221,7 +221,7 @@ TEST_F(ManyNamesTest, AReadingGrowsInOrderToWhatOneReadingAtOnceGives)
     for (const Case& c : cases) {
         DirectoryListingReader reader(c.kind, c.order, 10);
         Delivered delivered;
-        watch(reader, delivered);
+        collectParts(reader, delivered);
         reader.start(many(), c.patterns);
         EXPECT_TRUE(reader.isReading());
         ASSERT_TRUE(untilFinished(reader));
@@ -251,7 +251,7 @@ TEST_F(ManyNamesTest, ADroppedReadingLeavesNothing)
         = sortedAtOnce(DirectoryListing::read(dir(), Kind::RegularFiles), SortedNames::Order::IgnoringCase);
     DirectoryListingReader reader(Kind::RegularFiles, SortedNames::Order::IgnoringCase, 10);
     Delivered delivered;
-    watch(reader, delivered);
+    collectParts(reader, delivered);
 
     reader.start(many());
     // Its first part is posted meanwhile, and still comes through the loop.
@@ -293,7 +293,7 @@ TEST_F(DirectoryListingTest, WhatIsNoReadableFolderGivesNoNamesAndNoWait)
     for (const QString& place : places) {
         DirectoryListingReader reader(Kind::RegularFiles, SortedNames::Order::IgnoringCase, 10);
         Delivered delivered;
-        watch(reader, delivered);
+        collectParts(reader, delivered);
         reader.start(place);
         ASSERT_TRUE(untilFinished(reader)) << place.toStdString();
         EXPECT_TRUE(delivered.finished);
