@@ -7,9 +7,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -21,8 +19,6 @@ constexpr int SliceEntries = 256;
 // share of the thread's time.
 constexpr std::chrono::milliseconds ReportEvery { 40 };
 constexpr std::chrono::microseconds ReportLaterPerName { 5 };
-// The reading thread's nice value.
-constexpr int BelowWindow = 10;
 
 } // namespace
 
@@ -80,9 +76,11 @@ void DirectoryListingReader::start(const QString& dir, const QByteArrayList& pat
     std::thread([reading = m_reading, cursor = std::move(cursor), order = m_names.order(), longestKept = m_longestKept,
                     generation]() mutable {
         using Clock = std::chrono::steady_clock;
-        // Below the window's thread: on a busy machine a reading must not
-        // take the processor from the thread that answers the robot.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), BelowWindow);
+        // The thread keeps the window's priority: at a lower one the window's
+        // thread waits on locks (the allocator's, the event queue's) that a
+        // preempted reading holds, and on a busy machine the robot's replies
+        // came later than with the reading at the same priority.
+
         // Hands a part over unless the reading was dropped; the last part
         // waits for the one before to be taken, so the parts come in order.
         const auto report = [&](const SortedNames& names, const QStringList& longest, bool over) {

@@ -16,8 +16,7 @@
 // sorted, as a list that grows in order: first the names of the first slice
 // of entries, then more every few tens of milliseconds (further apart as the
 // list grows), one part at a time (while a part waits to be taken, the next
-// names are read and go with the part after it), until `finished`. The
-// reading thread runs below the others in priority.
+// names are read and go with the part after it), until `finished`.
 //
 // Starting another reading, cancel() or destroying the reader drops the
 // reading under way: nothing of it arrives afterwards. A reading that the
