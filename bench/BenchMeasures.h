@@ -4,12 +4,14 @@
 #include "model/StepTable.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 // Measures several benchmarks share.
 
@@ -34,6 +36,26 @@ inline double millisOf(const std::function<void()>& work)
     clock.start();
     work();
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// The value below which `share` (0..1) of the sorted values lie: the p99 of
+// waits is percentile(waits, 0.99).
+inline double percentile(const std::vector<double>& sorted, double share)
+{
+    if (sorted.empty())
+        return 0;
+    const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(sorted.size())));
+    return sorted[std::max<std::size_t>(rank, 1) - 1];
+}
+
+// The window's event loop as the program runs it, asleep while there is
+// nothing to do (a loop that never sleeps is the first to lose the processor
+// on a busy machine).
+inline void runLoopFor(std::chrono::milliseconds spell)
+{
+    QEventLoop loop;
+    QTimer::singleShot(spell, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The longest gap between two turns of the event loop over a stretch: a

@@ -98,12 +98,17 @@ public:
         return { std::chrono::duration<double, std::milli>(longest).count(), count };
     }
 
-    // Each request kept so far: when it went out and when its reply was in.
-    template <typename Visit> void forEach(Visit visit) const
+    // The waits of the requests that `counts`, in ms, shortest first.
+    template <typename Counts> std::vector<double> waits(Counts counts) const
     {
         const std::lock_guard<std::mutex> hold(m_lock);
-        for (const Request& request : m_requests)
-            visit(request.sent, request.answered);
+        std::vector<double> found;
+        for (const Request& request : m_requests) {
+            if (counts(request))
+                found.push_back(std::chrono::duration<double, std::milli>(request.answered - request.sent).count());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
     }
 
     int badReplies() const

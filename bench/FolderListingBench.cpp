@@ -98,10 +98,14 @@ int measureOne(int argc, char** argv)
             kind == EntryKind::Files ? QDir::Files : QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
         entries = int(keep.size());
     } else {
+        // The lists read on a thread of their own: until all is in.
         if (kind == EntryKind::Files)
             files.setDirectory(dir);
         else
             folders.setDirectory(dir);
+        while (files.isReading() || folders.isReading())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::processEvents();
         shown->repaint(); // the rows drawn, not only read
         entries = shown == &files ? files.model()->rowCount() : folders.model()->rowCount();
     }

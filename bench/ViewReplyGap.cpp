@@ -14,7 +14,7 @@
 //     and a move at step 0, a paste of 100 steps, and their undo;
 //   - and as a reference, the window drawn once with nothing changed: what
 //     each case costs at the least when it shows its result.
-//   bench_view_reply_gap [rounds of each case (default 5)]
+//   bench_view_reply_gap [rounds of each case (default 5) [cases whose name holds this]]
 #include "BenchMeasures.h"
 #include "BenchSupport.h"
 #include "model/SequenceFile.h"
@@ -37,15 +37,6 @@ struct Span {
     Clock::time_point from, to;
     bool overlaps(Clock::time_point sent, Clock::time_point answered) const { return from < answered && sent < to; }
 };
-
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size()))) - 1;
-    return values[std::min(at, values.size() - 1)];
-}
 
 // Times each event the window's thread handles, in wall time and in the
 // thread's own processor time: on a shared machine the thread may wait for a
@@ -103,6 +94,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TimedApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     QTemporaryDir dir;
     const QString full = dir.filePath(QStringLiteral("pelna.seq"));
@@ -127,7 +119,7 @@ int main(int argc, char** argv)
     view.resize(1240, 900);
     view.show();
     history.load(full);
-    runEventsFor(500ms);
+    runLoopFor(500ms);
     {
         QFile csv(steps);
         std::vector<int> rows(static_cast<std::size_t>(core.editor.sequence().rowCount()));
@@ -208,27 +200,28 @@ int main(int argc, char** argv)
     // A quiet spell first, with the view open on a full table.
     withView();
     history.load(full);
-    runEventsFor(1s);
+    runLoopFor(1s);
     const auto quietFrom = Clock::now();
     gaps.start();
     app.restart();
-    runEventsFor(5s);
+    runLoopFor(5s);
     const double quietGap = gaps.stop();
     const double quietEvent = app.longestWall();
     const double quietEventCpu = app.longestCpu();
     const Span quiet { quietFrom, Clock::now() };
 
+    std::erase_if(cases, [&](const Case& c) { return !QString::fromUtf8(c.name).contains(only); });
     for (Case& c : cases) {
         for (int round = 0; round < rounds; ++round) {
             c.prepare();
-            runEventsFor(500ms);
+            runLoopFor(500ms);
             const auto from = Clock::now();
             gaps.start();
             const double cpuFrom = TimedApplication::threadMillis();
             c.figures.longestCall = std::max(c.figures.longestCall, millisOf(c.work));
             c.figures.longestCallCpu = std::max(c.figures.longestCallCpu, TimedApplication::threadMillis() - cpuFrom);
             app.restart();
-            runEventsFor(500ms);
+            runLoopFor(500ms);
             c.figures.longestEvent = std::max(c.figures.longestEvent, app.longestWall());
             c.figures.longestEventCpu = std::max(c.figures.longestEventCpu, app.longestCpu());
             c.figures.longestGap = std::max(c.figures.longestGap, gaps.stop());
@@ -238,13 +231,10 @@ int main(int argc, char** argv)
     robotSide.stop();
 
     const auto waitsWithin = [&](const std::vector<Span>& spans) {
-        std::vector<double> waits;
-        robotSide.forEach([&](Clock::time_point sent, Clock::time_point answered) {
-            if (std::any_of(
-                    spans.begin(), spans.end(), [&](const Span& span) { return span.overlaps(sent, answered); }))
-                waits.push_back(std::chrono::duration<double, std::milli>(answered - sent).count());
+        return robotSide.waits([&](const PollingRobot::Request& request) {
+            return std::any_of(spans.begin(), spans.end(),
+                [&](const Span& span) { return span.overlaps(request.sent, request.answered); });
         });
-        return waits;
     };
     const std::vector<double> quietWaits = waitsWithin({ quiet });
     const double quietP99 = percentile(quietWaits, 0.99);

@@ -10,7 +10,8 @@
 // status call only for the entries whose type readdir does not tell
 // (symbolic links count as what they lead to; broken ones are left out).
 // Names are decoded by NativeName, so names that are not UTF-8 are listed
-// and lead back to their files.
+// and lead back to their files. DirectoryListingCursor reads the same a
+// slice at a time.
 namespace DirectoryListing {
 
 enum class Kind { RegularFiles, Directories };

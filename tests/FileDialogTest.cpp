@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/DirectoryListing.h"
 #include "model/NativeName.h"
 #include "model/SequenceFile.h"
+#include "model/SortedNames.h"
 #include "support/BoxAnswer.h"
 #include "support/ErrorRecorder.h"
 #include "support/FileContents.h"
@@ -82,9 +84,27 @@ QByteArrayList rawEntries(const QByteArray& dir)
     return names;
 }
 
-// The rows of a list as shown, without the directory list's indentation.
+// The lists read their folders on threads of their own: what a test checks
+// of a list is there once its reading is over.
+bool isReading(const QAbstractItemView* list)
+{
+    if (const auto* files = dynamic_cast<const FileListBox*>(list))
+        return files->isReading();
+    if (const auto* folders = dynamic_cast<const DirectoryListBox*>(list))
+        return folders->isReading();
+    return false;
+}
+
+void untilRead(const QAbstractItemView* list)
+{
+    EXPECT_TRUE(QTest::qWaitFor([list] { return !isReading(list); }, 20000)) << "the reading did not end";
+}
+
+// The rows of a list as shown, without the directory list's indentation,
+// once it is read.
 QStringList listed(const QAbstractItemView* list)
 {
+    untilRead(list);
     QStringList names;
     const QAbstractItemModel* model = list->model();
     for (int row = 0; row < model->rowCount(); ++row)
@@ -94,6 +114,7 @@ QStringList listed(const QAbstractItemView* list)
 
 QModelIndex rowEndingWith(const QAbstractItemView* list, const QString& text)
 {
+    untilRead(list);
     const QAbstractItemModel* model = list->model();
     const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, text, -1, Qt::MatchEndsWith);
     EXPECT_EQ(found.size(), 1) << text.toStdString();
@@ -364,6 +385,7 @@ TEST_F(FilesTest, PolishLettersShowWholeInEveryListLabelAndButton)
     for (const FileDialog* dialog : { static_cast<FileDialog*>(&open), static_cast<FileDialog*>(&saveAs) }) {
         for (QAbstractItemView* list :
             std::initializer_list<QAbstractItemView*> { dialog->FileListBox1, dialog->DirectoryListBox1 }) {
+            untilRead(list);
             const QModelIndexList found
                 = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, sample, 1, Qt::MatchContains);
             ASSERT_EQ(found.size(), 1) << dialog->windowTitle().toStdString();
@@ -394,6 +416,7 @@ TEST_F(FilesTest, FileListInTheRootDirectoryBuildsOneSlashPaths)
     FileListBox list(nullptr, here(), QStringLiteral("*.*"), 16);
     list.setDirectory(QStringLiteral("/"));
     EXPECT_EQ(QDir::currentPath(), QStringLiteral("/"));
+    untilRead(&list);
     const QModelIndex first = list.model()->index(0, 0);
     if (!first.isValid())
         GTEST_SKIP() << "no plain file in / to select";
@@ -455,6 +478,180 @@ TEST_F(FilesTest, NamesThatAreNotUtf8AreListedEnteredLoadedAndSavedOver)
     EXPECT_NE(saved, original);
     EXPECT_EQ(readRaw(file), saved);
     EXPECT_EQ(rawEntries(folder), QByteArrayList { "ta\xF1iec.seq" }) << "no look-alike beside it";
+}
+
+// ----- Lists that fill as their folders are read.
+
+// Every change of a list's rows while it fills, as the rows then stood.
+class RowsSeen {
+public:
+    explicit RowsSeen(const QAbstractItemView* list)
+        : m_list(list)
+    {
+        QObject::connect(list->model(), &QAbstractItemModel::layoutChanged, list->model(), [this] {
+            QStringList rows;
+            for (int row = 0; row < m_list->model()->rowCount(); ++row)
+                rows.append(m_list->model()->index(row, 0).data().toString().trimmed());
+            m_seen.push_back(rows);
+        });
+    }
+    const std::vector<QStringList>& seen() const { return m_seen; }
+
+private:
+    const QAbstractItemView* m_list;
+    std::vector<QStringList> m_seen;
+};
+
+// A folder the lists take a while to read: files and subfolders in both
+// cases, some that differ only in case, notes, hidden ones and a FIFO.
+class FillingListsTest : public FilesTest {
+protected:
+    FillingListsTest()
+    {
+        EXPECT_TRUE(QDir(here()).mkdir(QStringLiteral("duzy")));
+        const QByteArray root = QFile::encodeName(path(QStringLiteral("duzy")));
+        for (int i = 0; i < 1500; ++i) {
+            const QByteArray name = root + (i % 2 ? "/Ruch-" : "/ruch-") + QByteArray::number(i / 2);
+            if (i % 10 == 0)
+                EXPECT_EQ(::mkdir(name.constData(), 0755), 0);
+            else
+                writeRaw(name + (i % 3 ? ".seq" : ".txt"), {});
+        }
+        writeRaw(root + "/.ukryty.seq", {});
+        EXPECT_EQ(::mkfifo((root + "/rura.seq").constData(), 0644), 0);
+    }
+
+    // The names of the kind in the folder, sorted the list's way.
+    static QStringList expected(
+        const QString& dir, DirectoryListing::Kind kind, const QByteArrayList& patterns, SortedNames::Order order)
+    {
+        SortedNames names(order);
+        names.add(DirectoryListing::read(dir, kind, patterns));
+        return names.names();
+    }
+    QStringList expectedFiles(const QString& dir, const QByteArrayList& patterns = {}) const
+    {
+        return expected(dir, DirectoryListing::Kind::RegularFiles, patterns, SortedNames::Order::IgnoringCase);
+    }
+    QStringList expectedFolders(const QString& dir) const
+    {
+        QStringList rows;
+        for (const QString& part : dir.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            rows.append(part);
+        rows.prepend(QStringLiteral("/"));
+        return rows + expected(dir, DirectoryListing::Kind::Directories, {}, SortedNames::Order::ByName);
+    }
+};
+
+// The file list ignores case, the directory list sorts by the characters;
+// every state they pass through is in order and holds the one before, and
+// the last is what reading the folder at once and sorting it gives.
+TEST_F(FillingListsTest, ListsGrowInOrderToWhatOneReadingAtOnceGives)
+{
+    const QString big = path(QStringLiteral("duzy"));
+    FileListBox files(nullptr, here(), QStringLiteral("*.*"), 16);
+    DirectoryListBox folders(nullptr, here(), 16);
+    const RowsSeen filesSeen(&files);
+    const RowsSeen foldersSeen(&folders);
+    files.setDirectory(big);
+    folders.setDirectory(big);
+    EXPECT_TRUE(files.isReading() || folders.isReading());
+
+    EXPECT_EQ(listed(&files), expectedFiles(big));
+    EXPECT_EQ(listed(&folders), expectedFolders(big));
+    for (const auto& [list, seen] : { std::pair(static_cast<QAbstractItemView*>(&files), &filesSeen),
+             std::pair(static_cast<QAbstractItemView*>(&folders), &foldersSeen) }) {
+        const QStringList last = listed(list);
+        EXPECT_GE(seen->seen().size(), 2u) << "filled at once";
+        QStringList before;
+        for (const QStringList& rows : seen->seen()) {
+            QStringList inOrder;
+            for (const QString& row : last) {
+                if (rows.contains(row))
+                    inOrder.append(row);
+            }
+            EXPECT_EQ(rows, inOrder) << "rows out of order, or not of the folder";
+            EXPECT_TRUE(std::all_of(before.begin(), before.end(), [&](const QString& row) {
+                return rows.contains(row);
+            })) << "rows lost";
+            before = rows;
+        }
+    }
+}
+
+// Going elsewhere or choosing another filter while a list fills: nothing
+// of the dropped reading shows, then or later.
+TEST_F(FillingListsTest, ChangingFolderOrFilterWhileAListFillsShowsOnlyTheNewReading)
+{
+    const QString big = path(QStringLiteral("duzy"));
+    writeAll(path(QStringLiteral("taniec.seq")), QByteArray(20, 0));
+    FileListBox files(nullptr, here(), QStringLiteral("*.*"), 16);
+    DirectoryListBox folders(nullptr, here(), 16);
+    const RowsSeen filesSeen(&files);
+    const RowsSeen foldersSeen(&folders);
+
+    files.setDirectory(big);
+    files.setDirectory(here());
+    folders.setDirectory(big);
+    folders.setDirectory(here());
+    EXPECT_EQ(listed(&files), expectedFiles(here()));
+    EXPECT_EQ(listed(&folders), expectedFolders(here()));
+    for (const QStringList& rows : filesSeen.seen())
+        EXPECT_EQ(rows, QStringList { "taniec.seq" });
+    for (const QStringList& rows : foldersSeen.seen())
+        EXPECT_EQ(rows, expectedFolders(here()));
+
+    files.setDirectory(big);
+    files.setMask(QStringLiteral("*.txt"));
+    EXPECT_EQ(listed(&files), expectedFiles(big, { "*.txt" }));
+    QTest::qWait(100);
+    EXPECT_EQ(listed(&files), expectedFiles(big, { "*.txt" }));
+}
+
+// The edit box and the file list while the list fills: a name typed stays,
+// and a file selected stays selected as names come in around it.
+TEST_F(FillingListsTest, WhatTheUserDoesWhileAListFillsStays)
+{
+    openDialog(main.otwrz1, &open);
+    doubleClickItem(open.DirectoryListBox1, QStringLiteral("duzy"));
+    EXPECT_TRUE(open.Edit1->text().isEmpty());
+    QTest::keyClicks(open.Edit1, QStringLiteral("taniec"));
+    untilRead(open.FileListBox1);
+    EXPECT_EQ(open.Edit1->text(), QStringLiteral("taniec"));
+
+    open.FilterComboBox1->setCurrentIndex(1); // "wszystkie(*.*)"
+    FileListBox* files = open.FileListBox1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->model()->rowCount() > 0 || !files->isReading(); }, 20000));
+    if (!files->isReading())
+        GTEST_SKIP() << "the folder was read before any of it showed";
+    const QModelIndex picked = files->model()->index(files->model()->rowCount() / 2, 0);
+    const QString name = picked.data().toString();
+    files->scrollTo(picked);
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(picked).center());
+    EXPECT_EQ(open.Edit1->text(), path(QStringLiteral("duzy/") + name));
+    untilRead(files);
+    const QModelIndexList selected = files->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().data().toString(), name);
+    EXPECT_EQ(files->currentIndex().data().toString(), name);
+    EXPECT_EQ(open.Edit1->text(), path(QStringLiteral("duzy/") + name));
+
+    // The same in the directory list, below its chain of open folders.
+    DirectoryListBox* folders = open.DirectoryListBox1;
+    untilRead(folders);
+    const int chain = folders->currentIndex().row() + 1;
+    folders->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders->model()->rowCount() > chain || !folders->isReading(); }, 20000));
+    if (!folders->isReading())
+        GTEST_SKIP() << "the folder was read before any of it showed";
+    const QModelIndex folder = folders->model()->index((folders->model()->rowCount() + chain) / 2, 0);
+    const QString folderName = folder.data().toString();
+    folders->scrollTo(folder);
+    QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, folders->visualRect(folder).center());
+    untilRead(folders);
+    EXPECT_EQ(folders->currentIndex().data().toString(), folderName);
+    EXPECT_EQ(folders->selectionModel()->selectedRows().value(0).data().toString(), folderName);
+    EXPECT_EQ(folders->Directory(), path(QStringLiteral("duzy"))) << "a single click only selects";
 }
 
 TEST_F(FilesTest, DrivesAreListedWhenTheDialogIsFirstShown)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/DirectoryListBox.h"
 
-#include "model/DirectoryListing.h"
+#include "model/DirectoryListingReader.h"
 #include "model/NativeName.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/WorkingDirectory.h"
@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -19,9 +20,12 @@
 namespace {
 
 constexpr int PathRole = Qt::UserRole;
-// Rows are as wide as the widest entry, found among the longest ones: the
-// width of every name of a huge folder is not worth measuring.
+// Rows are as wide as the widest entry, found among the longest subfolders:
+// the width of every name of a huge folder is not worth measuring.
 constexpr qsizetype MeasuredNames = 200;
+// While a folder is read, only the longest few of each part that comes in:
+// every measurement costs the window's thread.
+constexpr qsizetype MeasuredWhileReading = 20;
 
 QString indented(const QString& name, qsizetype depth)
 {
@@ -42,13 +46,30 @@ public:
     {
     }
 
-    void setEntries(const QStringList& chainPaths, QStringList children, QSize rowSize)
+    void setEntries(const QStringList& chainPaths, SortedNames children, QSize rowSize)
     {
         beginResetModel();
         m_chainPaths = chainPaths;
         m_children = std::move(children);
         m_rowSize = rowSize;
         endResetModel();
+    }
+
+    // More subfolders of the same listing, in their places: the rows held
+    // by the view (the selected and the current one) follow their entries.
+    void growChildren(const SortedNames& children, QSize rowSize)
+    {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        for (const QModelIndex& index : before) {
+            const qsizetype row = index.row();
+            after.append(row < chainLength() ? index : createIndex(int(chainLength() + children.rowOf(child(row))), 0));
+        }
+        m_children = children;
+        m_rowSize = rowSize;
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
     qsizetype chainLength() const { return m_chainPaths.size(); }
 
@@ -65,13 +86,11 @@ public:
         const bool open = row < m_chainPaths.size();
         switch (role) {
         case Qt::DisplayRole:
-            return open ? indented(nameOf(m_chainPaths[row]), row)
-                        : indented(m_children[row - m_chainPaths.size()], m_chainPaths.size());
+            return open ? indented(nameOf(m_chainPaths[row]), row) : indented(child(row), m_chainPaths.size());
         case Qt::DecorationRole:
             return open ? m_openIcon : m_closedIcon;
         case PathRole:
-            return open ? m_chainPaths[row]
-                        : WorkingDirectory::join(m_chainPaths.last(), m_children[row - chainLength()]);
+            return open ? m_chainPaths[row] : WorkingDirectory::join(m_chainPaths.last(), child(row));
         case Qt::SizeHintRole:
             return m_rowSize;
         default:
@@ -90,10 +109,12 @@ public:
     }
 
 private:
+    const QString& child(qsizetype row) const { return m_children.names()[row - chainLength()]; }
+
     QIcon m_openIcon;
     QIcon m_closedIcon;
     QStringList m_chainPaths;
-    QStringList m_children;
+    SortedNames m_children;
     QSize m_rowSize;
 };
 
@@ -101,6 +122,8 @@ DirectoryListBox::DirectoryListBox(QWidget* parent, const QString& dir, int item
     : QListView(parent)
     , m_entries(
           new Entries(this, style()->standardIcon(QStyle::SP_DirOpenIcon), style()->standardIcon(QStyle::SP_DirIcon)))
+    , m_reader(new DirectoryListingReader(
+          DirectoryListing::Kind::Directories, SortedNames::Order::ByName, MeasuredNames, this))
     , m_directory(QDir::cleanPath(dir))
     , m_itemHeight(itemHeight)
 {
@@ -111,6 +134,15 @@ DirectoryListBox::DirectoryListBox(QWidget* parent, const QString& dir, int item
     setIconSize(QSize(itemHeight - 4, itemHeight - 4)); // folder icons fit the rows
     // Not listed yet: its dialog lists it when first shown, which keeps the
     // directory reading out of the program's start-up.
+    QObject::connect(m_reader, &DirectoryListingReader::grown, this,
+        [this](const QStringList& longest) { showRead(longest, false); });
+    QObject::connect(m_reader, &DirectoryListingReader::finished, this,
+        [this](const QStringList& longest) { showRead(longest, true); });
+}
+
+bool DirectoryListBox::isReading() const
+{
+    return m_reader->isReading();
 }
 
 void DirectoryListBox::setDirectory(const QString& dir)
@@ -131,28 +163,37 @@ void DirectoryListBox::list()
     for (const QString& part : m_directory.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         chainPaths.append(WorkingDirectory::join(chainPaths.last(), part));
     // Its subdirectories; dot-directories are hidden like dot-files.
-    QStringList children = DirectoryListing::read(m_directory, DirectoryListing::Kind::Directories);
-    std::sort(children.begin(), children.end());
+    m_reader->start(m_directory);
 
     const qsizetype depth = chainPaths.size();
-    QStringList widest;
+    m_chainWidth = 0;
     for (qsizetype row = 0; row < depth; ++row)
-        widest.append(indented(Entries::nameOf(chainPaths[row]), row));
-    QStringList longest = children;
-    if (longest.size() > MeasuredNames) {
-        std::nth_element(longest.begin(), longest.begin() + MeasuredNames, longest.end(),
-            [](const QString& a, const QString& b) { return a.size() > b.size(); });
-        longest.resize(MeasuredNames);
-    }
-    for (const QString& name : longest)
-        widest.append(indented(name, depth));
-    int width = 0;
-    for (const QString& text : widest)
-        width = std::max(width, fontMetrics().horizontalAdvance(text));
+        m_chainWidth
+            = std::max(m_chainWidth, fontMetrics().horizontalAdvance(indented(Entries::nameOf(chainPaths[row]), row)));
+    m_width = m_chainWidth;
 
     const QSignalBlocker quiet(selectionModel());
-    m_entries->setEntries(chainPaths, std::move(children), QSize(width + m_itemHeight + 8, m_itemHeight));
+    m_entries->setEntries(chainPaths, m_reader->names(), QSize(m_width + m_itemHeight + 8, m_itemHeight));
     setCurrentIndex(m_entries->index(int(depth - 1)));
+    viewport()->setCursor(Qt::BusyCursor);
+}
+
+void DirectoryListBox::showRead(const QStringList& longest, bool over)
+{
+    const qsizetype depth = m_entries->chainLength();
+    int width = m_chainWidth;
+    const qsizetype measured = over ? longest.size() : std::min(longest.size(), MeasuredWhileReading);
+    for (const QString& name : longest.first(measured))
+        width = std::max(width, fontMetrics().horizontalAdvance(indented(name, depth)));
+    // In the end the width of the longest of all, as if read at once.
+    m_width = over ? width : std::max(m_width, width);
+    // A user who scrolled keeps the row at the top in sight.
+    const QPersistentModelIndex top(verticalScrollBar()->value() > 0 ? indexAt(QPoint(0, 0)) : QModelIndex());
+    m_entries->growChildren(m_reader->names(), QSize(m_width + m_itemHeight + 8, m_itemHeight));
+    if (top.isValid())
+        scrollTo(top, QAbstractItemView::PositionAtTop);
+    if (over)
+        viewport()->unsetCursor();
 }
 
 void DirectoryListBox::enterRow(const QModelIndex& index)

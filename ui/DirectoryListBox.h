@@ -10,10 +10,16 @@
 // click only selects. Entering makes the directory the process's current
 // directory and runs OnChange.
 //
-// A folder of tens of thousands of subfolders must not stall the program:
-// the names are read in one pass and sorted once, all rows share two icons,
-// and the view draws only the rows in sight, all of one size. Names that are
-// not UTF-8 are shown with U+FFFD for their odd bytes and entered as they are.
+// A folder of tens of thousands of subfolders must not stall the program
+// (the robot is answered on this thread): the chain is shown at once, the
+// subfolders are read on a thread of their own and come in as they are
+// read, in order at every moment, under a busy pointer until the reading is
+// over; entering another folder meanwhile drops that reading. All rows share
+// two icons, and the view draws only the rows in sight, all of one size.
+// Names that are not UTF-8 are shown with U+FFFD for their odd bytes and
+// entered as they are.
+class DirectoryListingReader;
+
 class DirectoryListBox : public QListView {
 public:
     // Holds dir without entering it; it is listed by refresh() or by entering.
@@ -26,6 +32,8 @@ public:
 
     // Lists the directory shown again, without entering it.
     void refresh() { list(); }
+    // Whether subfolders of the last listing are still to come.
+    bool isReading() const;
 
     std::function<void()> OnChange;
 
@@ -37,9 +45,15 @@ private:
     class Entries;
 
     void list();
+    // Shows the subfolders read so far; longest are the longest of those
+    // new (of all of them when over).
+    void showRead(const QStringList& longest, bool over);
     void enterRow(const QModelIndex& index);
 
     Entries* m_entries;
+    DirectoryListingReader* m_reader;
     QString m_directory;
     int m_itemHeight;
+    int m_chainWidth = 0; // of the widest entry of the chain
+    int m_width = 0; // of the widest entry measured in this listing
 };

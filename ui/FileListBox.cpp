@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/FileListBox.h"
 
-#include "model/DirectoryListing.h"
+#include "model/DirectoryListingReader.h"
 #include "model/NativeName.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/WorkingDirectory.h"
 
 #include <QAbstractListModel>
 #include <QDir>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -19,6 +19,9 @@ constexpr int HeldNameRole = Qt::UserRole;
 // Rows are as wide as the widest name, found among the longest ones: the
 // width of every name of a huge folder is not worth measuring.
 constexpr qsizetype MeasuredNames = 200;
+// While a folder is read, only the longest few of each part that comes in:
+// every measurement costs the window's thread.
+constexpr qsizetype MeasuredWhileReading = 20;
 
 // "*.*" means every file, also one without a dot in its name.
 QByteArrayList patternsOf(const QString& mask)
@@ -33,45 +36,36 @@ QByteArrayList patternsOf(const QString& mask)
     return patterns;
 }
 
-// Case-insensitive order; names that differ only in case keep a fixed order.
-// Each name is folded once, not at every comparison.
-void sortIgnoringCase(QStringList& names)
-{
-    struct Folded {
-        QString key;
-        qsizetype index;
-    };
-    std::vector<Folded> folded;
-    folded.reserve(std::size_t(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i)
-        folded.push_back({ names[i].toCaseFolded(), i });
-    std::sort(folded.begin(), folded.end(), [&names](const Folded& a, const Folded& b) {
-        const int order = QString::compare(a.key, b.key);
-        return order != 0 ? order < 0 : names[a.index] < names[b.index];
-    });
-    QStringList sorted;
-    sorted.reserve(names.size());
-    for (const Folded& name : folded)
-        sorted.append(std::move(names[name.index]));
-    names = std::move(sorted);
-}
-
 } // namespace
 
-// The names of one reading, as held (DisplayRole shows them). Each row's
-// text is made only when the view draws that row.
+// The names read so far, as held (DisplayRole shows them). Each row's text
+// is made only when the view draws that row.
 class FileListBox::Names : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void setNames(QStringList names, QSize rowSize)
+    void setNames(SortedNames names, QSize rowSize)
     {
         beginResetModel();
         m_names = std::move(names);
         m_rowSize = rowSize;
         endResetModel();
     }
-    const QStringList& names() const { return m_names; }
+
+    // More names of the same reading, in their places: the rows held by the
+    // view (the selected and the current one) follow their names.
+    void grow(const SortedNames& names, QSize rowSize)
+    {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        for (const QModelIndex& index : before)
+            after.append(createIndex(int(names.rowOf(m_names.names()[index.row()])), 0)); // a row of the new names
+        m_names = names;
+        m_rowSize = rowSize;
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_names.size()); }
 
@@ -81,9 +75,9 @@ public:
             return {};
         switch (role) {
         case Qt::DisplayRole:
-            return NativeName::shown(m_names[index.row()]);
+            return NativeName::shown(m_names.names()[index.row()]);
         case HeldNameRole:
-            return m_names[index.row()];
+            return m_names.names()[index.row()];
         case Qt::SizeHintRole:
             return m_rowSize;
         default:
@@ -97,13 +91,15 @@ public:
     }
 
 private:
-    QStringList m_names;
+    SortedNames m_names;
     QSize m_rowSize;
 };
 
 FileListBox::FileListBox(QWidget* parent, const QString& dir, const QString& mask, int itemHeight)
     : QListView(parent)
     , m_names(new Names(this))
+    , m_reader(new DirectoryListingReader(
+          DirectoryListing::Kind::RegularFiles, SortedNames::Order::IgnoringCase, MeasuredNames, this))
     , m_directory(QDir::cleanPath(dir))
     , m_mask(mask)
     , m_itemHeight(itemHeight)
@@ -117,6 +113,10 @@ FileListBox::FileListBox(QWidget* parent, const QString& dir, const QString& mas
         if (OnChange)
             OnChange();
     });
+    QObject::connect(m_reader, &DirectoryListingReader::grown, this,
+        [this](const QStringList& longest) { showRead(longest, false); });
+    QObject::connect(m_reader, &DirectoryListingReader::finished, this,
+        [this](const QStringList& longest) { showRead(longest, true); });
 }
 
 void FileListBox::setDirectory(const QString& dir)
@@ -134,32 +134,46 @@ void FileListBox::read()
     readAs(m_directory, m_mask);
 }
 
+bool FileListBox::isReading() const
+{
+    return m_reader->isReading();
+}
+
 void FileListBox::readAs(const QString& dir, const QString& mask)
 {
     WorkingDirectory::enter(dir); // throws before anything here changes
     m_directory = dir;
     m_mask = mask;
     // The directory just entered, whatever its name leads to by now.
-    QStringList names
-        = DirectoryListing::read(QStringLiteral("."), DirectoryListing::Kind::RegularFiles, patternsOf(mask));
-    sortIgnoringCase(names);
-
-    QStringList longest = names;
-    if (longest.size() > MeasuredNames) {
-        std::nth_element(longest.begin(), longest.begin() + MeasuredNames, longest.end(),
-            [](const QString& a, const QString& b) { return a.size() > b.size(); });
-        longest.resize(MeasuredNames);
-    }
-    int width = 0;
-    for (const QString& name : longest)
-        width = std::max(width, fontMetrics().horizontalAdvance(NativeName::shown(name)));
+    m_reader->start(QStringLiteral("."), patternsOf(mask));
+    m_width = 0;
     {
         const QSignalBlocker quiet(selectionModel());
-        m_names->setNames(std::move(names), QSize(width + 8, m_itemHeight));
+        m_names->setNames(m_reader->names(), QSize(m_width + 8, m_itemHeight));
         clearSelection();
     }
+    viewport()->setCursor(Qt::BusyCursor);
+    // Reported now, not when the names are in: what the user types or
+    // selects meanwhile stays.
     if (OnChange)
         OnChange();
+}
+
+void FileListBox::showRead(const QStringList& longest, bool over)
+{
+    int width = 0;
+    const qsizetype measured = over ? longest.size() : std::min(longest.size(), MeasuredWhileReading);
+    for (const QString& name : longest.first(measured))
+        width = std::max(width, fontMetrics().horizontalAdvance(NativeName::shown(name)));
+    // In the end the width of the longest of all, as if read at once.
+    m_width = over ? width : std::max(m_width, width);
+    // A user who scrolled keeps the row at the top in sight.
+    const QPersistentModelIndex top(verticalScrollBar()->value() > 0 ? indexAt(QPoint(0, 0)) : QModelIndex());
+    m_names->grow(m_reader->names(), QSize(m_width + 8, m_itemHeight));
+    if (top.isValid())
+        scrollTo(top, QAbstractItemView::PositionAtTop);
+    if (over)
+        viewport()->unsetCursor();
 }
 
 QString FileListBox::FileName() const
