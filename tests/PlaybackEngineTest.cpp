@@ -501,7 +501,8 @@ bool skipSometimes(std::mt19937& random, PlaybackState& state)
     const std::int64_t left = std::int64_t { state.PlayTicks } - state.PlayTick;
     const std::int64_t border = std::int64_t { 1 } << 24;
     if (left > 2 && uniform(0, 40) == 0)
-        state.PlayTick += static_cast<std::int32_t>(uniform(1, left - 2));
+        state.PlayTick
+            = static_cast<std::int32_t>(std::int64_t { state.PlayTick } + uniform(1, left - 2)); // below PlayTicks
     else if (state.PlayTick < border - 100 && state.PlayTicks > border + 100 && uniform(0, 20) == 0)
         state.PlayTick = static_cast<std::int32_t>(border - uniform(1, 60));
     else if (uniform(0, 1000) == 0)
