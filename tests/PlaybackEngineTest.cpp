@@ -512,6 +512,31 @@ bool skipSometimes(std::mt19937& random, PlaybackState& state)
     return true;
 }
 
+// Two engines over one table, set up for a playback; the set-up fails for
+// both or for neither.
+struct TwinEngines {
+    struct Side {
+        PlaybackEngine& engine;
+        PlaybackState& state;
+        TickOutputs& outputs;
+    };
+
+    explicit TwinEngines(const StepTable& played)
+        : table(played)
+    {
+        const bool plainSetupFailed = fails([&] { plainEngine.PlaybackSetup(false); });
+        EXPECT_EQ(fails([&] { otherEngine.PlaybackSetup(false); }), plainSetupFailed);
+    }
+
+    StepTable table;
+    PlaybackState plainState, otherState;
+    TickOutputs plainOutputs, otherOutputs;
+    PlaybackEngine plainEngine { table, plainState, plainOutputs.outputs() };
+    PlaybackEngine otherEngine { table, otherState, otherOutputs.outputs() };
+    Side plain { plainEngine, plainState, plainOutputs };
+    Side other { otherEngine, otherState, otherOutputs };
+};
+
 // Two engines over the same random table: one plays every tick with
 // PlaybackTick(), the other with playWithinStep() wherever that plays it.
 // Their states are the same after every tick, and a tick played quietly is
@@ -525,15 +550,9 @@ TEST(PlaybackEngineWithinStep, PlaysEveryTickAsPlaybackTickDoes)
     std::int64_t quietTicks = 0;
     std::int64_t ticksPastTwoToTheTwentyFour = 0;
     for (int run = 0; run < 300; ++run) {
-        const StepTable table = randomTable(random, run);
-        PlaybackState plainState;
-        PlaybackState quietState;
-        TickOutputs plainOutputs;
-        TickOutputs quietOutputs;
-        PlaybackEngine plain(table, plainState, plainOutputs.outputs());
-        PlaybackEngine quiet(table, quietState, quietOutputs.outputs());
-        const bool plainSetupFailed = fails([&] { plain.PlaybackSetup(false); });
-        EXPECT_EQ(fails([&] { quiet.PlaybackSetup(false); }), plainSetupFailed);
+        TwinEngines twins(randomTable(random, run));
+        auto& [plain, plainState, plainOutputs] = twins.plain;
+        auto& [quiet, quietState, quietOutputs] = twins.other;
 
         for (int tick = 0; tick < 4000 && plainState.PlayStep <= LastStepIndex; ++tick) {
             SCOPED_TRACE(testing::Message() << "run " << run << ", tick " << tick);
@@ -575,15 +594,9 @@ TEST(PlaybackEngineWithinStep, PlaysRunsOfTicksAsPlaybackTickDoes)
     std::int64_t ticksInRuns = 0;
     std::int64_t runsAcrossTwoToTheTwentyFour = 0;
     for (int run = 0; run < 300; ++run) {
-        const StepTable table = randomTable(random, run);
-        PlaybackState plainState;
-        PlaybackState quickState;
-        TickOutputs plainOutputs;
-        TickOutputs quickOutputs;
-        PlaybackEngine plain(table, plainState, plainOutputs.outputs());
-        PlaybackEngine quick(table, quickState, quickOutputs.outputs());
-        const bool plainSetupFailed = fails([&] { plain.PlaybackSetup(false); });
-        EXPECT_EQ(fails([&] { quick.PlaybackSetup(false); }), plainSetupFailed);
+        TwinEngines twins(randomTable(random, run));
+        auto& [plain, plainState, plainOutputs] = twins.plain;
+        auto& [quick, quickState, quickOutputs] = twins.other;
 
         for (int step = 0; step < 1500 && plainState.PlayStep <= LastStepIndex; ++step) {
             SCOPED_TRACE(testing::Message() << "run " << run << ", step " << step);

@@ -53,6 +53,40 @@ constexpr std::int64_t ticksToRun(std::int64_t moves)
 
 constexpr std::int32_t TopBitTime = std::numeric_limits<std::int32_t>::min(); // x 10 wraps to 0
 
+// The trajectory hears of every change of the sequence, as the view's does.
+void follow(Trajectory& trajectory, StepSequence& sequence)
+{
+    QObject::connect(&sequence, &StepSequence::stepsChanged, [&](int f, int l) { trajectory.stepsChanged(f, l); });
+    QObject::connect(&sequence, &StepSequence::stepsInserted, [&](int f, int c) { trajectory.stepsInserted(f, c); });
+    QObject::connect(&sequence, &StepSequence::stepsRemoved, [&](int f, int c) { trajectory.stepsRemoved(f, c); });
+    QObject::connect(&sequence, &StepSequence::stepMoved, [&](int f, int t) { trajectory.stepMoved(f, t); });
+}
+
+// One edit of the list, chosen at random: an insert of one to three steps
+// (where `roomToInsert`), a removal, a move, a new LastStep up to
+// `mostLastStep` or a step written anew.
+template <typename Uniform, typename RandomStep>
+void editRowsAtRandom(
+    StepSequence& sequence, Uniform& uniform, RandomStep& randomStep, bool roomToInsert, int mostLastStep)
+{
+    const int kind = uniform(0, 5);
+    if (kind == 0 && roomToInsert) {
+        std::vector<TStep> added(static_cast<std::size_t>(uniform(1, 3)));
+        for (TStep& step : added)
+            step = randomStep();
+        sequence.insertSteps(uniform(0, sequence.rowCount()), added);
+    } else if (kind == 1 && sequence.rowCount() > 2) {
+        const int first = uniform(0, sequence.rowCount() - 2);
+        sequence.removeSteps(first, uniform(1, std::min(3, sequence.rowCount() - first - 1)));
+    } else if (kind == 2 && sequence.rowCount() > 1) {
+        sequence.moveStep(uniform(0, sequence.rowCount() - 1), uniform(0, sequence.rowCount() - 1));
+    } else if (kind == 3) {
+        sequence.setLastStep(uniform(0, mostLastStep));
+    } else {
+        sequence.setStep(uniform(0, std::max(sequence.rowCount() - 1, 0)), randomStep());
+    }
+}
+
 // --- The view's data are what playback sends --------------------------------
 
 struct PlayedCase {
@@ -442,32 +476,14 @@ TEST(TrajectoryUpdate, RowsInsertedRemovedAndMovedGiveTheFreshRun)
         start.push_back(randomStep());
     sequence.take(start);
     Trajectory trajectory(sequence.table());
-    QObject::connect(&sequence, &StepSequence::stepsChanged, [&](int f, int l) { trajectory.stepsChanged(f, l); });
-    QObject::connect(&sequence, &StepSequence::stepsInserted, [&](int f, int c) { trajectory.stepsInserted(f, c); });
-    QObject::connect(&sequence, &StepSequence::stepsRemoved, [&](int f, int c) { trajectory.stepsRemoved(f, c); });
-    QObject::connect(&sequence, &StepSequence::stepMoved, [&](int f, int t) { trajectory.stepMoved(f, t); });
+    follow(trajectory, sequence);
     trajectory.update();
 
     for (int edit = 0; edit < 400; ++edit) {
         const int rows = sequence.rowCount();
         // Now and then two changes before the next look.
         for (int change = uniform(0, 3) == 0 ? 2 : 1; change > 0; --change) {
-            const int kind = uniform(0, 5);
-            if (kind == 0 && rows < 40) {
-                std::vector<TStep> added(static_cast<std::size_t>(uniform(1, 3)));
-                for (TStep& step : added)
-                    step = randomStep();
-                sequence.insertSteps(uniform(0, sequence.rowCount()), added);
-            } else if (kind == 1 && sequence.rowCount() > 2) {
-                const int first = uniform(0, sequence.rowCount() - 2);
-                sequence.removeSteps(first, uniform(1, std::min(3, sequence.rowCount() - first - 1)));
-            } else if (kind == 2 && sequence.rowCount() > 1) {
-                sequence.moveStep(uniform(0, sequence.rowCount() - 1), uniform(0, sequence.rowCount() - 1));
-            } else if (kind == 3) {
-                sequence.setLastStep(uniform(0, 30));
-            } else {
-                sequence.setStep(uniform(0, std::max(sequence.rowCount() - 1, 0)), randomStep());
-            }
+            editRowsAtRandom(sequence, uniform, randomStep, rows < 40, 30);
         }
         Trajectory fresh(sequence.table());
         SCOPED_TRACE("edit " + std::to_string(edit));
@@ -559,29 +575,11 @@ TEST(TrajectoryUpdate, AfterRandomEditsEqualsAPlainTickByTickRun)
         start.push_back(randomStep());
     sequence.take(start);
     Trajectory trajectory(sequence.table());
-    QObject::connect(&sequence, &StepSequence::stepsChanged, [&](int f, int l) { trajectory.stepsChanged(f, l); });
-    QObject::connect(&sequence, &StepSequence::stepsInserted, [&](int f, int c) { trajectory.stepsInserted(f, c); });
-    QObject::connect(&sequence, &StepSequence::stepsRemoved, [&](int f, int c) { trajectory.stepsRemoved(f, c); });
-    QObject::connect(&sequence, &StepSequence::stepMoved, [&](int f, int t) { trajectory.stepMoved(f, t); });
+    follow(trajectory, sequence);
     trajectory.update();
 
     for (int edit = 0; edit < 250; ++edit) {
-        const int kind = uniform(0, 5);
-        if (kind == 0 && sequence.rowCount() < 40) {
-            std::vector<TStep> added(static_cast<std::size_t>(uniform(1, 3)));
-            for (TStep& step : added)
-                step = randomStep();
-            sequence.insertSteps(uniform(0, sequence.rowCount()), added);
-        } else if (kind == 1 && sequence.rowCount() > 2) {
-            const int first = uniform(0, sequence.rowCount() - 2);
-            sequence.removeSteps(first, uniform(1, std::min(3, sequence.rowCount() - first - 1)));
-        } else if (kind == 2 && sequence.rowCount() > 1) {
-            sequence.moveStep(uniform(0, sequence.rowCount() - 1), uniform(0, sequence.rowCount() - 1));
-        } else if (kind == 3) {
-            sequence.setLastStep(uniform(0, 40));
-        } else {
-            sequence.setStep(uniform(0, std::max(sequence.rowCount() - 1, 0)), randomStep());
-        }
+        editRowsAtRandom(sequence, uniform, randomStep, sequence.rowCount() < 40, 40);
 
         SCOPED_TRACE("edit " + std::to_string(edit));
         const PlainRun plain = playPlainly(sequence.table());
