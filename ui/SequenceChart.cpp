@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -34,6 +35,40 @@ const QColor BackgroundColour { 255, 255, 255 };
 const QColor GridColour { 225, 225, 225 };
 const QColor AxisColour { 120, 120, 120 };
 const QColor AxisTextColour { 50, 50, 50 };
+
+// A line one pixel wide, written straight into the picture's pixels, pixel
+// (x, y) covering [x, x + 1) x [y, y + 1) as QPainter's aliased lines do. A
+// full run's curves are some 18,000 short strokes, which QPainter's general
+// path takes several milliseconds over: time the window's thread also needs
+// for the robot. Only for ends within a pixel of the picture.
+void plotLine(QImage& image, QPointF from, QPointF to, QRgb colour)
+{
+    const auto clampedX = [&](double x) { return std::clamp(static_cast<int>(std::floor(x)), 0, image.width() - 1); };
+    const auto clampedY = [&](double y) { return std::clamp(static_cast<int>(std::floor(y)), 0, image.height() - 1); };
+    int x = clampedX(from.x());
+    int y = clampedY(from.y());
+    const int xEnd = clampedX(to.x());
+    const int yEnd = clampedY(to.y());
+    const int dx = std::abs(xEnd - x);
+    const int dy = -std::abs(yEnd - y);
+    const int xStep = x < xEnd ? 1 : -1;
+    const int yStep = y < yEnd ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = colour;
+        if (x == xEnd && y == yEnd)
+            return;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += xStep;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += yStep;
+        }
+    }
+}
 
 } // namespace
 
@@ -184,7 +219,8 @@ void SequenceChart::drawCurves()
         const auto columns = static_cast<int>(std::max(1.0, std::floor(plotArea().width())));
         const auto first = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(m_from)));
         const auto last = std::min<std::int64_t>(m_ticks, static_cast<std::int64_t>(std::ceil(m_to)) + 1);
-        if (last - first + 1 <= 2 * std::int64_t { columns }) {
+        m_pointsPerColumn = last - first + 1 > 2 * std::int64_t { columns };
+        if (!m_pointsPerColumn) {
             // Every tick a point of its own.
             m_trajectory.forEachPose(first, last, [&](std::int64_t tick, const ServoPositions& pose) {
                 for (std::size_t k = 0; k < pose.size(); ++k)
@@ -227,15 +263,14 @@ void SequenceChart::paintCurves()
 {
     const QRectF plot = plotArea();
     const qreal ratio = viewport()->devicePixelRatioF();
-    const QSize size = (plot.size() * ratio).toSize();
+    const QSize size = (plot.size() * ratio).toSize().expandedTo({ 1, 1 });
     if (m_curvePicture.size() != size)
-        m_curvePicture = QPixmap(size.expandedTo({ 1, 1 }));
+        m_curvePicture = QImage(size, QImage::Format_ARGB32_Premultiplied);
     m_curvePicture.setDevicePixelRatio(ratio);
     m_curvePicture.fill(Qt::transparent);
     m_curvePictureStale = false;
     if (plot.width() <= 0 || plot.height() <= 0)
         return;
-    QPainter painter(&m_curvePicture);
     const double xScale = plot.width() / (m_to - m_from);
     const double yScale = plot.height() / (m_highest - m_lowest);
     QPolygonF line;
@@ -247,7 +282,17 @@ void SequenceChart::paintCurves()
             const QPointF& point = m_points[k][i];
             line[i] = { (point.x() - m_from) * xScale, plot.height() - (point.y() - m_lowest) * yScale };
         }
-        painter.setPen(QPen(channelColour(static_cast<int>(k)), 0));
+        const QColor colour = channelColour(static_cast<int>(k));
+        if (m_pointsPerColumn) {
+            // Two points a pixel column at most, all within the plot.
+            const QRgb pixel = colour.rgba(); // opaque: premultiplied alike
+            for (qsizetype i = 0; i < line.size(); ++i)
+                plotLine(m_curvePicture, line[i] * ratio, line[std::min(i + 1, line.size() - 1)] * ratio, pixel);
+            continue;
+        }
+        // Ticks wider than a pixel, some of them beyond the plot: QPainter clips.
+        QPainter painter(&m_curvePicture);
+        painter.setPen(QPen(colour, 0));
         if (line.size() == 1)
             painter.drawPoint(line.first());
         else
@@ -585,7 +630,7 @@ void SequenceChart::drawMarks(QPainter& painter, const QRectF& plot, const QRect
         paintCurves();
     const QRectF wanted = rect.intersected(plot);
     const qreal ratio = m_curvePicture.devicePixelRatio();
-    painter.drawPixmap(
+    painter.drawImage(
         wanted, m_curvePicture, QRectF((wanted.topLeft() - plot.topLeft()) * ratio, wanted.size() * ratio));
     painter.setPen(BoundaryLabelColour);
     for (const Boundary& boundary : m_boundaries)

@@ -7,8 +7,8 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QImage>
 #include <QList>
-#include <QPixmap>
 #include <QPointF>
 #include <QString>
 
@@ -125,8 +125,9 @@ private:
 
     Trajectory& m_trajectory;
     std::array<QList<QPointF>, ServoCount> m_points;
+    bool m_pointsPerColumn = false; // the lowest and highest of each pixel column, not every tick
     std::array<bool, ServoCount> m_shown {};
-    QPixmap m_curvePicture; // the shown curves over the plot, transparent elsewhere
+    QImage m_curvePicture; // the shown curves over the plot, transparent elsewhere
     bool m_curvePictureStale = true;
     double m_lowest = 0; // the position axis
     double m_highest = 1;
