@@ -37,16 +37,6 @@ protected:
             &core.rehearsal, &Rehearsal::poseSent, [this](const ServoPositions& pose) { sent.push_back(pose); });
     }
 
-    void openView()
-    {
-        main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-        QTest::keyClick(&main, Qt::Key_F3);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return view.isVisible(); }));
-        view.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-        QTest::qWait(0);
-    }
     void focusRow(int row)
     {
         view.stepList->setCurrentIndex(view.steps->index(row, StepListModel::StepColumn));
@@ -64,7 +54,7 @@ protected:
 
 TEST_F(RehearsalViewTest, F5PlaysFromTheFocusedStepAndEscapeStops)
 {
-    openView();
+    openSequenceView();
     focusRow(1);
     core.frame.OutFrame.clear();
     key(Qt::Key_F5);
@@ -95,7 +85,7 @@ TEST_F(RehearsalViewTest, F5PlaysFromTheFocusedStepAndEscapeStops)
 
 TEST_F(RehearsalViewTest, SpeedListSetsTheTickLength)
 {
-    openView();
+    openSequenceView();
     view.transport->speed->setCurrentIndex(view.transport->speed->findData(25));
     EXPECT_EQ(rehearsal.speed(), 25);
     focusRow(0);
@@ -106,7 +96,7 @@ TEST_F(RehearsalViewTest, SpeedListSetsTheTickLength)
 
 TEST_F(RehearsalViewTest, CommaAndPeriodStepWhileStopped)
 {
-    openView();
+    openSequenceView();
     focusRow(0);
     key(Qt::Key_Period);
     key(Qt::Key_Period);
@@ -121,7 +111,7 @@ TEST_F(RehearsalViewTest, CommaAndPeriodStepWhileStopped)
 
 TEST_F(RehearsalViewTest, DraggingThePlayheadScrubs)
 {
-    openView();
+    openSequenceView();
     focusRow(0);
     key(Qt::Key_Period); // the marker at tick 1
     SequenceChart& chart = *view.chart;
@@ -145,7 +135,7 @@ TEST_F(RehearsalViewTest, DraggingThePlayheadScrubs)
 // rehearsal waits while that window plays.
 TEST_F(RehearsalViewTest, PlaybackWindowAndRehearsalExcludeEachOther)
 {
-    openView();
+    openSequenceView();
     click(main.Button4); // "START"
     TForm4& form4 = windows.Form4;
     ASSERT_TRUE(form4.isVisible());

@@ -41,16 +41,6 @@ protected:
         table.LastStep = count - 1;
         loadTable(editor, table);
     }
-    void openView()
-    {
-        main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-        QTest::keyClick(&main, Qt::Key_F3);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return view.isVisible(); }));
-        view.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-        QTest::qWait(0);
-    }
     // A key as the user presses it: to whatever has the focus in the view.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -94,7 +84,7 @@ protected:
 TEST_F(StepListKeysTest, TheKeysMoveTheFocusAndTheMainWindowFollows)
 {
     loadRows(40);
-    openView();
+    openSequenceView();
     EXPECT_EQ(QApplication::focusWidget(), view.stepList);
     expectMainWindowAt(0); // where the step slider stands
 
@@ -148,7 +138,7 @@ TEST_F(StepListKeysTest, TheKeysMoveTheFocusAndTheMainWindowFollows)
 TEST_F(StepListKeysTest, CommandKeysEditTheSequenceAndUndoRedoWorkHere)
 {
     loadRows(4); // A: 0 10 20 30
-    openView();
+    openSequenceView();
     press(Qt::Key_Home, Qt::ControlModifier);
     press(Qt::Key_Down); // row 1
     const struct {
@@ -210,7 +200,7 @@ TEST_F(StepListKeysTest, CommandKeysEditTheSequenceAndUndoRedoWorkHere)
 TEST_F(StepListKeysTest, CommandsAreInTheMenuTheContextMenuAndTheToolbar)
 {
     loadRows(2);
-    openView();
+    openSequenceView();
     ASSERT_NE(view.menuBar, nullptr);
     EXPECT_EQ(view.menuBar->actions().front()->text(), "&Edycja");
     QStringList texts;
@@ -254,7 +244,7 @@ TEST_F(StepListKeysTest, CellsAreEditedInPlace)
 {
     StepTable table = tableOf({ { 600, 2 }, { 7, 3 }, { 9, 4 } }); // A 600 comes from a file
     loadTable(editor, table);
-    openView();
+    openSequenceView();
     press(Qt::Key_Home, Qt::ControlModifier);
     press(Qt::Key_Right); // column A
     press(Qt::Key_Down); // row 1: A 600
@@ -320,7 +310,7 @@ TEST_F(StepListKeysTest, CellsAreEditedInPlace)
 TEST_F(StepListKeysTest, TheListIsToldOfRowsWhereTheyChange)
 {
     loadRows(4); // A: 0 10 20 30
-    openView();
+    openSequenceView();
     QSignalSpy inserted(view.steps, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(view.steps, &QAbstractItemModel::rowsRemoved);
     QSignalSpy moved(view.steps, &QAbstractItemModel::rowsMoved);
@@ -353,7 +343,7 @@ TEST_F(StepListKeysTest, AFullTableRefusesInAnErrorBox)
     StepTable table;
     table.LastStep = LastStepIndex;
     loadTable(editor, table);
-    openView();
+    openSequenceView();
     const QByteArray before = SequenceFile::encode(editor.table(), StepCapacity);
     ErrorRecorder errors;
     press(Qt::Key_Insert);
@@ -368,7 +358,7 @@ TEST_F(StepListKeysTest, AFullTableRefusesInAnErrorBox)
 // F1, F3 and F10 of the main window work while the view has the keys.
 TEST_F(StepListKeysTest, TheMainWindowsKeysWorkInTheView)
 {
-    openView();
+    openSequenceView();
     for (QAction* action : { main.Koniec1, main.Przebiegsekwencji1, main.Oprogramie1, main.cofnij1, main.ponw1 })
         EXPECT_TRUE(view.actions().contains(action)) << action->text().toStdString();
     press(Qt::Key_F1);

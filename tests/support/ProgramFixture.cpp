@@ -12,6 +12,18 @@ ProgramFixture::ProgramFixture()
 
 ProgramFixture::~ProgramFixture() = default;
 
+void ProgramFixture::openSequenceView()
+{
+    SequenceView& view = windows.sequenceView;
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_F3);
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.isVisible(); }));
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTest::qWait(0);
+}
+
 void ProgramFixture::click(QAbstractButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton);

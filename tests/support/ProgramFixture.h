@@ -20,6 +20,9 @@ protected:
     static void click(QAbstractButton* button);
     // A byte of the frame the robot would get now.
     int frameByte(int offset) const;
+    // F3 in the active main window, as the user presses it; back once the
+    // sequence view is shown, active and drawn.
+    void openSequenceView();
 
     ProgramCore core;
     ProgramWindows windows { core };
