@@ -14,6 +14,10 @@ namespace {
 // How long a burst of changes (a device node, then its permissions, then
 // its links in /dev/serial) may take to settle into one signal.
 constexpr int SettleMs = 20;
+// A folder that never settles (other programs' terminals coming and going
+// in /dev/pts every few milliseconds) still gets its signal this often: the
+// robot's port must not go unnoticed behind someone else's.
+constexpr int LongestSettleMs = 100;
 // Links lead through at most this many others.
 constexpr int MaxLinkDepth = 8;
 
@@ -63,11 +67,11 @@ PortWatcher::PortWatcher(QObject* parent)
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMs);
     connect(&m_settle, &QTimer::timeout, this, &PortWatcher::settle);
-    connect(&m_files, &QFileSystemWatcher::directoryChanged, this, [this] { m_settle.start(); });
+    connect(&m_files, &QFileSystemWatcher::directoryChanged, this, &PortWatcher::noteChange);
     connect(&m_files, &QFileSystemWatcher::fileChanged, this, [this](const QString& file) {
         if (m_locks.count(file) && !QFileInfo(file).exists())
             m_lockWentAway = true;
-        m_settle.start();
+        noteChange();
     });
 }
 
@@ -109,7 +113,7 @@ void PortWatcher::setLocks(const std::map<QString, pid_t>& locks)
             if (auto found = m_holders.find(holder); found != m_holders.end() && found->second)
                 found->second->setEnabled(false);
             m_lockWentAway = true;
-            m_settle.start();
+            noteChange();
         });
         kept[holder] = std::move(notifier);
     }
@@ -151,6 +155,15 @@ void PortWatcher::rewatch()
         if (!watchedFiles.contains(file))
             m_files.addPath(file);
     }
+}
+
+void PortWatcher::noteChange()
+{
+    if (!m_settle.isActive())
+        m_burst.start();
+    else if (m_burst.hasExpired(LongestSettleMs))
+        return; // the burst has waited long enough: its signal comes now
+    m_settle.start();
 }
 
 void PortWatcher::settle()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QSocketNotifier>
@@ -32,13 +33,16 @@ public:
     QStringList watchedFolders() const { return m_files.directories(); }
 
 signals:
-    // Something changed at a watched path; a burst comes as one signal.
+    // Something changed at a watched path; a burst comes as one signal, and
+    // one that goes on comes as one signal every tenth of a second.
     void changed();
     // A watched lock went away, or the process holding it ended.
     void lockReleased();
 
 private:
     void rewatch();
+    // A change was reported: the signal waits for the burst to settle.
+    void noteChange();
     void settle();
 
     QFileSystemWatcher m_files;
@@ -47,5 +51,6 @@ private:
     // A process descriptor per lock holder: readable once the process ends.
     std::map<pid_t, std::unique_ptr<QSocketNotifier>> m_holders;
     QTimer m_settle;
+    QElapsedTimer m_burst; // since the first change of the burst under way
     bool m_lockWentAway = false;
 };

@@ -18,8 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <stdlib.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +34,42 @@ QString lockOf(const RobotSimulator& robot)
 {
     return PortLock().lockFilePath(QFileInfo(robot.devicePath()).canonicalFilePath());
 }
+
+// Other programs' terminals opened and closed every few milliseconds (a
+// build's many shells, a terminal emulator's tabs): /dev/pts, where the
+// robot's own pseudo-terminal lies, changes all the time while this lives.
+class OtherTerminals {
+public:
+    OtherTerminals()
+        : m_churn([this] {
+            while (!m_stop) {
+                const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+                if (master >= 0) {
+                    ::grantpt(master);
+                    ::unlockpt(master);
+                    if (const char* name = ::ptsname(master)) {
+                        if (const int slave = ::open(name, O_RDWR | O_NOCTTY); slave >= 0)
+                            ::close(slave);
+                    }
+                    ::close(master);
+                }
+                std::this_thread::sleep_for(3ms);
+            }
+        })
+    {
+    }
+    ~OtherTerminals()
+    {
+        m_stop = true;
+        m_churn.join();
+    }
+    OtherTerminals(const OtherTerminals&) = delete;
+    OtherTerminals& operator=(const OtherTerminals&) = delete;
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::thread m_churn;
+};
 
 // COM1 is a link of the test's own, COM2 leads nowhere; the program has
 // started and found nothing.
@@ -90,6 +130,18 @@ TEST_F(RobotComesAndGoes, RobotSwitchedOnAfterStartIsFoundAndAnswered)
     EXPECT_TRUE(
         core.robot.DetectionReport().startsWith(QStringLiteral("COM1 (%1): robot odpowiedział „A”").arg(com1.path())))
         << core.robot.DetectionReport().toStdString();
+}
+
+// The unplugged robot's port leads into /dev/pts, which is watched now.
+TEST_F(RobotComesAndGoes, RobotPluggedBackWhileOtherTerminalsComeAndGoIsTakenBack)
+{
+    plugIn().hangUp();
+    ASSERT_TRUE(waitForState(State::Unplugged));
+    const OtherTerminals busy;
+    QTest::qWait(200);
+    RobotSimulator& robot = plugIn();
+    EXPECT_EQ(editor.text(EditorText::Status), RobotLink::FoundOnCom1);
+    EXPECT_TRUE(QFileInfo::exists(lockOf(robot)));
 }
 
 TEST_F(RobotComesAndGoes, UnpluggedRobotIsToldAndTakenBackAtTheSamePath)
@@ -175,6 +227,7 @@ TEST_F(RobotComesAndGoes, RozlaczLetsThePortGoAndSzukajRobotaFindsItAgain)
 struct Release {
     const char* name;
     bool holderEnds; // else it removes its lock
+    bool otherTerminals; // meanwhile, other terminals come and go
 };
 
 class HeldPort : public ::testing::TestWithParam<Release> { };
@@ -210,6 +263,11 @@ TEST_P(HeldPort, IsTakenWhenTheOtherProgramLetsGo)
     QTest::qWait(100);
     EXPECT_FALSE(robot.programAttached());
 
+    std::optional<OtherTerminals> busy;
+    if (GetParam().otherTerminals) {
+        busy.emplace();
+        QTest::qWait(200);
+    }
     if (GetParam().holderEnds) {
         // Ended without removing its lock, which is stale now.
         other.kill();
@@ -226,7 +284,9 @@ TEST_P(HeldPort, IsTakenWhenTheOtherProgramLetsGo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Release, HeldPort,
-    ::testing::Values(Release { "lock_removed", false }, Release { "holder_ends", true }),
+    ::testing::Values(Release { "lock_removed", false, false }, Release { "holder_ends", true, false },
+        Release { "lock_removed_among_other_terminals", false, true },
+        Release { "holder_ends_among_other_terminals", true, true }),
     [](const ::testing::TestParamInfo<Release>& info) { return std::string(info.param.name); });
 
 // The user's choice of port: looked at, listened to while silent, remembered.
