@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,32 @@ QRect frameOnScreen(WId window)
     const int top = sides.captured(3).toInt();
     const int bottom = sides.captured(4).toInt();
     return client.adjusted(-left, -top, right, bottom);
+}
+
+// Whether the window manager has framed the window and shows it, as the X
+// server tells it: its parent is a frame, not the root, and it is viewable.
+bool shownInAFrame(WId window)
+{
+    const QString tree
+        = x11(QStringLiteral("xwininfo"), { QStringLiteral("-id"), QString::number(window), QStringLiteral("-tree") });
+    const auto id = [&](const QString& label) {
+        return QRegularExpression(label + QStringLiteral(" window id: (0x[0-9a-fA-F]+)")).match(tree).captured(1);
+    };
+    const QString info = x11(QStringLiteral("xwininfo"), { QStringLiteral("-id"), QString::number(window) });
+    return id(QStringLiteral("Parent")) != id(QStringLiteral("Root")) && info.contains(QStringLiteral("IsViewable"));
+}
+
+// The frame around a window as the program knows it. Asked of the native
+// window: a widget keeps the frame from its last move or resize, which may
+// have come before the window manager told the frame.
+QRect knownFrame(const QWidget& window)
+{
+    return window.windowHandle()->frameGeometry();
+}
+
+bool frameKnown(const QWidget& window)
+{
+    return window.windowHandle() && !window.windowHandle()->frameMargins().isNull();
 }
 
 // A click of the real mouse at a point of the screen, as a user's.
@@ -166,7 +193,7 @@ protected:
         if (!theVirtualDisplay->ready())
             GTEST_SKIP() << theVirtualDisplay->reason().toStdString();
         // The frame comes once the window manager has framed the window.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return main.frameGeometry().size() != main.size(); }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return frameKnown(main); }, 5000))
             << "the window manager never framed the main window";
     }
 
@@ -194,7 +221,7 @@ TEST_F(UnderWindowManager, TheOuterSizeAndPlaceHoldTheFrame)
 TEST_F(UnderWindowManager, TheOpenDialogStaysAboveTheMainWindowAfterAClickOnIt)
 {
     openTheOpenDialog();
-    const QRect dialog = windows.Form2.frameGeometry();
+    const QRect dialog = knownFrame(windows.Form2);
     const QPoint uncovered = main.mapToGlobal(QPoint(main.width() - 20, main.height() - 60));
     ASSERT_FALSE(dialog.contains(uncovered));
     clickAt(uncovered);
@@ -213,7 +240,7 @@ TEST_F(UnderWindowManager, TheOpenDialogStaysAboveTheMainWindowAfterAClickOnIt)
 TEST_F(UnderWindowManager, TheCloseBoxOfTheDisabledMainWindowDoesNothing)
 {
     openTheOpenDialog();
-    const QRect frame = main.frameGeometry();
+    const QRect frame = knownFrame(main);
     const int titleBar = main.geometry().top() - frame.top();
     const QPoint closeBox(frame.right() - titleBar / 2, frame.top() + titleBar / 2);
     clickAt(closeBox);
@@ -241,7 +268,7 @@ TEST_F(UnderWindowManager, KeysAfterAClickOnTheMainWindowGoToTheFileDialog)
         SCOPED_TRACE(c.name);
         c.command->trigger();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&c.dialog));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return c.dialog.frameGeometry().size() != c.dialog.size(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frameKnown(c.dialog); }, 5000));
         clickAt(c.dialog.Edit1->mapToGlobal(QPoint(5, 5)));
         ASSERT_TRUE(c.dialog.Edit1->hasFocus());
         c.dialog.Edit1->clear();
@@ -280,11 +307,9 @@ TEST_F(UnderWindowManager, TheMessageBoxesHaveOnlyTheCloseBox)
 // The sequence view, framed by the window manager.
 QRect framedView(const QWidget& view)
 {
-    QRect frame;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.frameGeometry().size() != view.size(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownInAFrame(view.winId()); }, 5000));
     QTest::qWait(200); // the window manager's last word on the place
-    frame = frameOnScreen(view.winId());
-    return frame;
+    return frameOnScreen(view.winId());
 }
 
 // F3 the first time: beside the main window, hiding nothing of it (nor
@@ -316,7 +341,7 @@ TEST_F(UnderWindowManager, TheSequenceViewOpensBesideTheMainWindowThenWhereItWas
     ASSERT_TRUE(QTest::qWaitFor([&] { return (left = frameOnScreen(view.winId())).topLeft() == moved; }, 5000))
         << "the drag left the view at " << left;
     // The program learns of the move a moment after the server.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.frameGeometry() == left; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return knownFrame(view) == left; }, 5000));
     view.close();
 
     main.Przebiegsekwencji1->trigger();

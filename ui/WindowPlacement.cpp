@@ -146,8 +146,12 @@ void WindowPlacement::place()
     // it had better come up whole over part of the anchor.
     const QSize smallest
         = m_window.minimumSizeHint().expandedTo(m_window.minimumSize()).expandedTo(m_window.size() / 2);
-    const QRect outer = beside(
-        m_anchor.frameGeometry(), m_window.size() + frameSize, smallest + frameSize, screen->availableGeometry());
+    // The anchor's frame as its native window has it: the widget keeps the
+    // frame from its last move or resize, which may have come before the
+    // window manager told the frame.
+    const QRect anchorFrame = anchorHandle ? anchorHandle->frameGeometry() : m_anchor.frameGeometry();
+    const QRect outer
+        = beside(anchorFrame, m_window.size() + frameSize, smallest + frameSize, screen->availableGeometry());
     m_handle->setGeometry(outer - frame);
 }
 

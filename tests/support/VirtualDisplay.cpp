@@ -2,8 +2,11 @@
 #include "support/VirtualDisplay.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
@@ -58,8 +61,8 @@ VirtualDisplay::VirtualDisplay(Manager manager)
             return;
         }
     }
-    // Now and then, with several such displays starting at once, the window
-    // manager never answers on its display; a fresh display mends that.
+    // Now and then, with several such displays starting and ending at once,
+    // the window manager cannot open its display; a fresh display mends that.
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_reason.clear();
         if (!startServer() || manager == Manager::None || startWindowManager())
@@ -116,13 +119,32 @@ bool VirtualDisplay::windowManagerRuns() const
 
 bool VirtualDisplay::startWindowManager()
 {
-    m_windowManager = spawn("openbox", { "--sm-disable" }, m_name.toLatin1());
+    // openbox takes the display early in its start, but events that come
+    // before it has finished starting (a window mapped meanwhile) wait
+    // unhandled until some later event wakes it: a test's window could stay
+    // unframed and unshown. So the display is ready only once openbox runs
+    // the command it is given for the end of its start.
+    QTemporaryDir signs;
+    if (!signs.isValid()) {
+        m_reason = QStringLiteral("no folder for openbox's sign of having started");
+        return false;
+    }
+    const QString started = signs.filePath(QStringLiteral("started"));
+    m_windowManager = spawn("openbox",
+        { "--sm-disable", "--startup", QByteArrayLiteral("touch '") + QFile::encodeName(started) + '\'' },
+        m_name.toLatin1());
     // A machine busy with a parallel test run can take seconds to start it.
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 15'000) {
-        if (windowManagerRuns())
+        if (QFileInfo::exists(started) && windowManagerRuns())
             return true;
+        // Ended already (it found no display to open): a fresh display, now.
+        if (::waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
+            m_windowManager = -1;
+            m_reason = QStringLiteral("openbox ended as it started");
+            return false;
+        }
         QThread::msleep(20);
     }
     m_reason = QStringLiteral("openbox did not start");
