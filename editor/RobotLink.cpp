@@ -346,6 +346,8 @@ void RobotLink::probeFinished(Candidate& candidate)
             // nobody, so that port is tried now and then.
             if (QFileInfo::exists(candidate.lock))
                 candidate.awaitChange = true;
+            else if (outcome.holder > 0)
+                candidate.notBefore = {}; // the lock it found went meanwhile
             else
                 candidate.notBefore = Clock::now() + HeldRetry;
             break;
@@ -530,6 +532,15 @@ void RobotLink::watchPorts()
     }
     m_watcher.setPaths(paths);
     m_watcher.setLocks(locks);
+    // A lock that went between the look that found it and the watch now on
+    // it is never reported gone: its port is looked at again at once (every
+    // caller with ports to look at looks again next).
+    for (auto& candidate : m_candidates) {
+        if (candidate->held && candidate->awaitChange && !QFileInfo::exists(candidate->lock)) {
+            candidate->awaitChange = false;
+            candidate->notBefore = {};
+        }
+    }
 }
 
 QString RobotLink::portInUse() const

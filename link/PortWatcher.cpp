@@ -88,7 +88,10 @@ PortWatcher::~PortWatcher()
 void PortWatcher::setPaths(const QStringList& paths)
 {
     m_paths = paths;
-    rewatch();
+    if (rewatch()) {
+        m_lockWentAway = true;
+        noteChange();
+    }
 }
 
 void PortWatcher::setLocks(const std::map<QString, pid_t>& locks)
@@ -124,10 +127,13 @@ void PortWatcher::setLocks(const std::map<QString, pid_t>& locks)
         }
     }
     m_holders = std::move(kept);
-    rewatch();
+    if (rewatch()) {
+        m_lockWentAway = true;
+        noteChange();
+    }
 }
 
-void PortWatcher::rewatch()
+bool PortWatcher::rewatch()
 {
     QSet<QString> folders;
     for (const QString& path : std::as_const(m_paths))
@@ -143,9 +149,12 @@ void PortWatcher::rewatch()
         if (!folders.contains(folder))
             m_files.removePath(folder);
     }
+    bool lockGone = false;
     for (const QString& file : watchedFiles) {
-        if (!files.contains(file))
+        if (!files.contains(file)) {
             m_files.removePath(file);
+            lockGone = lockGone || m_locks.count(file) > 0;
+        }
     }
     for (const QString& folder : std::as_const(folders)) {
         if (!watchedFolders.contains(folder))
@@ -155,6 +164,7 @@ void PortWatcher::rewatch()
         if (!watchedFiles.contains(file))
             m_files.addPath(file);
     }
+    return lockGone;
 }
 
 void PortWatcher::noteChange()
@@ -169,8 +179,8 @@ void PortWatcher::noteChange()
 void PortWatcher::settle()
 {
     // Folders may have come or gone, links may lead elsewhere now.
-    rewatch();
-    if (std::exchange(m_lockWentAway, false))
+    const bool lockGone = rewatch();
+    if (std::exchange(m_lockWentAway, false) || lockGone)
         emit lockReleased();
     emit changed();
 }

@@ -40,7 +40,9 @@ signals:
     void lockReleased();
 
 private:
-    void rewatch();
+    // Watches what the paths and locks need now. True when a watched lock
+    // has gone meanwhile: dropping its watch drops the report of its going.
+    bool rewatch();
     // A change was reported: the signal waits for the burst to settle.
     void noteChange();
     void settle();
