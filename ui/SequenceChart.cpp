@@ -41,10 +41,10 @@ const QColor AxisTextColour { 50, 50, 50 };
 // full run's curves are some 18,000 short strokes, which QPainter's general
 // path takes several milliseconds over: time the window's thread also needs
 // for the robot. Only for ends within a pixel of the picture.
-void plotLine(QImage& image, QPointF from, QPointF to, QRgb colour)
+void plotLine(QRgb* pixels, qsizetype pixelsPerLine, QSize size, QPointF from, QPointF to, QRgb colour)
 {
-    const auto clampedX = [&](double x) { return std::clamp(static_cast<int>(std::floor(x)), 0, image.width() - 1); };
-    const auto clampedY = [&](double y) { return std::clamp(static_cast<int>(std::floor(y)), 0, image.height() - 1); };
+    const auto clampedX = [&](double x) { return std::clamp(static_cast<int>(std::floor(x)), 0, size.width() - 1); };
+    const auto clampedY = [&](double y) { return std::clamp(static_cast<int>(std::floor(y)), 0, size.height() - 1); };
     int x = clampedX(from.x());
     int y = clampedY(from.y());
     const int xEnd = clampedX(to.x());
@@ -55,7 +55,7 @@ void plotLine(QImage& image, QPointF from, QPointF to, QRgb colour)
     const int yStep = y < yEnd ? 1 : -1;
     int error = dx + dy;
     for (;;) {
-        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = colour;
+        pixels[y * pixelsPerLine + x] = colour;
         if (x == xEnd && y == yEnd)
             return;
         const int twice = 2 * error;
@@ -286,8 +286,12 @@ void SequenceChart::paintCurves()
         if (m_pointsPerColumn) {
             // Two points a pixel column at most, all within the plot.
             const QRgb pixel = colour.rgba(); // opaque: premultiplied alike
+            // The picture's own pixels, fetched once: each fetch looks whether it must be copied first.
+            auto* pixels = reinterpret_cast<QRgb*>(m_curvePicture.bits());
+            const qsizetype pixelsPerLine = m_curvePicture.bytesPerLine() / qsizetype { sizeof(QRgb) };
             for (qsizetype i = 0; i < line.size(); ++i)
-                plotLine(m_curvePicture, line[i] * ratio, line[std::min(i + 1, line.size() - 1)] * ratio, pixel);
+                plotLine(pixels, pixelsPerLine, m_curvePicture.size(), line[i] * ratio,
+                    line[std::min(i + 1, line.size() - 1)] * ratio, pixel);
             continue;
         }
         // Ticks wider than a pixel, some of them beyond the plot: QPainter clips.

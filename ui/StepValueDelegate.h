@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCache>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -16,6 +18,7 @@ public:
 
     StepValueDelegate(Commit commit, QObject* parent = nullptr);
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
@@ -24,5 +27,10 @@ public:
     static std::pair<int, int> rangeOf(int column);
 
 private:
+    // The text of a cell laid out in a font, kept for the next paints (the
+    // same numbers come again and again); valid until the next call.
+    const QStaticText& laidOut(const QString& text, const QFont& font) const;
+
     Commit m_commit;
+    mutable QCache<QString, QStaticText> m_laidOut { 4096 };
 };
