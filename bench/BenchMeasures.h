@@ -80,10 +80,11 @@ public:
         m_last = Clock::now();
         m_timer.start();
     }
-    // The longest gap since start(), in ms.
+    // The longest gap since start(), in ms, the one up to now included.
     double stop()
     {
         m_timer.stop();
+        m_longest = std::max(m_longest, Clock::now() - m_last);
         return std::chrono::duration<double, std::milli>(m_longest).count();
     }
 

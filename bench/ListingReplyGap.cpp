@@ -6,10 +6,11 @@
 // parts, drawing) must not hold the robot's replies up. The robot (the
 // simulator on a pseudo-terminal) asks all the time; the window reads the
 // folder again and again, each time after a quiet spell of the same loop and
-// robot and then back to a small folder. Printed side by side: the reply p99
-// and longest wait of the requests that overlapped a reading, and the
-// longest event-loop gap during the readings, beside the same in the quiet
-// spells (at most one poll period, 50 ms, and the reply itself).
+// robot and then back to a small folder, which lets go of the big list.
+// Printed side by side: the reply p99 and longest wait of the requests that
+// overlapped a reading or a leaving, and the longest event-loop gap during
+// the readings and during the leavings, beside the same in the quiet spells
+// (at most one poll period, 50 ms, and the reply itself).
 //   bench_listing_reply_gap [base folder (default /tmp/kinetar-listing)] [files|subfolders|both (default both)]
 //                           [readings (default 60)]
 #include "BenchMeasures.h"
@@ -73,7 +74,9 @@ int main(int argc, char** argv)
         QString dir;
         std::function<void(const QString&)> read; // starts reading and waits until it is shown
         std::vector<Span> readings {};
+        std::vector<Span> leavings {}; // back to a small folder, the list of this one let go
         double longestGap = 0;
+        double longestLeavingGap = 0;
     };
     std::vector<Kind> kinds;
     if (which != "subfolders")
@@ -107,7 +110,11 @@ int main(int argc, char** argv)
             kind.read(kind.dir);
             kind.readings.push_back({ from, Clock::now() });
             kind.longestGap = std::max(kind.longestGap, gaps.stop());
+            gaps.start();
+            const auto leftFrom = Clock::now();
             kind.read(QDir::tempPath()); // back to a small folder
+            kind.leavings.push_back({ leftFrom, Clock::now() });
+            kind.longestLeavingGap = std::max(kind.longestLeavingGap, gaps.stop());
             runLoopFor(100ms);
         }
     }
@@ -128,16 +135,20 @@ int main(int argc, char** argv)
         for (const Span& reading : kind.readings)
             spans.push_back(millis(reading.to - reading.from));
         std::sort(spans.begin(), spans.end());
-        const std::vector<double> waits = robotSide.waits([&](const Request& request) {
-            return std::any_of(kind.readings.begin(), kind.readings.end(), [&](const Span& reading) {
-                return reading.overlaps({ request.sent, request.answered });
+        const auto overlapsAny = [](const std::vector<Span>& spans, const Request& request) {
+            return std::any_of(spans.begin(), spans.end(), [&](const Span& span) {
+                return span.overlaps({ request.sent, request.answered });
             });
+        };
+        const std::vector<double> waits = robotSide.waits([&](const Request& request) {
+            return overlapsAny(kind.readings, request) || overlapsAny(kind.leavings, request);
         });
         std::printf("reading %s %d times (each until shown: median %.1f ms, longest %.1f ms): reply p99 %.1f ms "
-                    "(%.2fx quiet), longest %.1f ms (%zu requests); longest event-loop gap %.1f ms\n",
+                    "(%.2fx quiet), longest %.1f ms (%zu requests); longest event-loop gap %.1f ms, %.1f ms leaving "
+                    "it\n",
             kind.name, readings, percentile(spans, 0.5), spans.back(), percentile(waits, 0.99),
             percentile(waits, 0.99) / std::max(percentile(quietWaits, 0.99), 1e-9), waits.empty() ? 0 : waits.back(),
-            waits.size(), kind.longestGap);
+            waits.size(), kind.longestGap, kind.longestLeavingGap);
     }
     std::printf("%d replies not 21 bytes\n", robotSide.badReplies());
     return 0;

@@ -2,9 +2,14 @@
 #include "model/SortedNames.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// Fewer names are let go of where they are: a thread costs more than they do.
+constexpr qsizetype ReleasedElsewhereFrom = 4096;
 
 struct Keyed {
     QString key;
@@ -87,4 +92,16 @@ QStringList SortedNames::longest(QStringList names, qsizetype count)
     }
     std::stable_sort(names.begin(), names.end(), longer);
     return names;
+}
+
+void SortedNames::release(SortedNames names)
+{
+    if (names.size() < ReleasedElsewhereFrom)
+        return;
+    // Whatever the thread was given is destroyed on that thread, as it ends;
+    // with no thread to be had, here.
+    try {
+        std::thread([gone = std::move(names)] { (void)gone; }).detach();
+    } catch (const std::system_error&) {
+    }
 }

@@ -36,6 +36,12 @@ public:
     // depends only on the names given, in their order.
     static QStringList longest(QStringList names, qsizetype count);
 
+    // Lets go of names, on a thread of its own when they are many: freeing a
+    // folder of 50,000 names and their keys takes some 15 ms, which a list
+    // leaving that folder must not spend on the thread that answers the
+    // robot. Copies held elsewhere stay as they are.
+    static void release(SortedNames names);
+
 private:
     QString keyOf(const QString& name) const;
 

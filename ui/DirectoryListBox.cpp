@@ -16,6 +16,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -50,9 +51,10 @@ public:
     {
         beginResetModel();
         m_chainPaths = chainPaths;
-        m_children = std::move(children);
+        SortedNames old = std::exchange(m_children, std::move(children));
         m_rowSize = rowSize;
         endResetModel();
+        SortedNames::release(std::move(old));
     }
 
     // More subfolders of the same listing, in their places: the rows held

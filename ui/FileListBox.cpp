@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -47,9 +48,10 @@ public:
     void setNames(SortedNames names, QSize rowSize)
     {
         beginResetModel();
-        m_names = std::move(names);
+        SortedNames old = std::exchange(m_names, std::move(names));
         m_rowSize = rowSize;
         endResetModel();
+        SortedNames::release(std::move(old));
     }
 
     // More names of the same reading, in their places: the rows held by the
