@@ -88,10 +88,8 @@ PortWatcher::~PortWatcher()
 void PortWatcher::setPaths(const QStringList& paths)
 {
     m_paths = paths;
-    if (rewatch()) {
-        m_lockWentAway = true;
+    if (rewatch())
         noteChange();
-    }
 }
 
 void PortWatcher::setLocks(const std::map<QString, pid_t>& locks)
@@ -127,10 +125,8 @@ void PortWatcher::setLocks(const std::map<QString, pid_t>& locks)
         }
     }
     m_holders = std::move(kept);
-    if (rewatch()) {
-        m_lockWentAway = true;
+    if (rewatch())
         noteChange();
-    }
 }
 
 bool PortWatcher::rewatch()
@@ -153,7 +149,8 @@ bool PortWatcher::rewatch()
     for (const QString& file : watchedFiles) {
         if (!files.contains(file)) {
             m_files.removePath(file);
-            lockGone = lockGone || m_locks.count(file) > 0;
+            if (m_locks.count(file) > 0)
+                m_lockWentAway = lockGone = true;
         }
     }
     for (const QString& folder : std::as_const(folders)) {
@@ -179,8 +176,8 @@ void PortWatcher::noteChange()
 void PortWatcher::settle()
 {
     // Folders may have come or gone, links may lead elsewhere now.
-    const bool lockGone = rewatch();
-    if (std::exchange(m_lockWentAway, false) || lockGone)
+    rewatch();
+    if (std::exchange(m_lockWentAway, false))
         emit lockReleased();
     emit changed();
 }

@@ -41,7 +41,8 @@ signals:
 
 private:
     // Watches what the paths and locks need now. True when a watched lock
-    // has gone meanwhile: dropping its watch drops the report of its going.
+    // has gone meanwhile, which it then takes as gone: dropping its watch
+    // drops the kernel's report of its going.
     bool rewatch();
     // A change was reported: the signal waits for the burst to settle.
     void noteChange();
