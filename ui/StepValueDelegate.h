@@ -11,7 +11,8 @@
 // in the range of its slider (positions 0..511, time 1..255). Enter commits,
 // Escape cancels. What is committed goes to `commit`, never into the model
 // directly: the caller makes it an undoable command. A value a file brought
-// beyond the range stays as stored unless another value is typed.
+// beyond the range stays as stored unless another value is typed. Draws the
+// step list's cells as the style does, their texts laid out once and kept.
 class StepValueDelegate : public QStyledItemDelegate {
 public:
     using Commit = std::function<void(const QModelIndex& index, int value)>;
