@@ -341,13 +341,12 @@ void RobotLink::probeFinished(Candidate& candidate)
         candidate.lock = PortLock().lockFilePath(realName(probe.devicePath()));
         switch (outcome.kind) {
         case SerialPortHandle::Outcome::Held:
-            // Tried again when its lock goes or its holder ends; a holder
-            // that left no lock (only the kernel's exclusive flag) tells
-            // nobody, so that port is tried now and then.
-            if (QFileInfo::exists(candidate.lock))
+            // Tried again when its lock goes (watchPorts() also finds one that
+            // went since the probe read it) or its holder ends; a holder that
+            // left no lock (only the kernel's exclusive flag) tells nobody,
+            // so that port is tried now and then.
+            if (outcome.holder > 0 || QFileInfo::exists(candidate.lock))
                 candidate.awaitChange = true;
-            else if (outcome.holder > 0)
-                candidate.notBefore = {}; // the lock it found went meanwhile
             else
                 candidate.notBefore = Clock::now() + HeldRetry;
             break;
@@ -532,7 +531,7 @@ void RobotLink::watchPorts()
     }
     m_watcher.setPaths(paths);
     m_watcher.setLocks(locks);
-    // A lock that went between the look that found it and the watch now on
+    // A lock that went between the probe that read it and the watch now on
     // it is never reported gone: its port is looked at again at once (every
     // caller with ports to look at looks again next).
     for (auto& candidate : m_candidates) {

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -106,17 +105,6 @@ bool VirtualDisplay::startServer()
     return true;
 }
 
-bool VirtualDisplay::windowManagerRuns() const
-{
-    QProcess xprop;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_name);
-    xprop.setProcessEnvironment(environment);
-    xprop.start(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
-    xprop.waitForFinished(5000);
-    return xprop.readAllStandardOutput().contains("window id");
-}
-
 bool VirtualDisplay::startWindowManager()
 {
     // openbox takes the display early in its start, but events that come
@@ -137,7 +125,7 @@ bool VirtualDisplay::startWindowManager()
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 15'000) {
-        if (QFileInfo::exists(started) && windowManagerRuns())
+        if (QFileInfo::exists(started))
             return true;
         // Ended already (it found no display to open): a fresh display, now.
         if (::waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {

@@ -24,7 +24,6 @@ public:
 private:
     bool startServer();
     bool startWindowManager();
-    bool windowManagerRuns() const;
 
     pid_t m_server = -1;
     pid_t m_windowManager = -1;
