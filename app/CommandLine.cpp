@@ -2,8 +2,11 @@
 #include "app/CommandLine.h"
 
 #include "app/Version.h"
+#include "model/NativeName.h"
 
 #include <QCommandLineParser>
+
+#include <cstring>
 
 namespace {
 
@@ -12,7 +15,10 @@ const QString ProgramName = QStringLiteral("kinetar");
 const QString Description = QStringLiteral("Edit and play motion sequences for an eight-servo robot.\n"
                                            "\n"
                                            "The robot is looked for on COM1 (/dev/ttyUSB0, or the device named in\n"
-                                           "KINETAR_COM1) and then on COM2 (/dev/ttyUSB1, or KINETAR_COM2).");
+                                           "KINETAR_COM1) and then on COM2 (/dev/ttyUSB1, or KINETAR_COM2).\n"
+                                           "\n"
+                                           "Without a window: kinetar export, import, info, check, play and ports\n"
+                                           "(kinetar COMMAND --help tells more of each).");
 
 void print(std::FILE* stream, const QString& text)
 {
@@ -65,6 +71,34 @@ void CommandLine::refuse(const QString& reason)
     m_standardError = QStringLiteral("%1: %2\nUsage: %1 [options] [FILE.seq]\nTry '%1 --help' for more information.\n")
                           .arg(ProgramName, reason);
     m_exitCode = UsageError;
+}
+
+QStringList CommandLine::argumentsOf(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(NativeName::decode(QByteArray(argv[i])));
+    return arguments;
+}
+
+bool CommandLine::mayHoldQtOptions(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--"))
+            return false;
+        if (argument.size() > 2 && argument.startsWith(QLatin1Char('-')) && argument.at(1) != QLatin1Char('-'))
+            return true;
+    }
+    return false;
+}
+
+int CommandLine::qtArgumentCount(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return i;
+    }
+    return argc;
 }
 
 int CommandLine::answer(std::FILE* out, std::FILE* err) const

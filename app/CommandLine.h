@@ -32,6 +32,15 @@ public:
     // Prints both texts (stdout and stderr in the program) and returns the exit code.
     int answer(std::FILE* out, std::FILE* err) const;
 
+    // The arguments with every byte of a file name kept.
+    static QStringList argumentsOf(int argc, char* argv[]);
+    // Whether an argument before "--" may be one of Qt's own options, which
+    // have one dash ("-platform offscreen", "-style fusion").
+    static bool mayHoldQtOptions(const QStringList& arguments);
+    // How many of argv's entries Qt may read: those before "--", after which
+    // everything is a file name ("kinetar -- -reverse" opens "-reverse").
+    static int qtArgumentCount(int argc, char* argv[]);
+
 private:
     void refuse(const QString& reason);
 

@@ -5,7 +5,6 @@
 #include "editor/ErrorSink.h"
 #include "editor/ProgramCore.h"
 #include "editor/RecoveryStore.h"
-#include "model/NativeName.h"
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/ExtensionIconStyle.h"
@@ -20,42 +19,24 @@
 #include <cstdio>
 #include <optional>
 
-namespace {
-
-// The arguments with every byte of a file name kept.
-QStringList argumentsOf(int argc, char* argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(NativeName::decode(QByteArray(argv[i])));
-    return arguments;
-}
-
-// Qt's own options have one dash ("-platform offscreen", "-style fusion").
-bool mayHoldQtOptions(const QStringList& arguments)
-{
-    for (const QString& argument : arguments.mid(1)) {
-        if (argument.size() > 2 && argument.startsWith(QLatin1Char('-')) && argument.at(1) != QLatin1Char('-'))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     // --help, --version and a wrong command line are answered without a
     // display; an option we do not know may still be one of Qt's own, which
     // the application object takes away first.
-    const QStringList arguments = argumentsOf(argc, argv);
-    if (const CommandLine early(arguments); early.exitCode() && (early.exitCode() == 0 || !mayHoldQtOptions(arguments)))
+    const QStringList arguments = CommandLine::argumentsOf(argc, argv);
+    if (const CommandLine early(arguments);
+        early.exitCode() && (early.exitCode() == 0 || !CommandLine::mayHoldQtOptions(arguments)))
         return early.answer(stdout, stderr);
+    // Qt reads (and takes away) its own options only before "--"; what
+    // follows is ours as it stands.
+    int qtArgc = CommandLine::qtArgumentCount(argc, argv);
+    const QStringList afterQtOptions = arguments.mid(qtArgc);
     // No display: one line that says how to get one, and status 1.
     std::optional<DisplayFailureGuard> displayFailure(std::in_place);
-    QApplication app(argc, argv);
+    QApplication app(qtArgc, argv);
     displayFailure.reset();
-    const CommandLine commandLine(argumentsOf(argc, argv));
+    const CommandLine commandLine(CommandLine::argumentsOf(qtArgc, argv) + afterQtOptions);
     if (commandLine.exitCode())
         return commandLine.answer(stdout, stderr);
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/SequenceExport.h"
 
-#include "editor/SequenceEditor.h"
 #include "model/FileErrorText.h"
 #include "model/FirmwareHeader.h"
 #include "model/RegularFile.h"
@@ -204,13 +203,20 @@ void writeRows(const StepTable& table, std::int64_t total, TrajectoryCsv::Writer
     }
 }
 
-void writeTrajectory(
-    const StepTable& table, const QString& fileName, const Progress& progress, const StopRequested& stopRequested)
+// The run's ticks, refused when there are too many to write.
+std::int64_t trajectoryTicks(const StepTable& table)
 {
     const std::int64_t total = PlayedRun::tickCount(table);
     if (total > MaxTrajectoryTicks)
         throw RunError("Przebieg jest za długi na plik: " + std::to_string(total) + " taktów, a najwięcej "
             + std::to_string(MaxTrajectoryTicks));
+    return total;
+}
+
+void writeTrajectory(
+    const StepTable& table, const QString& fileName, const Progress& progress, const StopRequested& stopRequested)
+{
+    const std::int64_t total = trajectoryTicks(table);
     // Nothing is created on disk until the run is known to fit.
     SafeFileDevice file(fileName);
     try {
@@ -293,11 +299,6 @@ QString proposedName(const QString& programName, Format format)
     return base + suffixOf(format);
 }
 
-Source sourceOf(const SequenceEditor& editor)
-{
-    return { editor.table(), editor.text(EditorText::ProgramName) };
-}
-
 QByteArray stepsCsv(const Source& source)
 {
     return StepsCsv::encode(source.table, countOf(source.table));
@@ -305,7 +306,7 @@ QByteArray stepsCsv(const Source& source)
 
 QByteArray firmwareHeader(const Source& source)
 {
-    return FirmwareHeader::encode(source.table, countOf(source.table), source.programName.trimmed());
+    return FirmwareHeader::encode(source.table, countOf(source.table), source.programName.trimmed(), source.headerName);
 }
 
 void write(const Source& source, const Target& target, const Progress& progress, const StopRequested& stopRequested)
@@ -325,6 +326,14 @@ void write(const Source& source, const Target& target, const Progress& progress,
     } catch (const InOutError& failure) {
         inPolish(failure, "wyeksportować do pliku", target.fileName);
     }
+}
+
+void writeTrajectory(const Source& source, QIODevice& sink, const StopRequested& stopRequested)
+{
+    const std::int64_t total = trajectoryTicks(source.table);
+    TrajectoryCsv::Writer writer(sink);
+    writeRows(source.table, total, writer, {}, stopRequested);
+    writer.finish();
 }
 
 std::vector<TStep> importedSteps(const QString& fileName)

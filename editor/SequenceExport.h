@@ -5,6 +5,7 @@
 #include "model/StepTable.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +22,8 @@ class SequenceEditor;
 //   run the playback engine plays from "START" to "Koniec", the very run the
 //   sequence view shows (playback/Trajectory.h);
 // - the C header for the robot's firmware (model/FirmwareHeader.h), with the
-//   program name as the sequence's name.
+//   program name as the sequence's name, its identifiers made from it
+//   ("taniec.seq": taniec_positions) unless another name is chosen.
 // Everything here works on a copy of the sequence, so it may run on a thread
 // of its own while the editor goes on.
 namespace SequenceExport {
@@ -57,7 +59,10 @@ QString proposedName(const QString& programName, Format format);
 struct Source {
     StepTable table;
     QString programName; // the name under "PROGRAM", as the header's comment names the sequence
+    QByteArray headerName; // the header's identifiers' name, a C identifier; empty: from programName
 };
+// Defined beside the exporter (editor/SequenceExporter.cpp), so that what
+// exports a file that was only read links without the editor.
 Source sourceOf(const SequenceEditor& editor);
 
 // The steps table and the C header, whole (both are small: at most some
@@ -92,6 +97,12 @@ public:
 // streamed: its memory does not grow with its length.
 void write(
     const Source& source, const Target& target, const Progress& progress = {}, const StopRequested& stopRequested = {});
+
+// The trajectory into a sink open for writing (standard output), played as
+// write() plays it; refused as write() refuses it before anything is written
+// (a run too long). Failures of the sink are RunError as TrajectoryCsv::write
+// has them.
+void writeTrajectory(const Source& source, QIODevice& sink, const StopRequested& stopRequested = {});
 
 // "Importuj…": the steps of a steps table file (model/StepsCsv.h), 1 to
 // 1024 of them. A file that cannot be read is refused as an export is

@@ -8,6 +8,11 @@
 #include <exception>
 #include <utility>
 
+SequenceExport::Source SequenceExport::sourceOf(const SequenceEditor& editor)
+{
+    return { editor.table(), editor.text(EditorText::ProgramName), {} };
+}
+
 SequenceExporter::SequenceExporter(SequenceEditor& editor, QObject* parent)
     : QObject(parent)
     , m_editor(editor)

@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -13,7 +14,6 @@
 namespace FirmwareHeader {
 namespace {
 
-constexpr qsizetype MaxPrefixLength = 20;
 constexpr qsizetype MaxShownName = 255;
 
 bool isIdentifierChar(QChar c)
@@ -80,27 +80,36 @@ QByteArray timingComment(const QString& sequenceName, const Names& names)
 
 } // namespace
 
-QByteArray identifierPrefix(const QString& requested)
+QByteArray identifierFor(const QString& sequenceFileName)
 {
-    QString prefix;
-    for (const QChar c : withoutDiacritics(requested))
-        prefix += isIdentifierChar(c) ? c : QLatin1Char('_');
-    while (prefix.startsWith(QLatin1Char('_')))
-        prefix.remove(0, 1);
-    if (!prefix.isEmpty() && prefix.front().isDigit())
-        prefix.prepend(QStringLiteral("seq"));
-    prefix.truncate(MaxPrefixLength);
-    if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('_')))
-        prefix += QLatin1Char('_');
-    return prefix.toLatin1();
+    QString base = sequenceFileName.mid(sequenceFileName.lastIndexOf(QLatin1Char('/')) + 1).trimmed();
+    for (const char* known : { ".seq", ".csv", ".h" }) {
+        if (base.endsWith(QLatin1String(known), Qt::CaseInsensitive)) {
+            base.chop(qsizetype(qstrlen(known)));
+            break;
+        }
+    }
+    QString identifier;
+    for (const QChar c : withoutDiacritics(base))
+        identifier += isIdentifierChar(c) ? c : QLatin1Char('_');
+    if (identifier.isEmpty())
+        return QByteArrayLiteral("sekwencja");
+    if (identifier.front().isDigit())
+        identifier.prepend(QLatin1Char('_'));
+    return identifier.toLatin1();
 }
 
-Names namesFor(const QString& prefix)
+bool isIdentifier(const QString& name)
 {
-    const QByteArray lower = identifierPrefix(prefix);
-    const QByteArray upper = lower.toUpper();
-    return { lower + "kinetar_positions", lower + "kinetar_step_times", upper + "KINETAR_STEP_COUNT",
-        upper + "KINETAR_SEQUENCE_H" };
+    if (name.isEmpty() || name.front().isDigit())
+        return false;
+    return std::all_of(name.begin(), name.end(), isIdentifierChar);
+}
+
+Names namesFor(const QByteArray& identifier)
+{
+    const QByteArray upper = identifier.toUpper();
+    return { identifier + "_positions", identifier + "_step_times", upper + "_STEP_COUNT", upper + "_SEQ_H" };
 }
 
 QString commentSafe(const QString& sequenceName)
@@ -124,13 +133,13 @@ QString commentSafe(const QString& sequenceName)
     return shown;
 }
 
-QByteArray encode(const StepTable& table, int count, const QString& sequenceName, const QString& prefix)
+QByteArray encode(const StepTable& table, int count, const QString& sequenceName, const QByteArray& identifier)
 {
     if (count > StepCapacity)
         throw RunError("Range check error");
     if (count < 1)
         throw RunError("Sekwencja nie ma kroków, a tablica w C nie może być pusta");
-    const Names names = namesFor(prefix);
+    const Names names = namesFor(identifier.isEmpty() ? identifierFor(sequenceName) : identifier);
 
     QByteArray out = timingComment(sequenceName, names);
     out.append("#ifndef ").append(names.includeGuard).append('\n');

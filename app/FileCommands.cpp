@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/FileCommands.h"
+
+#include "editor/ServoGuard.h"
+#include "link/CommandFrame.h"
+#include "model/RunError.h"
+#include "model/SequenceFile.h"
+#include "playback/PlaybackEngine.h"
+#include "playback/Trajectory.h"
+
+#include <QFile>
+#include <QSettings>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace FileCommands {
+namespace {
+
+int countOf(const StepTable& table)
+{
+    return std::clamp(table.LastStep + 1, 0, StepCapacity);
+}
+
+QString channelName(std::size_t channel)
+{
+    return QChar(QLatin1Char(static_cast<char>('A' + channel)));
+}
+
+// Standard output as a device, for the writers that stream.
+bool writeToStandardOutput(const CommandStreams& streams, const std::function<void(QIODevice&)>& write)
+{
+    std::fflush(streams.out);
+    QFile sink;
+    if (!sink.open(fileno(streams.out), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        streams.tell(QStringLiteral("cannot write to standard output"));
+        return false;
+    }
+    write(sink);
+    sink.flush();
+    return true;
+}
+
+// One thing the check found, in the order of the steps.
+struct Finding {
+    std::int32_t step;
+    QString text;
+};
+
+} // namespace
+
+std::unique_ptr<StepTable> load(const QString& fileName, const CommandStreams& streams)
+{
+    auto table = std::make_unique<StepTable>();
+    try {
+        table->LastStep = SequenceFile::load(fileName, *table) - 1;
+    } catch (const RunError& failure) {
+        streams.tell(QStringLiteral("%1: %2").arg(fileName, QString::fromStdString(failure.what())));
+        return nullptr;
+    }
+    return table;
+}
+
+int exportSequence(const ExportRequest& request, const CommandStreams& streams)
+{
+    const std::unique_ptr<StepTable> table = load(request.file, streams);
+    if (!table)
+        return EXIT_FAILURE;
+    // The name "Otwórz" puts under "PROGRAM", as the dialog's export has it.
+    const SequenceExport::Source source { *table, SequenceFile::displayName(request.file), request.headerName };
+    try {
+        if (request.output != StandardOutput) {
+            SequenceExport::write(source, { request.output, request.format });
+            return EXIT_SUCCESS;
+        }
+        switch (request.format) {
+        case SequenceExport::Format::Steps:
+            streams.write(SequenceExport::stepsCsv(source));
+            break;
+        case SequenceExport::Format::FirmwareHeader:
+            streams.write(SequenceExport::firmwareHeader(source));
+            break;
+        case SequenceExport::Format::Trajectory:
+            if (!writeToStandardOutput(
+                    streams, [&](QIODevice& sink) { SequenceExport::writeTrajectory(source, sink); }))
+                return EXIT_FAILURE;
+            break;
+        }
+    } catch (const RunError& failure) {
+        streams.tell(QString::fromStdString(failure.what()));
+        return EXIT_FAILURE;
+    }
+    return std::fflush(streams.out) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+int importSteps(const QString& file, const QString& output, const CommandStreams& streams)
+{
+    try {
+        const std::vector<TStep> steps = SequenceExport::importedSteps(file);
+        const auto table = std::make_unique<StepTable>();
+        std::copy(steps.begin(), steps.end(), table->Steps.begin()); // the importer gives 1 to 1024 steps
+        table->LastStep = static_cast<std::int32_t>(steps.size()) - 1;
+        if (output == StandardOutput)
+            streams.write(SequenceFile::encode(*table, countOf(*table)));
+        else
+            SequenceFile::save(output, *table);
+    } catch (const RunError& failure) {
+        streams.tell(QString::fromStdString(failure.what()));
+        return EXIT_FAILURE;
+    }
+    return std::fflush(streams.out) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+int info(const QString& file, const CommandStreams& streams)
+{
+    const std::unique_ptr<StepTable> table = load(file, streams);
+    if (!table)
+        return EXIT_FAILURE;
+    Trajectory run(*table);
+    const std::int64_t ticks = run.tickCount();
+    QString text;
+    text += QStringLiteral("steps: %1\n").arg(countOf(*table));
+    text += QStringLiteral("LastStep: %1\n").arg(table->LastStep);
+    text += QStringLiteral("ticks: %1\n").arg(ticks);
+    text += QStringLiteral("length: %1 s\n").arg(run.seconds(), 0, 'f', 2);
+    const std::vector<Trajectory::Failure> failures = run.failures();
+    if (failures.empty())
+        text += QStringLiteral("errors: none\n");
+    for (const Trajectory::Failure& failure : failures) {
+        text += QStringLiteral("error: tick %1, step %2: %3\n")
+                    .arg(failure.tick)
+                    .arg(failure.step)
+                    .arg(QString::fromStdString(failure.text));
+    }
+    streams.print(text);
+    return std::fflush(streams.out) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+int check(const QString& file, std::optional<int> maxChange, const CommandStreams& streams)
+{
+    const std::unique_ptr<StepTable> table = load(file, streams);
+    if (!table)
+        return EXIT_FAILURE;
+    const int largestChange = maxChange.value_or(ServoLimits::load(QSettings()).maxChange);
+    std::vector<Finding> findings;
+
+    Trajectory run(*table);
+    for (const Trajectory::Failure& failure : run.failures()) {
+        const std::int32_t time
+            = table->Steps[static_cast<std::size_t>(std::clamp(failure.step, 0, LastStepIndex))].Time;
+        findings.push_back({ failure.step,
+            QStringLiteral("step %1: time %2 stops the playback (\"%3\")")
+                .arg(failure.step)
+                .arg(time)
+                .arg(QString::fromStdString(failure.text)) });
+    }
+
+    for (int s = 0; s < countOf(*table); ++s) {
+        const TStep& step = table->Steps[static_cast<std::size_t>(s)];
+        ServoPositions pose {};
+        std::copy(std::begin(step.Servo), std::end(step.Servo), pose.begin());
+        // What the robot reads of it: the frame carries a low byte and one high bit.
+        CommandFrame frame;
+        EncodeFrame(frame, pose, 0);
+        const ServoPositions received = *FramePositions(frame.OutFrame);
+        for (std::size_t k = 0; k < pose.size(); ++k) {
+            if (pose[k] > ServoLimits::HighestPosition) {
+                findings.push_back({ s,
+                    QStringLiteral("step %1: %2 = %3 is beyond 0-511; the robot gets %4")
+                        .arg(s)
+                        .arg(channelName(k))
+                        .arg(pose[k])
+                        .arg(received[k]) });
+            }
+        }
+        // The engine counts a move's ticks wide, then keeps 32 bits of them.
+        if (s >= 1 && step.Time != PlaybackEngine::JumpTime) {
+            const std::int64_t wide = std::int64_t { step.Time }
+                * (s == 1 ? PlaybackEngine::TicksPerTimeFirst : PlaybackEngine::TicksPerTimeLater);
+            if (wide > std::numeric_limits<std::int32_t>::max() || wide < std::numeric_limits<std::int32_t>::min()) {
+                findings.push_back({ s,
+                    QStringLiteral("step %1: time %2 makes %3 ticks, which wrap to %4")
+                        .arg(s)
+                        .arg(step.Time)
+                        .arg(wide)
+                        .arg(static_cast<std::int32_t>(static_cast<std::uint32_t>(wide))) });
+            }
+        }
+    }
+
+    // The largest change of any channel from one tick to the next, per move,
+    // the first move's from the starting pose.
+    struct Change {
+        int amount = 0;
+        std::size_t channel = 0;
+    };
+    std::vector<Change> changes(static_cast<std::size_t>(run.moveCount()));
+    ServoPositions before {};
+    std::copy(std::begin(table->Steps[0].Servo), std::end(table->Steps[0].Servo), before.begin());
+    int move = 0;
+    std::int64_t moveEnd = run.moveCount() > 0 ? run.move(0).start + run.move(0).ticks : 0;
+    run.forEachPose(1, run.tickCount(), [&](std::int64_t tick, const ServoPositions& pose) {
+        while (tick > moveEnd && move + 1 < run.moveCount()) {
+            ++move;
+            moveEnd = run.move(move).start + run.move(move).ticks;
+        }
+        Change& change = changes[static_cast<std::size_t>(move)];
+        for (std::size_t k = 0; k < pose.size(); ++k) {
+            const int amount = std::abs(int { pose[k] } - int { before[k] });
+            if (amount > change.amount)
+                change = { amount, k };
+        }
+        before = pose;
+    });
+    for (int m = 0; m < run.moveCount(); ++m) {
+        const Change& change = changes[static_cast<std::size_t>(m)];
+        if (change.amount <= largestChange)
+            continue;
+        const std::int32_t step = run.move(m).step;
+        findings.push_back({ step,
+            QStringLiteral("step %1: %2 changes by %3 in one tick, more than %4")
+                .arg(step)
+                .arg(channelName(change.channel))
+                .arg(change.amount)
+                .arg(largestChange) });
+    }
+
+    std::stable_sort(
+        findings.begin(), findings.end(), [](const Finding& a, const Finding& b) { return a.step < b.step; });
+    QString text;
+    for (const Finding& finding : findings)
+        text += finding.text + QLatin1Char('\n');
+    streams.print(text);
+    std::fflush(streams.out);
+    return findings.empty() ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+} // namespace FileCommands
