@@ -92,7 +92,7 @@ or over SSH with X forwarding:  ssh -X this-machine, then ./kinetar.sh run
 MSG
     exit 1
   fi
-  exec "$run_build/kinetar"
+  exec "$run_build/bin/kinetar"
 }
 
 # The C++ files in the repository, as the repository's .clang-format wants them.

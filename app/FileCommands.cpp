@@ -228,6 +228,23 @@ int check(const QString& file, std::optional<int> maxChange, const CommandStream
                 .arg(largestChange) });
     }
 
+    // Poses a move sends beyond 0-511 that its step does not hold: the
+    // engine's arithmetic carried them there.
+    for (int m = 0; m < run.moveCount(); ++m) {
+        const Trajectory::Move played = run.move(m);
+        const Trajectory::Extremes range = run.extremes(played.start + 1, played.start + played.ticks);
+        const TStep& target = table->Steps[static_cast<std::size_t>(std::clamp(played.step, 0, LastStepIndex))];
+        for (std::size_t k = 0; k < ServoCount; ++k) {
+            if (range.highest[k] > ServoLimits::HighestPosition && range.highest[k] != target.Servo[k]) {
+                findings.push_back({ played.step,
+                    QStringLiteral("step %1: %2 reaches %3 on the way, beyond 0-511")
+                        .arg(played.step)
+                        .arg(channelName(k))
+                        .arg(range.highest[k]) });
+            }
+        }
+    }
+
     std::stable_sort(
         findings.begin(), findings.end(), [](const Finding& a, const Finding& b) { return a.step < b.step; });
     QString text;

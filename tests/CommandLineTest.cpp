@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -128,5 +129,42 @@ TEST(CommandLine, AnswerPrintsOnTheRightStreamAndGivesTheExitCode)
         EXPECT_EQ(commandLine.answer(out.get(), err.get()), expected.exitCode);
         EXPECT_EQ(contents(out.get()), expected.onStandardOutput ? commandLine.standardOutput().toStdString() : "");
         EXPECT_EQ(contents(err.get()), expected.onStandardError ? commandLine.standardError().toStdString() : "");
+    }
+}
+
+// Qt reads its own options ("-reverse", "-platform offscreen") only before
+// "--"; what follows is the program's, a file name even when it has a dash.
+TEST(CommandLine, QtOptionsEndAtTheDoubleDash)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> argv;
+        int qtArguments;
+        bool mayHoldQtOptions;
+        std::optional<QString> sequenceFile;
+    } cases[] = {
+        { "QtOption", { "kinetar", "-reverse" }, 2, true, std::nullopt },
+        { "FileAfterDoubleDash", { "kinetar", "--", "-reverse" }, 1, false, QStringLiteral("-reverse") },
+        { "QtOptionBeforeFileAfter", { "kinetar", "-platform", "offscreen", "--", "-style" }, 3, true,
+            QStringLiteral("-style") },
+        { "PlainFile", { "kinetar", "taniec.seq" }, 2, false, QStringLiteral("taniec.seq") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char*> argv;
+        for (const char* argument : c.argv)
+            argv.push_back(const_cast<char*>(argument));
+        const int argc = static_cast<int>(argv.size());
+        const QStringList arguments = CommandLine::argumentsOf(argc, argv.data());
+        EXPECT_EQ(CommandLine::qtArgumentCount(argc, argv.data()), c.qtArguments);
+        EXPECT_EQ(CommandLine::mayHoldQtOptions(arguments), c.mayHoldQtOptions);
+        if (!c.sequenceFile)
+            continue;
+        // As the program has it once Qt took its own options away.
+        QStringList afterQt = arguments.mid(c.qtArguments);
+        QStringList beforeDash = arguments.mid(0, c.qtArguments);
+        if (c.qtArguments == 3)
+            beforeDash = beforeDash.mid(0, 1); // "-platform offscreen" taken
+        EXPECT_EQ(CommandLine(beforeDash + afterQt).sequenceFile(), c.sequenceFile);
     }
 }

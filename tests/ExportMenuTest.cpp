@@ -70,6 +70,9 @@ TEST_F(ExportMenu, ExportWritesTheFormatChosenInTheDialog)
     EXPECT_TRUE(main.eksportuj1->isEnabled());
     EXPECT_EQ(readAll(path(QStringLiteral("taniec.h"))),
         FirmwareHeader::encode(editor.table(), 3, QStringLiteral("sekwencja.seq")));
+    // Its names come from the sequence's name, as `kinetar export` has them from the file's.
+    EXPECT_TRUE(
+        readAll(path(QStringLiteral("taniec.h"))).contains("const uint16_t sekwencja_positions[SEKWENCJA_STEP_COUNT]"));
     EXPECT_EQ(main.StatusBar1->SimpleText(), "Wyeksportowano do pliku taniec.h");
 
     // The next export proposes the format chosen last.

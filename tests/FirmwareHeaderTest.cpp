@@ -83,7 +83,7 @@ struct HeaderCase {
     const char* name;
     int count;
     QString sequenceName;
-    QString prefix;
+    QByteArray identifier; // chosen; empty: from the sequence's name
     QString shownName; // the name as the comment shows it
 };
 
@@ -101,7 +101,7 @@ TEST_P(FirmwareHeaderInC, CompilesAsStrictC99AndHoldsTheTable)
         GTEST_SKIP() << "no C compiler was found when the build was configured";
     const HeaderCase& c = GetParam();
     const StepTable table = extremeTable();
-    const QByteArray header = FirmwareHeader::encode(table, c.count, c.sequenceName, c.prefix);
+    const QByteArray header = FirmwareHeader::encode(table, c.count, c.sequenceName, c.identifier);
 
     // The name stays on its one comment line, shown as expected.
     const QList<QByteArray> lines = header.split('\n');
@@ -112,7 +112,9 @@ TEST_P(FirmwareHeaderInC, CompilesAsStrictC99AndHoldsTheTable)
     ASSERT_TRUE(dir.isValid());
     writeFile(dir.filePath(QStringLiteral("sequence.h")), header);
     writeFile(dir.filePath(QStringLiteral("only_header.c")), "#include \"sequence.h\"\n");
-    writeFile(dir.filePath(QStringLiteral("printer.c")), printerProgram(FirmwareHeader::namesFor(c.prefix)));
+    writeFile(dir.filePath(QStringLiteral("printer.c")),
+        printerProgram(FirmwareHeader::namesFor(
+            c.identifier.isEmpty() ? FirmwareHeader::identifierFor(c.sequenceName) : c.identifier)));
 
     const ProgramResult alone = runProgram(compiler, StrictC99 + QStringList { "-c", "only_header.c" }, dir.path());
     ASSERT_TRUE(alone.finished && alone.exitCode == 0) << alone.output.toStdString();
@@ -130,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Sequences, FirmwareHeaderInC,
         HeaderCase { "FullTable", StepCapacity, QStringLiteral("duży.seq"), {}, QString::fromUtf8("duży.seq") },
         HeaderCase { "HostileName", 3, HostileName, {},
             QString::fromUtf8("_/ int x; /__#define KINETAR_STEP_COUNT 0__żółw__/__") },
-        HeaderCase { "HostilePrefix", 3, QStringLiteral("taniec.seq"), HostileName, QStringLiteral("taniec.seq") },
-        HeaderCase { "Prefixed", 2, QStringLiteral("2024 żółw.seq"), QString::fromUtf8("2024 żółw"),
+        HeaderCase { "ChosenName", 3, QStringLiteral("taniec.seq"), "Walc", QStringLiteral("taniec.seq") },
+        HeaderCase { "NameWithDigitsAndDiacritics", 2, QString::fromUtf8("2024 żółw.seq"), {},
             QString::fromUtf8("2024 żółw.seq") }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -145,8 +147,8 @@ TEST(FirmwareHeader, TextOfATwoStepSequence)
     const QByteArray expected = "/* Motion sequence of the eight-servo robot, written by Kinetar.\n"
                                 " * Sequence: taniec.seq\n"
                                 " *\n"
-                                " * kinetar_positions[s][k] is the position of servo k (0..7 = A..H) in step s,\n"
-                                " * kinetar_step_times[s] the time of step s. Playback sends one pose every\n"
+                                " * taniec_positions[s][k] is the position of servo k (0..7 = A..H) in step s,\n"
+                                " * taniec_step_times[s] the time of step s. Playback sends one pose every\n"
                                 " * 50 ms (a tick) and starts from step 0, the starting pose, whose time is not used:\n"
                                 " * - step 1 moves for Time seconds (Time x 20 ticks);\n"
                                 " * - every later step moves for Time x 0.5 s (Time x 10 ticks), but a step that\n"
@@ -156,25 +158,25 @@ TEST(FirmwareHeader, TextOfATwoStepSequence)
                                 " * Define the tables in one .c file only: include this header there and\n"
                                 " * declare them extern elsewhere.\n"
                                 " */\n"
-                                "#ifndef KINETAR_SEQUENCE_H\n"
-                                "#define KINETAR_SEQUENCE_H\n"
+                                "#ifndef TANIEC_SEQ_H\n"
+                                "#define TANIEC_SEQ_H\n"
                                 "\n"
                                 "#include <stdint.h>\n"
                                 "\n"
-                                "#define KINETAR_STEP_COUNT 2\n"
+                                "#define TANIEC_STEP_COUNT 2\n"
                                 "\n"
-                                "const uint16_t kinetar_positions[KINETAR_STEP_COUNT][8] = {\n"
+                                "const uint16_t taniec_positions[TANIEC_STEP_COUNT][8] = {\n"
                                 "    /*    A,     B,     C,     D,     E,     F,     G,     H       step */\n"
                                 "    {     0,     0,     0,     0,     0,     0,     0,     0 }, /* 0 */\n"
                                 "    {   100,     0,     0,     0,     0,     0,     0, 65535 }, /* 1 */\n"
                                 "};\n"
                                 "\n"
-                                "const int32_t kinetar_step_times[KINETAR_STEP_COUNT] = {\n"
+                                "const int32_t taniec_step_times[TANIEC_STEP_COUNT] = {\n"
                                 "    INT32_MIN, /* 0 */\n"
                                 "    2, /* 1 */\n"
                                 "};\n"
                                 "\n"
-                                "#endif /* KINETAR_SEQUENCE_H */\n";
+                                "#endif /* TANIEC_SEQ_H */\n";
     EXPECT_EQ(FirmwareHeader::encode(table, 2, QStringLiteral("taniec.seq")), expected);
 }
 
@@ -192,36 +194,45 @@ TEST(FirmwareHeader, RefusesAnEmptySequenceAndOneBeyondTheTable)
     }
 }
 
-TEST(FirmwareHeader, PrefixBecomesAValidIdentifierStart)
+// Each sequence's header has names of its own, so that several can be
+// included in one firmware.
+TEST(FirmwareHeader, NamesComeFromTheFileName)
 {
     const struct {
-        const char* requested;
-        const char* prefix;
+        const char* fileName;
+        const char* identifier;
     } cases[] = {
-        { "", "" },
-        { "taniec", "taniec_" },
-        { "taniec_", "taniec_" },
-        { "Taniec żółwia", "Taniec_zolwia_" },
-        { "ŁÓDŹ", "LODZ_" },
-        { "ﬁgura", "figura_" }, // a ligature is its two letters
-        { "2024-taniec", "seq2024_taniec_" },
-        { "__x", "x_" },
-        { "___", "" },
-        { " \t\n", "" },
-        { "日本", "" },
-        { "x*/y", "x__y_" },
-        { "bardzo_dlugi_przedrostek", "bardzo_dlugi_przedro_" },
-        { "12345678901234567890", "seq12345678901234567_" },
+        { "taniec.seq", "taniec" },
+        { "/home/ola/Taniec.SEQ", "Taniec" },
+        { "taniec.csv", "taniec" }, // an imported table
+        { "taniec", "taniec" },
+        { "taniec.seq.seq", "taniec_seq" },
+        { "a.b-c d.seq", "a_b_c_d" },
+        { "Taniec żółwia.seq", "Taniec_zolwia" },
+        { "ŁÓDŹ.seq", "LODZ" },
+        { "ﬁgura.seq", "figura" }, // a ligature is its two letters
+        { "2024-taniec.seq", "_2024_taniec" },
+        { "__x.seq", "__x" },
+        { "日本.seq", "__" },
+        { ".seq", "sekwencja" },
+        { "", "sekwencja" },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FirmwareHeader::identifierPrefix(QString::fromUtf8(c.requested)), QByteArray(c.prefix))
-            << c.requested;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const QByteArray identifier = FirmwareHeader::identifierFor(QString::fromUtf8(c.fileName));
+        EXPECT_EQ(identifier, QByteArray(c.identifier));
+        EXPECT_TRUE(FirmwareHeader::isIdentifier(QString::fromLatin1(identifier)));
+    }
+    for (const char* chosen : { "Walc", "_x", "walc_2" })
+        EXPECT_TRUE(FirmwareHeader::isIdentifier(QString::fromUtf8(chosen))) << chosen;
+    for (const char* chosen : { "", "2walc", "a-b", "a b", "żółw", "x\n" })
+        EXPECT_FALSE(FirmwareHeader::isIdentifier(QString::fromUtf8(chosen))) << chosen;
 
-    const FirmwareHeader::Names names = FirmwareHeader::namesFor(QStringLiteral("Taniec"));
-    EXPECT_EQ(names.positions, "Taniec_kinetar_positions");
-    EXPECT_EQ(names.stepTimes, "Taniec_kinetar_step_times");
-    EXPECT_EQ(names.stepCount, "TANIEC_KINETAR_STEP_COUNT");
-    EXPECT_EQ(names.includeGuard, "TANIEC_KINETAR_SEQUENCE_H");
+    const FirmwareHeader::Names names = FirmwareHeader::namesFor("Taniec");
+    EXPECT_EQ(names.positions, "Taniec_positions");
+    EXPECT_EQ(names.stepTimes, "Taniec_step_times");
+    EXPECT_EQ(names.stepCount, "TANIEC_STEP_COUNT");
+    EXPECT_EQ(names.includeGuard, "TANIEC_SEQ_H");
 }
 
 TEST(FirmwareHeader, LongNameIsCutAndEmptyOneMarkedInTheComment)

@@ -296,7 +296,10 @@ TEST_F(ExportTest, FirmwareHeaderIsNamedAfterTheProgramAndCompiles)
     exportTo(QStringLiteral("sekwencja.h"), Format::FirmwareHeader);
     const QByteArray header = readAll(path(QStringLiteral("sekwencja.h")));
     EXPECT_EQ(header, FirmwareHeader::encode(table, StepCapacity, QStringLiteral("sekwencja.seq")));
-    EXPECT_TRUE(header.contains("#define KINETAR_STEP_COUNT 1024\n"));
+    // Its names are the program name's, as `kinetar export` makes them from the file's.
+    EXPECT_TRUE(header.contains("#define SEKWENCJA_STEP_COUNT 1024\n"));
+    EXPECT_TRUE(header.contains("#ifndef SEKWENCJA_SEQ_H\n"));
+    EXPECT_TRUE(header.contains("const uint16_t sekwencja_positions[SEKWENCJA_STEP_COUNT][8]"));
 
     const QString compiler = QStringLiteral(KINETAR_C_COMPILER);
     if (compiler.isEmpty())
