@@ -176,8 +176,10 @@ int check(const QString& file, std::optional<int> maxChange, const CommandStream
                         .arg(received[k]) });
             }
         }
-        // The engine counts a move's ticks wide, then keeps 32 bits of them.
-        if (s >= 1 && step.Time != PlaybackEngine::JumpTime) {
+        // The engine counts a move's ticks wide, then keeps 32 bits of them;
+        // a step after a jump lasts a jump's ticks whatever its time.
+        const bool afterJump = s >= 2 && table->Steps[static_cast<std::size_t>(s - 1)].Time == PlaybackEngine::JumpTime;
+        if (s >= 1 && step.Time != PlaybackEngine::JumpTime && !afterJump) {
             const std::int64_t wide = std::int64_t { step.Time }
                 * (s == 1 ? PlaybackEngine::TicksPerTimeFirst : PlaybackEngine::TicksPerTimeLater);
             if (wide > std::numeric_limits<std::int32_t>::max() || wide < std::numeric_limits<std::int32_t>::min()) {

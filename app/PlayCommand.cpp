@@ -228,8 +228,8 @@ int play(const Request& request, const CommandStreams& streams)
                 nextTick = now + tickLength; // after a stall: one tick at a time, as a timer has it
             continue;
         }
-        const Clock::time_point wakeUp
-            = std::min(ended ? lastRequest + RobotSilence : nextTick, lastRequest + RobotSilence);
+        const Clock::time_point silenceEnd = lastRequest + RobotSilence;
+        const Clock::time_point wakeUp = ended ? silenceEnd : std::min(nextTick, silenceEnd);
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeUp - now).count();
         pollfd waits[2] = { { port.fd(), POLLIN, 0 }, { stopSignals.fd(), POLLIN, 0 } };
         const int ready = ::poll(waits, 2, static_cast<int>(std::max<std::int64_t>(wait, 0)));

@@ -330,7 +330,7 @@ TEST(Subcommands, CheckTellsWhatWouldSurpriseTheRobot)
     const Folder folder;
     StepTable table = mixedTable();
     table.Steps[5].Time = 300'000'000; // 3,000,000,000 ticks do not fit
-    table.LastStep = 5;
+    table.Steps[3].Time = 300'000'000; // but after a jump a step lasts 20 ticks whatever its time
     const QString file = folder.save(QStringLiteral("taniec.seq"), table);
 
     const KinetarRun found = runKinetar({ "check", file, "--max-change", "100" });
