@@ -89,9 +89,11 @@ private:
 // `kinetar play` in a child process, its robot polling it as fast as it answers.
 class Player {
 public:
-    Player(RobotSimulator& robot, const QStringList& arguments)
+    Player(RobotSimulator& robot, const QStringList& arguments, const QString& standardError = {})
         : m_robot(robot)
     {
+        if (!standardError.isEmpty())
+            m_process.setStandardErrorFile(standardError);
         m_process.start(QStringLiteral(KINETAR_PROGRAM),
             QStringList { QStringLiteral("play") } + arguments + QStringList { "--port", robot.devicePath() });
         EXPECT_TRUE(m_process.waitForStarted());
@@ -185,6 +187,23 @@ TEST(PlayCommand, PlaysFromAStepInALoopUntilInterrupted)
     EXPECT_EQ(player.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player.process().exitCode(), 128 + SIGINT);
     EXPECT_TRUE(player.ask(200ms).isEmpty()) << "no frame after the stop";
+}
+
+// On a terminal, standard error shows the step, the tick and the time left
+// over itself; elsewhere it holds only messages (the tests above).
+TEST(PlayCommand, ShowsItsProgressOnATerminal)
+{
+    const PlayedSequence sequence(playedTable());
+    RobotSimulator robot;
+    RobotSimulator terminal; // a pseudo-terminal for standard error
+    Player player(robot, { sequence.file(), "--from", "3" }, terminal.devicePath());
+    ASSERT_TRUE(robot.waitForProgram(5s));
+    player.pollWhile([](const Frames&) { return false; });
+    ASSERT_TRUE(player.ended());
+    EXPECT_EQ(player.process().exitCode(), 0);
+    const QByteArray shown = terminal.receive(200ms);
+    EXPECT_TRUE(shown.contains("\rstep 4, tick 32/41, 0.5 s left")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("\rstep 4, tick 41/41, 0.0 s left")) << shown.toStdString();
 }
 
 // A robot that never asks: reported after 2 s, status 1. Meanwhile the

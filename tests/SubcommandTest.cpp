@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // `kinetar export|import|info|check|ports` in a child process, each against
 // the program's own function for the same thing on the same file.
+#include "RobotSimulator.h"
 #include "editor/SequenceExport.h"
 #include "editor/ServoGuard.h"
 #include "model/FirmwareHeader.h"
@@ -401,4 +402,28 @@ TEST(Subcommands, TwoHeadersLiveInOneCProgram)
     ASSERT_TRUE(built.finished && built.exitCode == 0) << built.output.toStdString();
     const ProgramResult ran = runProgram(folder.path(QStringLiteral("firmware")), {}, folder.path({}));
     EXPECT_EQ(ran.output, "2 7 3 9 3 3\n");
+}
+
+// COM1 and COM2 where their devices exist, a link with where it leads; then
+// whatever the system's device manager knows (nothing, in a container).
+TEST(Subcommands, PortsListTheComPortsThatExist)
+{
+    RobotSimulator robot;
+    const Folder folder;
+    const QString link = folder.path(QStringLiteral("robot"));
+    ASSERT_TRUE(QFile::link(robot.devicePath(), link));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KINETAR_COM1"), robot.devicePath());
+    environment.insert(QStringLiteral("KINETAR_COM2"), link);
+    const KinetarRun run = runKinetar({ QStringLiteral("ports") }, {}, environment);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.standardOutput.startsWith(
+        QStringLiteral("COM1: %1\nCOM2: %2 -> %1\n").arg(robot.devicePath(), link).toUtf8()))
+        << text(run.standardOutput);
+    EXPECT_FALSE(robot.programAttached()) << "a list opens nothing";
+
+    environment.insert(QStringLiteral("KINETAR_COM1"), folder.path(QStringLiteral("missing")));
+    environment.insert(QStringLiteral("KINETAR_COM2"), folder.path(QStringLiteral("missing")));
+    EXPECT_FALSE(runKinetar({ QStringLiteral("ports") }, {}, environment).standardOutput.contains("COM"));
 }

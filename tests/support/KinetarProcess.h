@@ -14,9 +14,11 @@ struct KinetarRun {
     QByteArray standardError;
 };
 
-inline KinetarRun runKinetar(const QStringList& arguments, const QString& directory = {}, int timeoutMs = 60'000)
+inline KinetarRun runKinetar(const QStringList& arguments, const QString& directory = {},
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(), int timeoutMs = 60'000)
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     if (!directory.isEmpty())
         process.setWorkingDirectory(directory);
     process.start(QStringLiteral(KINETAR_PROGRAM), arguments);
