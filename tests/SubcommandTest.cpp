@@ -229,8 +229,9 @@ TEST(Subcommands, RefuseWhatTheProgramRefusesAndLeaveTheOutputAlone)
     ASSERT_TRUE(fifo.created());
     const QString kept = folder.write(QStringLiteral("kept.csv"), "what was there\n");
 
-    for (const QString& file : { tooLong, partial, empty, folder.path(QStringLiteral("folder.seq")),
-             folder.path(QStringLiteral("fifo.seq")), folder.path(QStringLiteral("missing.seq")) }) {
+    for (const QString& file :
+        { tooLong, partial, empty, folder.path(QStringLiteral("folder.seq")), folder.path(QStringLiteral("fifo.seq")),
+            folder.path(QStringLiteral("missing.seq")), QStringLiteral("/dev/null") }) {
         const std::string reason = loadFailure(file);
         SCOPED_TRACE(QFileInfo(file).fileName().toStdString() + ": " + reason);
         ASSERT_FALSE(reason.empty());
@@ -269,11 +270,17 @@ TEST(Subcommands, ImportTakesAndRefusesAsTheImporter)
         { "NotANumber", "krok;A;B;C;D;E;F;G;H;czas\n0;0;5x;0;0;0;0;0;0;0\n" },
         { "StepsOutOfOrder", "0;0;0;0;0;0;0;0;0;0\n2;0;0;0;0;0;0;0;0;0\n" },
         { "Empty", "" },
+        { "TooBig", QByteArray(StepsCsv::MaxFileSize + 1, '0') },
+        { "Folder", {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Folder folder;
-        const QString csv = folder.write(QStringLiteral("taniec.csv"), c.csv);
+        const QString csv = folder.path(QStringLiteral("taniec.csv"));
+        if (std::string(c.name) == "Folder")
+            QDir(folder.path({})).mkdir(QStringLiteral("taniec.csv"));
+        else
+            folder.write(QStringLiteral("taniec.csv"), c.csv);
         const QString output = folder.path(QStringLiteral("taniec.seq"));
         std::string refusal;
         QByteArray expected;
