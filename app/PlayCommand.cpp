@@ -169,7 +169,20 @@ int play(const Request& request, const CommandStreams& streams)
         streams.tell(QStringLiteral("%1: nothing to play (LastStep is %2)").arg(request.file).arg(table->LastStep));
         return EXIT_FAILURE;
     }
-    std::vector<Trajectory::Failure> failures = run.failures();
+    const std::vector<Trajectory::Failure> failures = run.failures();
+    const bool showsProgress = ::isatty(fileno(streams.err)) == 1;
+    const auto tellFailuresOf = [&](std::int64_t tick) {
+        for (const Trajectory::Failure& failure : failures) {
+            if (failure.tick != tick)
+                continue;
+            if (showsProgress)
+                std::fputs("\r\x1b[K", streams.err); // over the progress, which comes again
+            streams.tell(QStringLiteral("tick %1, step %2: %3")
+                             .arg(tick)
+                             .arg(failure.step)
+                             .arg(QString::fromStdString(failure.text)));
+        }
+    };
 
     StopSignals stopSignals;
     SerialPortHandle port = SerialPortHandle::open(request.port);
@@ -187,9 +200,10 @@ int play(const Request& request, const CommandStreams& streams)
     else
         std::copy(std::begin(table->Steps[0].Servo), std::end(table->Steps[0].Servo), start.begin());
     EncodeFrame(frame, start, 0);
+    if (first == 1)
+        tellFailuresOf(0); // the set-up's, as "START" shows it
 
     const int tickMs = PlaybackEngine::TickMs * 100 / request.speed;
-    const bool showsProgress = ::isatty(fileno(streams.err)) == 1;
     const auto tickLength = std::chrono::milliseconds(tickMs);
     Clock::time_point nextTick = Clock::now() + tickLength;
     Clock::time_point lastRequest = Clock::now();
@@ -213,13 +227,7 @@ int play(const Request& request, const CommandStreams& streams)
                 tick = first - 1; // a loop starts again
             ++tick;
             EncodeFrame(frame, run.poseAt(tick), 0);
-            for (const Trajectory::Failure& failure : failures) {
-                if (failure.tick == tick)
-                    streams.tell(QStringLiteral("tick %1, step %2: %3")
-                                     .arg(tick)
-                                     .arg(failure.step)
-                                     .arg(QString::fromStdString(failure.text)));
-            }
+            tellFailuresOf(tick);
             if (showsProgress)
                 showProgress(streams, run.move(run.moveAt(tick)).step, tick, last, tickMs);
             ended = tick == last && !request.loop;
