@@ -38,6 +38,17 @@ StepTable playedTable()
     });
 }
 
+// The same, then a step after a move whose time 0 stops the playback with an
+// error on tick 61, and the move after it: 62 ticks.
+StepTable playedTableWithAFailure()
+{
+    StepTable table = playedTable();
+    table.Steps[5] = { { 50, 0, 0, 0, 0, 0, 0, 70 }, -1 };
+    table.Steps[6] = { { 60, 0, 0, 0, 0, 0, 0, 70 }, 0 };
+    table.LastStep = 6;
+    return table;
+}
+
 // The frames "START" and "start" give the robot: the starting pose until the
 // first tick, then each tick's, from the engine itself.
 Frames engineFrames(const StepTable& table)
@@ -190,20 +201,23 @@ TEST(PlayCommand, PlaysFromAStepInALoopUntilInterrupted)
 }
 
 // On a terminal, standard error shows the step, the tick and the time left
-// over itself; elsewhere it holds only messages (the tests above).
-TEST(PlayCommand, ShowsItsProgressOnATerminal)
+// over itself, and the failures the playback's error box would show;
+// elsewhere it holds only messages (the tests above and below).
+TEST(PlayCommand, ShowsItsProgressAndFailuresOnATerminal)
 {
-    const PlayedSequence sequence(playedTable());
+    const PlayedSequence sequence(playedTableWithAFailure());
     RobotSimulator robot;
     RobotSimulator terminal; // a pseudo-terminal for standard error
-    Player player(robot, { sequence.file(), "--from", "3" }, terminal.devicePath());
+    Player player(robot, { sequence.file(), "--from", "4" }, terminal.devicePath());
     ASSERT_TRUE(robot.waitForProgram(5s));
     player.pollWhile([](const Frames&) { return false; });
     ASSERT_TRUE(player.ended());
     EXPECT_EQ(player.process().exitCode(), 0);
     const QByteArray shown = terminal.receive(200ms);
-    EXPECT_TRUE(shown.contains("\rstep 4, tick 32/41, 0.5 s left")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("\rstep 4, tick 41/41, 0.0 s left")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("\rstep 5, tick 42/62, 1.0 s left")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("\r\x1b[Kkinetar play: tick 61, step 6: Floating point division by zero"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("\rstep 6, tick 62/62, 0.0 s left")) << shown.toStdString();
 }
 
 // A robot that never asks: reported after 2 s, status 1. Meanwhile the
