@@ -5,13 +5,12 @@
 #include "app/FileCommands.h"
 #include "app/PlayCommand.h"
 #include "editor/ServoGuard.h"
-#include "link/PortNames.h"
-#include "link/SerialPortList.h"
+#include "link/ListedPorts.h"
 #include "model/FirmwareHeader.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QSettings>
 
 #include <array>
 #include <cstdlib>
@@ -159,41 +158,30 @@ int runPlay(const Parsed& parsed, const CommandStreams& streams, QString& usageE
     return PlayCommand::play(request, streams);
 }
 
-// "FTDI FT232R USB UART, serial A6008isP": what the system knows of a port.
-QString describe(const SerialPortInfo& port)
-{
-    QStringList words;
-    if (!port.manufacturer.isEmpty())
-        words.append(port.manufacturer);
-    if (!port.product.isEmpty() && port.product != port.manufacturer)
-        words.append(port.product);
-    QString text = words.join(QLatin1Char(' '));
-    if (!port.serialNumber.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("serial ") + port.serialNumber;
-    return text;
-}
-
-// The ports the Robot menu lists: COM1 and COM2 where their devices exist,
-// then every serial port the system has.
+// The ports the Robot menu lists, with what the system knows of each.
 int runPorts(const Parsed&, const CommandStreams& streams, QString&)
 {
     QString text;
-    for (const int number : { 1, 2 }) {
-        const QString path = SerialDevicePath(number);
-        if (!QFileInfo::exists(path))
-            continue;
-        const QString device = QFileInfo(path).canonicalFilePath();
-        text += QStringLiteral("COM%1: %2\n")
-                    .arg(number)
-                    .arg(device.isEmpty() || device == path ? path : path + QStringLiteral(" -> ") + device);
-    }
-    for (const SerialPortInfo& port : AvailableSerialPorts()) {
-        QString line = port.device;
-        if (const QString known = describe(port); !known.isEmpty())
-            line += QStringLiteral(" - ") + known;
-        for (const QString& link : port.links)
-            line += QStringLiteral(" ") + link;
-        text += line + QLatin1Char('\n');
+    const QSettings remembered(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
+    for (const ListedPort& port : ListedPorts(remembered.value(ChosenPortSetting).toString())) {
+        switch (port.kind) {
+        case ListedPort::Kind::Com:
+            text += QStringLiteral("COM%1: %2")
+                        .arg(port.comNumber)
+                        .arg(port.device == port.path ? port.path : port.path + QStringLiteral(" -> ") + port.device);
+            break;
+        case ListedPort::Kind::System:
+            text += port.info.device;
+            if (const QString known = port.description(QStringLiteral("serial")); !known.isEmpty())
+                text += QStringLiteral(" - ") + known;
+            for (const QString& link : port.info.links)
+                text += QLatin1Char(' ') + link;
+            break;
+        case ListedPort::Kind::Chosen:
+            text += port.path + QStringLiteral(" (chosen before)");
+            break;
+        }
+        text += QLatin1Char('\n');
     }
     if (text.isEmpty())
         streams.tell(QStringLiteral("no serial ports"));

@@ -2,6 +2,7 @@
 #include "editor/RobotLink.h"
 
 #include "editor/ErrorSink.h"
+#include "link/ListedPorts.h"
 #include "link/PortLock.h"
 #include "link/PortNames.h"
 #include "link/SerialPortList.h"
@@ -34,7 +35,6 @@ QSettings settings()
     return QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
 }
 
-const QString ChosenPortKey = QStringLiteral("robot/port");
 const QString ChosenSerialKey = QStringLiteral("robot/serialNumber");
 
 QString whyClosed(const SerialPortHandle::Outcome& outcome)
@@ -141,7 +141,7 @@ RobotLink::RobotLink(const CommandFrame& frame)
     });
     connect(&m_watcher, &PortWatcher::lockReleased, this, &RobotLink::retryHeld);
     const QSettings remembered = settings();
-    m_chosenPath = remembered.value(ChosenPortKey).toString();
+    m_chosenPath = remembered.value(ChosenPortSetting).toString();
     m_chosenSerial = remembered.value(ChosenSerialKey).toString();
 }
 
@@ -236,7 +236,7 @@ void RobotLink::choosePort(const QString& devicePath)
             m_chosenSerial = port.serialNumber;
     }
     QSettings remembered = settings();
-    remembered.setValue(ChosenPortKey, m_chosenPath);
+    remembered.setValue(ChosenPortSetting, m_chosenPath);
     remembered.setValue(ChosenSerialKey, m_chosenSerial);
     setMode(Mode::Chosen);
     startDetection();

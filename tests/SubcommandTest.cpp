@@ -4,6 +4,7 @@
 #include "RobotSimulator.h"
 #include "editor/SequenceExport.h"
 #include "editor/ServoGuard.h"
+#include "link/ListedPorts.h"
 #include "model/FirmwareHeader.h"
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -411,14 +413,19 @@ TEST(Subcommands, TwoHeadersLiveInOneCProgram)
     EXPECT_EQ(ran.output, "2 7 3 9 3 3\n");
 }
 
-// COM1 and COM2 where their devices exist, a link with where it leads; then
-// whatever the system's device manager knows (nothing, in a container).
-TEST(Subcommands, PortsListTheComPortsThatExist)
+// What the Robot menu lists: COM1 and COM2 where their devices exist, a link
+// with where it leads; whatever the system's device manager knows (nothing,
+// in a container); the port chosen before; each device once.
+TEST(Subcommands, PortsListWhatTheRobotMenuLists)
 {
     RobotSimulator robot;
+    RobotSimulator other;
+    RobotSimulator chosen;
     const Folder folder;
     const QString link = folder.path(QStringLiteral("robot"));
-    ASSERT_TRUE(QFile::link(robot.devicePath(), link));
+    ASSERT_TRUE(QFile::link(other.devicePath(), link));
+    const auto forget = qScopeGuard([] { QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).clear(); });
+    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).setValue(ChosenPortSetting, chosen.devicePath());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KINETAR_COM1"), robot.devicePath());
     environment.insert(QStringLiteral("KINETAR_COM2"), link);
@@ -426,11 +433,24 @@ TEST(Subcommands, PortsListTheComPortsThatExist)
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.standardOutput.startsWith(
-        QStringLiteral("COM1: %1\nCOM2: %2 -> %1\n").arg(robot.devicePath(), link).toUtf8()))
+        QStringLiteral("COM1: %1\nCOM2: %2 -> %3\n").arg(robot.devicePath(), link, other.devicePath()).toUtf8()))
         << text(run.standardOutput);
-    EXPECT_FALSE(robot.programAttached()) << "a list opens nothing";
+    EXPECT_TRUE(run.standardOutput.endsWith((chosen.devicePath() + QStringLiteral(" (chosen before)\n")).toUtf8()))
+        << text(run.standardOutput);
+    EXPECT_FALSE(robot.programAttached() || other.programAttached() || chosen.programAttached())
+        << "a list opens nothing";
+
+    // COM2 leading to COM1's device, the chosen port the same: one line.
+    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).setValue(ChosenPortSetting, link);
+    environment.insert(QStringLiteral("KINETAR_COM2"), other.devicePath());
+    environment.insert(QStringLiteral("KINETAR_COM1"), link);
+    const QByteArray once = runKinetar({ QStringLiteral("ports") }, {}, environment).standardOutput;
+    EXPECT_TRUE(once.startsWith(QStringLiteral("COM1: %1 -> %2\n").arg(link, other.devicePath()).toUtf8()))
+        << text(once);
+    EXPECT_FALSE(once.contains("COM2") || once.contains("chosen")) << text(once);
 
     environment.insert(QStringLiteral("KINETAR_COM1"), folder.path(QStringLiteral("missing")));
     environment.insert(QStringLiteral("KINETAR_COM2"), folder.path(QStringLiteral("missing")));
+    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).clear();
     EXPECT_FALSE(runKinetar({ QStringLiteral("ports") }, {}, environment).standardOutput.contains("COM"));
 }

@@ -2,13 +2,11 @@
 #include "ui/RobotMenu.h"
 
 #include "editor/RobotLink.h"
-#include "link/PortNames.h"
-#include "link/SerialPortList.h"
+#include "link/ListedPorts.h"
 #include "ui/ErrorBoundary.h"
 
 #include <QAction>
 #include <QFileInfo>
-#include <QSet>
 
 namespace {
 
@@ -16,20 +14,6 @@ QString realName(const QString& path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? path : canonical;
-}
-
-// "FTDI FT232R USB UART, nr A6008isP": what the system knows of the device.
-QString describe(const SerialPortInfo& port)
-{
-    QStringList words;
-    if (!port.manufacturer.isEmpty())
-        words.append(port.manufacturer);
-    if (!port.product.isEmpty() && port.product != port.manufacturer)
-        words.append(port.product);
-    QString text = words.join(QLatin1Char(' '));
-    if (!port.serialNumber.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("nr ") + port.serialNumber;
-    return text;
 }
 
 // Menu captions take "&" for a mnemonic.
@@ -66,40 +50,29 @@ void RobotMenu::refresh()
     m_ports.clear();
     Rozcz1->setEnabled(m_robot.state() != RobotLink::State::NoPort);
 
-    QSet<QString> listed;
-    const auto add = [&](const QString& path, const QString& text, const QString& details) {
-        const QString device = realName(path);
-        if (listed.contains(device))
-            return;
-        listed.insert(device);
-        addPort(path, text, details);
-    };
-    // The two ports detection looks at, where a device is there now.
-    for (int number = 1; number <= 2; ++number) {
-        const QString path = SerialDevicePath(number);
-        if (QFileInfo::exists(path)) {
-            const QString device = realName(path);
-            add(path,
+    for (const ListedPort& port : ListedPorts(m_robot.chosenPort())) {
+        switch (port.kind) {
+        case ListedPort::Kind::Com:
+            addPort(port.path,
                 QStringLiteral("COM%1: %2")
-                    .arg(number)
-                    .arg(device == path ? path : path + QStringLiteral(" → ") + device),
+                    .arg(port.comNumber)
+                    .arg(port.device == port.path ? port.path : port.path + QStringLiteral(" → ") + port.device),
                 QString());
+            break;
+        case ListedPort::Kind::System: {
+            QString text = port.info.device;
+            if (const QString known = port.description(QStringLiteral("nr")); !known.isEmpty())
+                text += QStringLiteral(" — ") + known;
+            if (port.path != port.info.device)
+                text += QStringLiteral(" (") + QFileInfo(port.path).fileName() + QLatin1Char(')');
+            addPort(port.path, text, port.info.links.join(QLatin1Char('\n')));
+            break;
+        }
+        case ListedPort::Kind::Chosen:
+            addPort(port.path, port.path, QString());
+            break;
         }
     }
-    for (const SerialPortInfo& port : AvailableSerialPorts()) {
-        QString text = port.device;
-        if (const QString known = describe(port); !known.isEmpty())
-            text += QStringLiteral(" — ") + known;
-        // A name in /dev/serial/by-id stays the same whichever socket the
-        // adapter is plugged into: that is the one remembered.
-        const QString byId = port.links.isEmpty() ? QString() : port.links.first();
-        if (!byId.isEmpty())
-            text += QStringLiteral(" (") + QFileInfo(byId).fileName() + QLatin1Char(')');
-        add(byId.isEmpty() ? port.device : byId, text, port.links.join(QLatin1Char('\n')));
-    }
-    // The port chosen before, when it is not among them.
-    if (const QString chosen = m_robot.chosenPort(); !chosen.isEmpty() && QFileInfo::exists(chosen))
-        add(chosen, chosen, QString());
     if (m_ports.isEmpty()) {
         QAction* none = new QAction(QStringLiteral("(brak portów szeregowych)"), this);
         none->setEnabled(false);
