@@ -18,4 +18,7 @@ struct CommandStreams {
     void print(const QString& text) const;
     // "kinetar export: <text>" and a line end, on standard error.
     void tell(const QString& text) const;
+    // `status` once what was written to standard output is out; a failure
+    // there (a full disk, a closed pipe) is told, and the status is 1.
+    int finish(int status) const;
 };

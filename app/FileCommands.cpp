@@ -93,7 +93,7 @@ int exportSequence(const ExportRequest& request, const CommandStreams& streams)
         streams.tell(QString::fromStdString(failure.what()));
         return EXIT_FAILURE;
     }
-    return std::fflush(streams.out) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    return streams.finish(EXIT_SUCCESS);
 }
 
 int importSteps(const QString& file, const QString& output, const CommandStreams& streams)
@@ -111,7 +111,7 @@ int importSteps(const QString& file, const QString& output, const CommandStreams
         streams.tell(QString::fromStdString(failure.what()));
         return EXIT_FAILURE;
     }
-    return std::fflush(streams.out) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    return streams.finish(EXIT_SUCCESS);
 }
 
 int info(const QString& file, const CommandStreams& streams)
@@ -136,7 +136,7 @@ int info(const QString& file, const CommandStreams& streams)
                     .arg(QString::fromStdString(failure.text));
     }
     streams.print(text);
-    return std::fflush(streams.out) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    return streams.finish(EXIT_SUCCESS);
 }
 
 int check(const QString& file, std::optional<int> maxChange, const CommandStreams& streams)
@@ -253,8 +253,7 @@ int check(const QString& file, std::optional<int> maxChange, const CommandStream
     for (const Finding& finding : findings)
         text += finding.text + QLatin1Char('\n');
     streams.print(text);
-    std::fflush(streams.out);
-    return findings.empty() ? EXIT_SUCCESS : EXIT_FAILURE;
+    return streams.finish(findings.empty() ? EXIT_SUCCESS : EXIT_FAILURE);
 }
 
 } // namespace FileCommands

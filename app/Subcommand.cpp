@@ -186,7 +186,7 @@ int runPorts(const Parsed&, const CommandStreams& streams, QString&)
     if (text.isEmpty())
         streams.tell(QStringLiteral("no serial ports"));
     streams.print(text);
-    return std::fflush(streams.out) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    return streams.finish(EXIT_SUCCESS);
 }
 
 const std::array<Definition, 6>& definitions()

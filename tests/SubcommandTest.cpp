@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -304,6 +306,28 @@ TEST(Subcommands, ImportTakesAndRefusesAsTheImporter)
             EXPECT_EQ(text(run.standardError), "kinetar import: " + refusal + "\n");
             EXPECT_FALSE(QFileInfo::exists(output));
         }
+    }
+}
+
+// A standard output that takes nothing (a full disk) fails each command
+// that writes there, and says so, however the bytes go out.
+TEST(Subcommands, AFullStandardOutputIsToldAndFails)
+{
+    const Folder folder;
+    const QString file = folder.save(QStringLiteral("taniec.seq"), mixedTable());
+    const QString csv = folder.write(QStringLiteral("taniec.csv"), StepsCsv::encode(mixedTable(), 6));
+    for (const QStringList& arguments :
+        { QStringList { "export", "--format", "steps", file }, QStringList { "export", "--format", "header", file },
+            QStringList { "info", file }, QStringList { "import", csv, "-o", "-" } }) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(KINETAR_PROGRAM), arguments);
+        ASSERT_TRUE(process.waitForFinished(60'000));
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_EQ(process.readAllStandardError().toStdString(),
+            "kinetar " + arguments.front().toStdString() + ": cannot write to standard output: " + std::strerror(ENOSPC)
+                + "\n");
     }
 }
 
