@@ -86,8 +86,9 @@ private:
     int m_fd = -1;
 };
 
-// Writes the whole frame, waiting for room where the line has none.
-bool writeFrame(int fd, const QByteArray& frame)
+// Writes the whole frame, waiting for room where the line has none (a robot
+// that sent XOFF) but never past a stop signal.
+bool writeFrame(int fd, const QByteArray& frame, int stopFd)
 {
     qsizetype sent = 0;
     while (sent < frame.size()) {
@@ -99,8 +100,8 @@ bool writeFrame(int fd, const QByteArray& frame)
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0 && errno == EAGAIN) {
-            pollfd room { fd, POLLOUT, 0 };
-            if (::poll(&room, 1, 1000) <= 0)
+            pollfd waits[2] = { { fd, POLLOUT, 0 }, { stopFd, POLLIN, 0 } };
+            if (::poll(waits, 2, 1000) <= 0 || (waits[1].revents & POLLIN) != 0)
                 return false;
             continue;
         }
@@ -245,19 +246,24 @@ int play(const Request& request, const CommandStreams& streams)
             status = EXIT_FAILURE;
             break;
         }
-        if (waits[1].revents & POLLIN) {
-            if (const int signal = stopSignals.taken(); signal != 0) {
-                // At once: no more frames, and the robot keeps the pose it has.
-                if (showsProgress)
-                    std::fputc('\n', streams.err);
-                status = 128 + signal;
-                break;
-            }
-        }
+        const auto stopped = [&] {
+            const int signal = stopSignals.taken();
+            if (signal == 0)
+                return false;
+            // At once: no more frames, and the robot keeps the pose it has.
+            if (showsProgress)
+                std::fputc('\n', streams.err);
+            status = 128 + signal;
+            return true;
+        };
+        if ((waits[1].revents & POLLIN) && stopped())
+            break;
         if (waits[0].revents & (POLLIN | POLLERR | POLLHUP)) {
             // The robot polls; each batch of request bytes gets one frame.
             if (!drainRequests(port.fd()) || (waits[0].revents & (POLLERR | POLLHUP)) != 0
-                || !writeFrame(port.fd(), frame.OutFrame)) {
+                || !writeFrame(port.fd(), frame.OutFrame, stopSignals.fd())) {
+                if (stopped())
+                    break;
                 if (showsProgress)
                     std::fputc('\n', streams.err);
                 streams.tell(QStringLiteral("%1: the robot's line has gone").arg(request.port));

@@ -261,3 +261,21 @@ TEST(PlayCommand, RefusesAHeldPort)
         "kinetar play: " + robot.devicePath().toStdString() + ": held by another program (PID "
             + std::to_string(::getpid()) + ")\n");
 }
+
+// A robot that holds the line (XOFF) leaves the reply waiting for room;
+// Ctrl+C still stops it there at once, as it does anywhere else.
+TEST(PlayCommand, StopsOnCtrlCWhileTheRobotHoldsTheLine)
+{
+    const PlayedSequence sequence(playedTable());
+    RobotSimulator robot;
+    Player player(robot, { sequence.file(), "--loop" });
+    ASSERT_TRUE(robot.waitForProgram(5s));
+    ASSERT_EQ(player.ask().size(), FrameLength);
+    robot.send("\x13"); // XOFF: our output stops until XON
+    EXPECT_TRUE(player.ask(300ms).isEmpty()) << "the reply waits for room";
+
+    ::kill(static_cast<pid_t>(player.process().processId()), SIGINT);
+    ASSERT_TRUE(player.process().waitForFinished(5000));
+    EXPECT_EQ(player.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player.process().exitCode(), 128 + SIGINT) << player.process().readAllStandardError().toStdString();
+}
