@@ -31,7 +31,6 @@ struct Parsed {
 struct Definition {
     const char* name;
     const char* usage; // after "kinetar <name> "
-    const char* summary;
     const char* description;
     bool takesFile;
     // Adds the options to the parser.
@@ -193,7 +192,6 @@ const std::array<Definition, 6>& definitions()
 {
     static const std::array<Definition, 6> all { {
         { "export", "--format steps|trajectory|header FILE.seq [-o OUT] [--name IDENT]",
-            "write a sequence as a steps table, its run or a C header",
             "Writes the sequence as \"Eksportuj...\" does: the steps table (CSV), the run the\n"
             "robot gets, tick by tick (CSV), or a C header for the robot's firmware. The\n"
             "header's names come from the file's name (taniec.seq: TANIEC_SEQ_H,\n"
@@ -209,7 +207,7 @@ const std::array<Definition, 6>& definitions()
                     "The name the header's identifiers are made from, a C identifier.", "IDENT"));
             },
             runExport },
-        { "import", "FILE.csv -o OUT.seq", "turn a steps table into a sequence file",
+        { "import", "FILE.csv -o OUT.seq",
             "Reads a steps table (CSV) as \"Importuj...\" does and writes it as a sequence\n"
             "file. A table the importer refuses writes nothing.",
             true,
@@ -218,7 +216,7 @@ const std::array<Definition, 6>& definitions()
                     "The sequence file to write; - for standard output.", "OUT.seq"));
             },
             runImport },
-        { "info", "FILE.seq", "tell the steps, the run's length and its errors",
+        { "info", "FILE.seq",
             "Tells the number of steps, LastStep, the ticks and the length of the run that\n"
             "\"START\" plays (as the sequence view counts them) and the moves that fail\n"
             "with an error, with their tick and step.",
@@ -226,7 +224,7 @@ const std::array<Definition, 6>& definitions()
             [](const Parsed& parsed, const CommandStreams& streams, QString&) {
                 return FileCommands::info(parsed.file, streams);
             } },
-        { "check", "FILE.seq [--max-change N]", "tell what would surprise the robot",
+        { "check", "FILE.seq [--max-change N]",
             "Tells, one line each, what would surprise the robot: step times that stop the\n"
             "playback with an error, positions beyond 0-511, values that wrap, and moves\n"
             "whose change per tick exceeds the servo guard's largest change (from the\n"
@@ -238,7 +236,6 @@ const std::array<Definition, 6>& definitions()
             },
             runCheck },
         { "play", "FILE.seq --port DEVICE [--from STEP] [--loop] [--speed 100|50|25|10]",
-            "play a sequence to the robot",
             "Plays the sequence to the robot on DEVICE as \"START\" and \"start\" do, from\n"
             "the move after STEP as the rehearsal does, answering each of the robot's\n"
             "requests at once. Progress goes to standard error when it is a terminal.\n"
@@ -252,10 +249,10 @@ const std::array<Definition, 6>& definitions()
                 parser.addOption(QCommandLineOption(
                     { QStringLiteral("loop") }, QStringLiteral("Play again and again, until stopped.")));
                 parser.addOption(valueOption({ QStringLiteral("speed") },
-                    "Per cent of life: each tick is held 50 ms x 100 / speed.", "100|50|25|10"));
+                    "The speed in per cent: each tick is held 50 ms x 100 / speed.", "100|50|25|10"));
             },
             runPlay },
-        { "ports", "", "list the serial ports the Robot menu lists",
+        { "ports", "",
             "Lists the serial ports the Robot menu would list, one a line, with what the\n"
             "system knows of each.",
             false, [](QCommandLineParser&) {}, runPorts },
@@ -297,15 +294,6 @@ int refuse(const Definition& definition, const QString& reason, const CommandStr
 bool isSubcommand(const QString& firstArgument)
 {
     return find(firstArgument) != nullptr;
-}
-
-QString summary()
-{
-    QString text = QStringLiteral("Commands (each answers --help):\n");
-    for (const Definition& definition : definitions())
-        text += QStringLiteral("  %1  %2\n")
-                    .arg(QString::fromLatin1(definition.name).leftJustified(8), QString::fromUtf8(definition.summary));
-    return text;
 }
 
 int run(const QStringList& arguments, std::FILE* out, std::FILE* err)

@@ -17,9 +17,6 @@ inline constexpr int UsageError = 2;
 // Whether the command line's first argument names a subcommand.
 bool isSubcommand(const QString& firstArgument);
 
-// The names and one line on each, for the program's own --help.
-QString summary();
-
 // Runs the subcommand that arguments[1] names (arguments as in argv, the
 // program's own name first) and returns the exit status: 0 done, Failed
 // when it could not be done (a file refused, a check that found something,
