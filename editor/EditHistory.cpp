@@ -118,6 +118,11 @@ StepSelection EditHistory::pasteSteps(int row, const QByteArray& text)
     return runList(QStringLiteral("Wklej"), [&] { return m_editor.pasteSteps(row, text); });
 }
 
+StepSelection EditHistory::pasteStepsAfter(int row, const QByteArray& text)
+{
+    return runList(QStringLiteral("Wklej za"), [&] { return m_editor.pasteSteps(row + 1, text); });
+}
+
 StepSelection EditHistory::setStepValues(const std::vector<int>& rows, int field, int value, int focus)
 {
     return runList(QStringLiteral("Zmień wartość"), [&] { return m_editor.setStepValues(rows, field, value, focus); });

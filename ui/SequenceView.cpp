@@ -124,7 +124,13 @@ void SequenceView::createActions()
     wklej = make(QStringLiteral("Wklej"), { QKeySequence(Qt::CTRL | Qt::Key_V) },
         QStringLiteral("Kroki ze schowka przed zaznaczonym"), list([this, &h] {
             const int row = focusedRow() < 0 ? m_editor.sequence().rowCount() : focusedRow();
-            return h.pasteSteps(row, QGuiApplication::clipboard()->text().toUtf8());
+            return h.pasteSteps(row, clipboardSteps());
+        }));
+    // After the last step too, where "Wklej" cannot reach.
+    wklejZa = make(QStringLiteral("Wklej za"), { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) },
+        QStringLiteral("Kroki ze schowka za zaznaczonym"), list([this, &h] {
+            const int row = focusedRow() < 0 ? m_editor.sequence().rowCount() - 1 : focusedRow();
+            return h.pasteStepsAfter(row, clipboardSteps());
         }));
 }
 
@@ -210,7 +216,7 @@ void SequenceView::build()
     stepList->setItemDelegate(
         new StepValueDelegate([this](const QModelIndex& index, int value) { commitValue(index, value); }, stepList));
     stepList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    stepList->addActions({ wstawKrok, zapiszSuwaki, powiel, usun, wGore, wDol, kopiuj, wytnij, wklej });
+    stepList->addActions({ wstawKrok, zapiszSuwaki, powiel, usun, wGore, wDol, kopiuj, wytnij, wklej, wklejZa });
     stepList->verticalHeader()->hide();
     // Fixed widths: sizing to contents would read all 1024 rows.
     stepList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -265,7 +271,7 @@ void SequenceView::buildMenus()
     edycjaMenu->addSeparator();
     edycjaMenu->addActions({ wGore, wDol });
     edycjaMenu->addSeparator();
-    edycjaMenu->addActions({ kopiuj, wytnij, wklej });
+    edycjaMenu->addActions({ kopiuj, wytnij, wklej, wklejZa });
 }
 
 // The trajectory hears of each change first, so the list reads the run as
@@ -453,6 +459,11 @@ void SequenceView::copyToClipboard()
     const std::vector<int> rows = selectedRows();
     if (!rows.empty())
         QGuiApplication::clipboard()->setText(QString::fromLatin1(m_editor.copySteps(rows)));
+}
+
+QByteArray SequenceView::clipboardSteps() const
+{
+    return QGuiApplication::clipboard()->text().toUtf8();
 }
 
 // Where a rehearsal starts: the focused row, or the editor's step.

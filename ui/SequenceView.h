@@ -73,7 +73,8 @@ public:
     QAction* wDol; // "W dół", Alt+Down
     QAction* kopiuj; // "Kopiuj", Ctrl+C
     QAction* wytnij; // "Wytnij", Ctrl+X
-    QAction* wklej; // "Wklej", Ctrl+V
+    QAction* wklej; // "Wklej", Ctrl+V: before the focused step
+    QAction* wklejZa; // "Wklej za", Ctrl+Shift+V: after it
 
     bool isBuilt() const { return m_trajectory != nullptr; }
     Trajectory* trajectory() const { return m_trajectory.get(); }
@@ -108,6 +109,7 @@ private:
     void runListCommand(const std::function<StepSelection()>& command);
     void commitValue(const QModelIndex& index, int value);
     void copyToClipboard();
+    QByteArray clipboardSteps() const;
 
     SequenceEditor& m_editor;
     EditHistory& m_history;
