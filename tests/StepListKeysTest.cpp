@@ -8,6 +8,7 @@
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
 #include "ui/AutoLabel.h"
+#include "ui/ClipboardReader.h"
 #include "ui/Slider.h"
 #include "ui/StepListModel.h"
 
@@ -206,6 +207,24 @@ TEST_F(StepListKeysTest, CommandKeysEditTheSequenceAndUndoRedoWorkHere)
     press(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "krok;A;B;C;D;E;F;G;H;czas\r\n1;222;0;0;0;0;0;0;0;3\r\n");
     EXPECT_EQ(main.cofnij1->text(), "&Cofnij: Wklej za");
+}
+
+// A paste larger than a full table's text is refused with the reason in the
+// status bar, before it is read as steps: nothing changes, no undo step.
+TEST_F(StepListKeysTest, APasteLargerThanAFullTableIsRefused)
+{
+    loadRows(3);
+    openSequenceView();
+    const QString undo = main.cofnij1->text();
+    QGuiApplication::clipboard()->setText(QString(SequenceView::PasteLimit + 1, u'1'));
+    for (const Qt::KeyboardModifiers modifiers :
+        { Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier }) {
+        editor.setStatusText({});
+        press(Qt::Key_V, modifiers);
+        EXPECT_EQ(editor.text(EditorText::Status), ClipboardReader::TooLargeText.arg(70));
+        EXPECT_EQ(rowsA(), "0 10 20");
+        EXPECT_EQ(main.cofnij1->text(), undo);
+    }
 }
 
 // The same commands in the view's "Edycja", its context menu and its toolbar.

@@ -6,6 +6,7 @@
 #include "editor/Rehearsal.h"
 #include "editor/SequenceEditor.h"
 #include "playback/Trajectory.h"
+#include "ui/ClipboardReader.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/RehearsalControls.h"
 #include "ui/SequenceChart.h"
@@ -121,17 +122,12 @@ void SequenceView::createActions()
             QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
             return selection;
         }));
+    m_clipboard = new ClipboardReader(PasteLimit, this);
     wklej = make(QStringLiteral("Wklej"), { QKeySequence(Qt::CTRL | Qt::Key_V) },
-        QStringLiteral("Kroki ze schowka przed zaznaczonym"), list([this, &h] {
-            const int row = focusedRow() < 0 ? m_editor.sequence().rowCount() : focusedRow();
-            return h.pasteSteps(row, clipboardSteps());
-        }));
+        QStringLiteral("Kroki ze schowka przed zaznaczonym"), [this] { paste(false); });
     // After the last step too, where "Wklej" cannot reach.
     wklejZa = make(QStringLiteral("Wklej za"), { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) },
-        QStringLiteral("Kroki ze schowka za zaznaczonym"), list([this, &h] {
-            const int row = focusedRow() < 0 ? m_editor.sequence().rowCount() - 1 : focusedRow();
-            return h.pasteStepsAfter(row, clipboardSteps());
-        }));
+        QStringLiteral("Kroki ze schowka za zaznaczonym"), [this] { paste(true); });
 }
 
 void SequenceView::shareActions(QAction* undo, QAction* redo, const QList<QAction*>& others)
@@ -461,9 +457,26 @@ void SequenceView::copyToClipboard()
         QGuiApplication::clipboard()->setText(QString::fromLatin1(m_editor.copySteps(rows)));
 }
 
-QByteArray SequenceView::clipboardSteps() const
+// "Wklej" and "Wklej za": the steps go in where the focus is once the text
+// has come (another program's may take a moment).
+void SequenceView::paste(bool after)
 {
-    return QGuiApplication::clipboard()->text().toUtf8();
+    if (stepList->isEditing())
+        return; // the spin box has the keys
+    m_clipboard->read([this, after](const ClipboardReader::Result& got) {
+        ErrorBoundary::guard([&] {
+            if (!got.text) {
+                m_editor.setStatusText(got.refusal);
+                return;
+            }
+            runListCommand([&] {
+                const int rows = m_editor.sequence().rowCount();
+                if (after)
+                    return m_history.pasteStepsAfter(focusedRow() < 0 ? rows - 1 : focusedRow(), *got.text);
+                return m_history.pasteSteps(focusedRow() < 0 ? rows : focusedRow(), *got.text);
+            });
+        });
+    });
 }
 
 // Where a rehearsal starts: the focused row, or the editor's step.
