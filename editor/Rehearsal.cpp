@@ -209,6 +209,13 @@ std::int64_t Rehearsal::keyTickOf(int index)
     const TStep& step = m_editor.table().Steps[static_cast<std::size_t>(move.step)];
     ServoPositions pose {};
     std::copy(std::begin(step.Servo), std::end(step.Servo), pose.begin());
+    if (move.ticks > Trajectory::StrideAfterTicks) {
+        // A long move has increments of its own: it reaches its pose on its
+        // last tick, or holds it from its first when it moves nothing. (A
+        // file's step times can make a move of millions of ticks: none is
+        // played through here.)
+        return m_run.poseAt(move.start + 1) == pose ? move.start + 1 : last;
+    }
     std::int64_t key = last;
     m_run.forEachPose(move.start + 1, last, [&](std::int64_t tick, const ServoPositions& sent) {
         if (sent == pose && tick < key)

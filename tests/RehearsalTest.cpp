@@ -303,6 +303,19 @@ TEST_F(RehearsalTest, StepsByStepLandWhereEachStepsPoseIsReached)
     EXPECT_FALSE(frame.heldBy.has_value());
 }
 
+// A file's step time can make a move of two thousand million ticks: a step
+// on lands on its last tick without playing through it.
+TEST_F(RehearsalTest, AStepOnOverAMoveOfAFilesHugeTimeLandsOnItsLastTick)
+{
+    loadTable(
+        editor, sequenceOf({ { { 100, 0, 0, 0, 0, 0, 0, 0 }, 0 }, { { 300, 0, 0, 0, 0, 0, 0, 0 }, 100'000'000 } }));
+    Trajectory& run = rehearsal.run();
+    ASSERT_EQ(run.moveCount(), 1);
+    rehearsal.stepMoves(1);
+    EXPECT_EQ(rehearsal.playhead(), run.tickCount());
+    EXPECT_EQ(run.poseAt(*rehearsal.playhead())[0], 300);
+}
+
 // The playback window's playback and a rehearsal never run at once; the
 // sliders do not write while a rehearsal holds the frame.
 TEST_F(RehearsalTest, NeverRunsBesideThePlaybackWindowsPlayback)
