@@ -21,10 +21,10 @@ package_build="$here/build-package"
 jobs="$(nproc)"
 
 # The Debian packages each command needs.
-# libudev-dev: the serial ports the system has (pkg-config finds it);
-# qt6-translations-l10n: Qt's own texts in Polish.
-run_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-dev fonts-dejavu-core fonts-liberation2
-  qt6-translations-l10n)
+# libudev-dev: the serial ports the system has (pkg-config finds it); libxcb1-dev: another
+# program's clipboard text, its size asked for first; qt6-translations-l10n: Qt's own texts in Polish.
+run_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-dev libxcb1-dev fonts-dejavu-core
+  fonts-liberation2 qt6-translations-l10n)
 # dpkg-dev for the package's dependencies (dpkg-shlibdeps), file for CPack to find the binaries.
 package_packages=("${run_packages[@]}" dpkg-dev file)
 # The checkers of the desktop files, MIME type and manual pages; tests and benchmarks (Qt

@@ -6,7 +6,8 @@
 // - an edit of the last and of the first step through the editor, with the
 //   window open: the run brought up to date, the curves rebuilt and the chart
 //   drawn, beside plain PlaybackTick calls for the ticks the update ran and a
-//   bare chart view drawn at the same size;
+//   bare chart view drawn at the same size; a Delete in the middle and its
+//   Ctrl+Z the same way;
 // - one full redraw of a 1200 x 600 chart into an image beside a bare
 //   QChartView with eight empty series, and what eight QLineSeries make of
 //   the same points; a moved playhead;
@@ -15,6 +16,7 @@
 // Run offscreen:
 //   QT_QPA_PLATFORM=offscreen bench_sequence_view [--save picture.png]
 #include "BenchMeasures.h"
+#include "editor/EditHistory.h"
 #include "editor/ProgramCore.h"
 #include "model/SequenceFile.h"
 #include "playback/Trajectory.h"
@@ -298,6 +300,40 @@ int main(int argc, char* argv[])
             "chart drawn: %.2f ms\n",
             name, edited, withoutView, static_cast<long long>(rerun), reference, bareDraw);
     }
+
+    // "Usuń" (Delete) on a step of the middle and Ctrl+Z after it, through
+    // the history as the list gives them, until the window has followed
+    // and the chart is drawn.
+    core.editor.LoadFile(file);
+    QApplication::processEvents();
+    EditHistory& history = core.history;
+    const auto followed = [&] {
+        QApplication::processEvents();
+        drawInto(*view.chart);
+    };
+    const double removed = median(
+        11,
+        [&] {
+            history.removeSteps({ 500 });
+            followed();
+        },
+        [&] {
+            history.undo();
+            followed();
+        });
+    const double undone = median(
+        11,
+        [&] {
+            history.undo();
+            followed();
+        },
+        [&] {
+            history.removeSteps({ 500 });
+            followed();
+        });
+    std::printf("Delete at step 500         %8.2f ms   | bare chart drawn: %.2f ms\n", removed,
+        median(11, [&] { drawInto(bare.view); }));
+    std::printf("Ctrl+Z of it               %8.2f ms\n", undone);
 
     // A running playback moves the playhead every 50 ms: only its strip is drawn.
     std::int64_t playhead = 0;

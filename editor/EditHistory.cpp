@@ -11,21 +11,11 @@
 
 namespace {
 
-// A file name goes into a menu item's caption: characters that cannot be
-// shown (a line break would cut the caption short) become replacement marks.
-QString printable(const QString& text)
-{
-    QList<uint> points = text.toUcs4();
-    for (uint& point : points) {
-        if (!isShowable(static_cast<char32_t>(point)))
-            point = QChar::ReplacementCharacter;
-    }
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
-}
-
 QString fileCommand(const QString& verb, const QString& fileName)
 {
-    return verb + printable(SequenceFile::displayName(fileName));
+    // A file name goes into a menu item's caption: characters that cannot be
+    // shown (a line break would cut the caption short) become replacement marks.
+    return verb + showableText(SequenceFile::displayName(fileName));
 }
 
 } // namespace
@@ -126,6 +116,11 @@ StepSelection EditHistory::cutSteps(const std::vector<int>& rows)
 StepSelection EditHistory::pasteSteps(int row, const QByteArray& text)
 {
     return runList(QStringLiteral("Wklej"), [&] { return m_editor.pasteSteps(row, text); });
+}
+
+StepSelection EditHistory::pasteStepsAfter(int row, const QByteArray& text)
+{
+    return runList(QStringLiteral("Wklej za"), [&] { return m_editor.pasteSteps(row + 1, text); });
 }
 
 StepSelection EditHistory::setStepValues(const std::vector<int>& rows, int field, int value, int focus)

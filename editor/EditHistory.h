@@ -45,7 +45,8 @@ public:
     StepSelection removeSteps(const std::vector<int>& rows); // "Usuń"
     StepSelection moveSteps(const std::vector<int>& rows, int by, int focus); // "W górę", "W dół"
     StepSelection cutSteps(const std::vector<int>& rows); // "Wytnij": the copy is the caller's
-    StepSelection pasteSteps(int row, const QByteArray& text); // "Wklej"
+    StepSelection pasteSteps(int row, const QByteArray& text); // "Wklej": before `row`
+    StepSelection pasteStepsAfter(int row, const QByteArray& text); // "Wklej za": after `row`
     StepSelection setStepValues(const std::vector<int>& rows, int field, int value, int focus); // a cell edited
 
     void undo();

@@ -7,6 +7,7 @@
 #include "editor/StepSequence.h"
 
 #include <algorithm>
+#include <iterator>
 
 Rehearsal::Rehearsal(SequenceEditor& editor, CommandFrame& frame, const PlaybackControl& playback, QObject* parent)
     : QObject(parent)
@@ -177,14 +178,50 @@ void Rehearsal::stepMoves(int delta)
     if (isRunning())
         return;
     const int moves = m_run.moveCount();
-    if (moves == 0)
+    if (moves == 0 || delta == 0)
         return;
-    int index = m_playhead ? m_run.moveAt(*m_playhead) : -1;
-    // Backwards from the middle of a move goes to its own beginning first.
-    if (delta < 0 && m_playhead && *m_playhead > m_run.move(index).start + 1)
-        ++index;
+    // Each move has one tick that shows its step's pose (its key tick): a
+    // step on lands on the next key tick after the playhead, a step back on
+    // the one before it, so one key press shows one step's pose.
+    int index = -1; // before the first move, when nothing was sent yet
+    if (m_playhead) {
+        index = m_run.moveAt(*m_playhead);
+        const std::int64_t key = keyTickOf(index);
+        if (delta > 0 && *m_playhead < key)
+            --index; // the move's own key tick is the first one on
+        else if (delta < 0 && *m_playhead > key)
+            ++index; // past the move's key tick: that is the first one back
+    }
     index = std::clamp(index + delta, 0, moves - 1);
-    goToTick(std::max<std::int64_t>(m_run.move(index).start + 1, 1));
+    goToTick(keyTickOf(index));
+}
+
+// The first tick of a move that sends the pose of the step it moves into:
+// the last tick of a move, the first of a jump (whose last tick already
+// sends the next step's pose). A move that never sends it (a move after a
+// jump carries increments left over) gives its last tick.
+std::int64_t Rehearsal::keyTickOf(int index)
+{
+    const Trajectory::Move move = m_run.move(index);
+    const std::int64_t last = move.start + move.ticks;
+    if (move.step < 0 || move.step >= StepCapacity)
+        return last;
+    const TStep& step = m_editor.table().Steps[static_cast<std::size_t>(move.step)];
+    ServoPositions pose {};
+    std::copy(std::begin(step.Servo), std::end(step.Servo), pose.begin());
+    if (move.ticks > Trajectory::StrideAfterTicks) {
+        // A long move has increments of its own: it reaches its pose on its
+        // last tick, or holds it from its first when it moves nothing. (A
+        // file's step times can make a move of millions of ticks: none is
+        // played through here.)
+        return m_run.poseAt(move.start + 1) == pose ? move.start + 1 : last;
+    }
+    std::int64_t key = last;
+    m_run.forEachPose(move.start + 1, last, [&](std::int64_t tick, const ServoPositions& sent) {
+        if (sent == pose && tick < key)
+            key = tick;
+    });
+    return key;
 }
 
 void Rehearsal::scrubTo(std::int64_t tick)

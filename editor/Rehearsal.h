@@ -60,7 +60,8 @@ public:
     bool isLooping() const { return m_loop; }
 
     // While stopped: the pose of the tick `delta` ticks from the playhead, or
-    // of the first tick of the move `delta` moves on, goes to the robot.
+    // of the tick `delta` steps on where that step's pose is reached, goes
+    // to the robot.
     void stepTicks(int delta);
     void stepMoves(int delta);
     // The playhead dragged over the curves: the robot gets the pose of that
@@ -98,6 +99,7 @@ private:
     bool startPlaying(int first, int last, bool loop);
     std::optional<Range> rangeOf(int first, int last);
     void goToTick(std::int64_t tick);
+    std::int64_t keyTickOf(int moveIndex);
     void aimAt(const ServoPositions& target);
     void send(const ServoPositions& pose);
     void holdFrame();

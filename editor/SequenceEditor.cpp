@@ -306,7 +306,11 @@ void SequenceEditor::nowy1Click()
             writeStep(0, start);
             sliders[k]->setPosition(0);
         }
+        m_imported = false;
         markSaved(); // a sequence started anew has nothing unsaved
+        // Nor is it in any file: what the status bar said of a save is over.
+        if (m_statusText.startsWith(SavedMessage))
+            setText(EditorText::Status, QString());
     });
 }
 
@@ -344,6 +348,7 @@ void SequenceEditor::LoadFile(const QString& fileName)
         const auto read = std::make_unique<StepTable>();
         const int count = SequenceFile::load(fileName, *read);
         showTakenSteps(std::span<const TStep>(read->Steps.data(), static_cast<std::size_t>(count)), fileName);
+        m_imported = false;
         markSaved();
     });
 }
@@ -356,6 +361,7 @@ void SequenceEditor::ImportFile(const QString& fileName)
         showTakenSteps(steps, fileName); // the reader gives 1 to 1024 steps
         // Not a load: the sequence is still to be saved as a .seq file.
         m_savedSequence.reset();
+        m_imported = true;
     });
 }
 
@@ -367,6 +373,7 @@ void SequenceEditor::RecoverFile(const QString& fileName, const QString& program
         showTakenSteps(std::span<const TStep>(read->Steps.data(), static_cast<std::size_t>(count)), fileName);
         setText(EditorText::ProgramName, programName);
         m_savedSequence.reset(); // no file holds it yet
+        m_imported = false;
     });
 }
 
@@ -377,6 +384,7 @@ void SequenceEditor::SaveFile(const QString& typedName)
     const QString shown = SequenceFile::displayName(fileName);
     setText(EditorText::ProgramName, shown);
     setText(EditorText::Status, SavedMessage + shown);
+    m_imported = false;
     markSaved();
 }
 
@@ -391,7 +399,7 @@ SequenceEditor::Snapshot SequenceEditor::snapshot() const
     }
     state.stepText = m_stepText;
     state.countText = m_countText;
-    state.document = Document { m_programName, m_savedSequence };
+    state.document = Document { m_programName, m_savedSequence, m_imported };
     return state;
 }
 
@@ -422,6 +430,7 @@ void SequenceEditor::restore(const Snapshot& state, const SequenceJournal& journ
     if (state.document) {
         setText(EditorText::ProgramName, state.document->programName);
         m_savedSequence = state.document->savedSequence;
+        m_imported = state.document->imported;
     }
     refreshModified();
 }
@@ -441,7 +450,15 @@ void SequenceEditor::restoreSlider(EditorSlider which, const SliderState& state)
 
 QString SequenceEditor::proposedSaveName() const
 {
-    return SequenceFile::withSeqExtension(m_programName);
+    if (!m_imported)
+        return SequenceFile::withSeqExtension(m_programName);
+    // "taniec.csv" is saved as "taniec.seq", not "taniec.csv.seq"; a name
+    // that is all extension (".csv") keeps it.
+    QString base = m_programName;
+    const qsizetype dot = base.lastIndexOf(u'.');
+    if (dot > 0)
+        base.truncate(dot);
+    return SequenceFile::withSeqExtension(base);
 }
 
 TStep SequenceEditor::slidersAsStep() const

@@ -68,6 +68,8 @@ public:
         QString programName;
         // Empty for an imported sequence: no .seq file holds it yet.
         std::optional<QByteArray> savedSequence;
+        // Imported from a table: its .seq file is still to be named.
+        bool imported = false;
         bool operator==(const Document&) const = default;
     };
 
@@ -185,7 +187,8 @@ public:
     void RecoverFile(const QString& fileName, const QString& programName);
     // The name "Zapisz" in the menu proposes: the program name, with ".seq"
     // added unless it holds it already (after opening "taniec.seq" it is
-    // "taniec.seq").
+    // "taniec.seq"); after an import, the table's name with its extension
+    // replaced ("taniec.csv" gives "taniec.seq").
     QString proposedSaveName() const;
 
     void setStatusText(const QString& text);
@@ -251,6 +254,7 @@ private:
     QString m_programName = QStringLiteral(" nowy ");
     QString m_statusText;
     std::optional<QByteArray> m_savedSequence; // as last loaded, saved or started anew; empty after an import
+    bool m_imported = false; // the program name is the imported table's
     bool m_modified = false;
     bool m_restoring = false; // the step slider is set back without navigating
 };

@@ -87,14 +87,10 @@ bool plantedByAnother(const struct stat& folder, const struct stat& entry)
 // when it is long.
 QString shownPath(const QByteArray& path)
 {
-    QList<uint> points = NativeName::shown(NativeName::decode(path)).toUcs4();
-    for (uint& point : points) {
-        if (!isShowable(static_cast<char32_t>(point)))
-            point = QChar::ReplacementCharacter;
-    }
+    QList<uint> points = showableText(NativeName::shown(NativeName::decode(path))).toUcs4();
     if (points.size() > MaxShownLength)
         points = QList<uint> { 0x2026 } + points.mid(points.size() - MaxShownLength + 1);
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
+    return textOfCodePoints(points);
 }
 
 [[noreturn]] void refuseLink(const QByteArray& path)

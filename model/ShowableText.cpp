@@ -3,6 +3,8 @@
 
 #include <QChar>
 
+#include <string>
+
 bool isShowable(char32_t character)
 {
     switch (QChar::category(character)) {
@@ -17,4 +19,22 @@ bool isShowable(char32_t character)
     default:
         return true;
     }
+}
+
+QString showableText(const QString& text)
+{
+    QList<uint> points = text.toUcs4();
+    for (uint& point : points) {
+        if (!isShowable(static_cast<char32_t>(point)))
+            point = QChar::ReplacementCharacter;
+    }
+    return textOfCodePoints(points);
+}
+
+QString textOfCodePoints(const QList<uint>& points)
+{
+    // Copied rather than read through a char32_t pointer: uint and char32_t
+    // are distinct types, and reading one as the other breaks aliasing.
+    const std::u32string copied(points.cbegin(), points.cend());
+    return QString::fromUcs4(copied.data(), static_cast<qsizetype>(copied.size()));
 }

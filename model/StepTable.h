@@ -6,18 +6,18 @@
 #include <cstdint>
 
 // One step of a sequence: eight servo targets (channels A..H) and the step
-// time. The same 20 bytes, little-endian, are a record of a .seq file, so the
-// layout is fixed to the byte.
-#pragma pack(push, 1)
+// time. The same 20 bytes, little-endian, are a record of a .seq file: the
+// natural layout has no gaps, and the asserts below keep it so. Not packed,
+// so a step keeps the alignment of its 32-bit time.
 struct TStep {
     std::uint16_t Servo[8];
     std::int32_t Time;
 };
-#pragma pack(pop)
 
 static_assert(sizeof(TStep) == 20, "a step record is 20 bytes");
 static_assert(offsetof(TStep, Servo) == 0, "servo positions take bytes 0-15");
 static_assert(offsetof(TStep, Time) == 16, "the step time takes bytes 16-19");
+static_assert(alignof(TStep) == alignof(std::int32_t), "a step is aligned as its time");
 
 inline constexpr int ServoCount = 8;
 

@@ -383,29 +383,63 @@ void Trajectory::forEachPose(std::int64_t first, std::int64_t last, const PoseVi
 
 Trajectory::Extremes Trajectory::extremes(std::int64_t first, std::int64_t last)
 {
+    return extremesOf({ Stretch { first, last } }).front();
+}
+
+std::vector<Trajectory::Extremes> Trajectory::extremesOf(const std::vector<Stretch>& stretches)
+{
     update();
-    first = clampTick(first);
-    last = clampTick(last);
-    if (m_moves.empty() || last < first)
-        return {};
-    Extremes range = emptyRange();
-    const auto take = [&range](std::int64_t, const ServoPositions& pose) { widen(range, pose); };
-    for (int index = moveAt(first); index < moveCount(); ++index) {
-        const auto i = static_cast<std::size_t>(index);
-        const std::int64_t moveFirst = m_starts[i] + 1;
-        const std::int64_t moveLast = m_starts[i] + m_moves[i].ticks;
-        if (moveFirst > last)
-            break;
-        const std::int64_t from = std::max(first, moveFirst);
-        const std::int64_t to = std::min(last, moveLast);
-        if (from == moveFirst && to == moveLast) {
-            widen(range, m_moves[i].range);
-        } else if (to - from < LongestBorrowedMove) {
-            forEachPose(from, to, take);
-        } else {
-            forEachPose(from, from, take);
-            forEachPose(to, to, take);
+    std::vector<Extremes> all;
+    all.reserve(stretches.size());
+    Played played;
+    int index = 0; // the move the last stretch ended in: the next begins there or later
+    for (Stretch stretch : stretches) {
+        const std::int64_t first = clampTick(stretch.first);
+        const std::int64_t last = clampTick(stretch.last);
+        if (m_moves.empty() || last < first || stretch.last < stretch.first) {
+            all.push_back({});
+            continue;
         }
+        const auto i0 = static_cast<std::size_t>(index);
+        if (i0 >= m_moves.size() || m_starts[i0] >= first)
+            index = moveAt(first);
+        while (m_starts[static_cast<std::size_t>(index)] + m_moves[static_cast<std::size_t>(index)].ticks < first)
+            ++index;
+        Extremes range = emptyRange();
+        for (int at = index; at < static_cast<int>(m_moves.size()); ++at) {
+            const auto i = static_cast<std::size_t>(at);
+            const std::int64_t moveFirst = m_starts[i] + 1;
+            const std::int64_t moveLast = m_starts[i] + m_moves[i].ticks;
+            if (moveFirst > last)
+                break;
+            index = at;
+            const std::int64_t from = std::max(first, moveFirst);
+            const std::int64_t to = std::min(last, moveLast);
+            if (from == moveFirst && to == moveLast) {
+                widen(range, m_moves[i].range);
+            } else if (to - from < LongestBorrowedMove) {
+                widenWithPoses(at, from, to, range, played);
+            } else {
+                widenWithPoses(at, from, from, range, played);
+                widenWithPoses(at, to, to, range, played);
+            }
+        }
+        all.push_back(range);
     }
-    return range;
+    return all;
+}
+
+void Trajectory::widenWithPoses(int index, std::int64_t from, std::int64_t to, Extremes& range, Played& played)
+{
+    const std::int64_t start = m_starts[static_cast<std::size_t>(index)];
+    // Within one move the engine's state before a tick is the checkpoint with
+    // PlayTick moved on: playing on from the tick before is the same as seeking.
+    if (played.index != index || played.tick != from - 1)
+        seek(index, from - start - 1);
+    std::string failure;
+    for (std::int64_t tick = from; tick <= to; ++tick) {
+        tickOnce(failure); // recorded when the run was made
+        widen(range, m_sent);
+    }
+    played = { index, to };
 }

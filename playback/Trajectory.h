@@ -109,6 +109,17 @@ public:
     // The lowest and highest position of each channel over ticks first..last
     // (clamped to the run; all zero for an empty run or range).
     Extremes extremes(std::int64_t first, std::int64_t last);
+    // Ticks first..last.
+    struct Stretch {
+        std::int64_t first = 0;
+        std::int64_t last = -1;
+    };
+    // The extremes of each stretch, each as extremes() gives them, in one
+    // pass over the run for stretches in the order of their ticks (the
+    // columns of a chart): where a stretch begins on the tick after the one
+    // the last ended on, within the same move, the engine plays on instead
+    // of starting from the move's checkpoint again.
+    std::vector<Extremes> extremesOf(const std::vector<Stretch>& stretches);
 
     // How many engine ticks the last update that found something to do ran
     // (for measuring; looking up poses is not counted).
@@ -139,6 +150,13 @@ private:
     void renumber(std::size_t fromMove, std::int32_t by);
     bool tickOnce(std::string& failure);
     void seek(int index, std::int64_t offset);
+    // Where the engine stands after a stretch of poses was played: before
+    // the tick after `tick` of move `index`.
+    struct Played {
+        int index = -1;
+        std::int64_t tick = 0;
+    };
+    void widenWithPoses(int index, std::int64_t from, std::int64_t to, Extremes& range, Played& played);
     void recountStarts();
     std::int64_t clampTick(std::int64_t tick) const;
 

@@ -456,10 +456,10 @@ TEST_F(HistoryTest, AnImportIsUnsavedUntilSavedAndUndoBringsBackTheDocument)
 // A file name that does not print whole in a menu caption.
 TEST_F(HistoryTest, ALoadIsNamedAfterItsFileInPrintableCharacters)
 {
-    const QString names[]
-        = { QStringLiteral("taniec.seq"), QStringLiteral("dwa\nwiersze.seq"), QStringLiteral("ruch \U0001F916.seq") };
+    const QString names[] = { QStringLiteral("taniec.seq"), QStringLiteral("dwa\nwiersze.seq"),
+        QStringLiteral("ruch \U0001F916.seq"), QStringLiteral("odwr\u202Eqes.txt.seq") };
     const QString shown[] = { QStringLiteral("wczytanie taniec.seq"), QStringLiteral("wczytanie dwa\uFFFDwiersze.seq"),
-        QStringLiteral("wczytanie ruch \U0001F916.seq") };
+        QStringLiteral("wczytanie ruch \U0001F916.seq"), QStringLiteral("wczytanie odwr\uFFFDqes.txt.seq") };
     for (std::size_t k = 0; k < std::size(names); ++k) {
         QFile::copy(fileOfSteps(QStringLiteral("zrodlo.seq"), static_cast<int>(k) + 2), path(names[k]));
         history.load(path(names[k]));

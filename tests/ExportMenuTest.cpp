@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/FirmwareHeader.h"
+#include "model/SequenceFile.h"
 #include "model/StepsCsv.h"
 #include "support/BoxAnswer.h"
 #include "support/ErrorRecorder.h"
@@ -10,6 +11,7 @@
 #include "support/SequenceFixtures.h"
 #include "ui/AutoLabel.h"
 #include "ui/StatusBar.h"
+#include "ui/Unit3.h"
 
 #include "ui/ErrorBoundary.h"
 #include "ui/QtTranslation.h"
@@ -126,6 +128,38 @@ TEST_F(ExportMenu, ImportTakesTheFileChosenAndCanBeUndone)
     EXPECT_EQ(main.Label14->caption(), " nowy ");
     EXPECT_EQ(editor.step(3).Servo[0], 0);
     EXPECT_FALSE(editor.isModified());
+}
+
+// "Zapisz" after an import proposes the table's name as a .seq file; undoing
+// the import brings back the name before it, and a file opened under a
+// table's name keeps the rule of opened files.
+TEST_F(ExportMenu, ZapiszAfterAnImportProposesItsNameWithTheSeqExtension)
+{
+    const auto proposed = [this] {
+        main.zapisz1->trigger();
+        const QString text = windows.Form3.Edit1->text();
+        windows.Form3.close();
+        return text;
+    };
+    const StepTable table = tableOf({ { 100, 2 }, { 200, 3 } });
+    writeAll(path(QStringLiteral("taniec_edit.csv")), StepsCsv::encode(table, 2));
+    writeAll(path(QStringLiteral("wersja.seq.csv")), StepsCsv::encode(table, 2));
+    for (const auto& [file, name] :
+        { std::pair { "taniec_edit.csv", "taniec_edit.seq" }, std::pair { "wersja.seq.csv", "wersja.seq" } }) {
+        FileDialogAnswer answer(QString::fromUtf8(file));
+        main.importuj1->trigger();
+        ASSERT_TRUE(answer.asked());
+        EXPECT_EQ(proposed(), QString::fromUtf8(name)) << file;
+        main.cofnij1->trigger();
+        EXPECT_EQ(proposed(), QStringLiteral(" nowy .seq")) << file;
+        main.ponw1->trigger();
+        EXPECT_EQ(proposed(), QString::fromUtf8(name)) << file;
+        main.cofnij1->trigger();
+    }
+
+    SequenceFile::save(path(QStringLiteral("kroki.csv")), table);
+    core.history.load(path(QStringLiteral("kroki.csv")));
+    EXPECT_EQ(proposed(), QStringLiteral("kroki.csv.seq"));
 }
 
 TEST_F(ExportMenu, ARefusedImportShowsTheLineAndFieldAndChangesNothing)

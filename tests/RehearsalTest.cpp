@@ -237,7 +237,7 @@ TEST_F(RehearsalTest, ScrubSendsThePoseOfTheTickUnderTheMarker)
     EXPECT_EQ(FramePositions(frame.OutFrame)->at(0), 8);
 }
 
-TEST_F(RehearsalTest, StepsByTickAndByMoveWhileStopped)
+TEST_F(RehearsalTest, StepsByTickWhileStopped)
 {
     loadTable(editor, walk());
     Trajectory& run = rehearsal.run();
@@ -249,14 +249,71 @@ TEST_F(RehearsalTest, StepsByTickAndByMoveWhileStopped)
     EXPECT_EQ(FramePositions(frame.OutFrame), run.poseAt(2));
     rehearsal.stepTicks(-5);
     EXPECT_EQ(rehearsal.playhead(), 1);
+    rehearsal.stepTicks(1000000);
+    EXPECT_EQ(rehearsal.playhead(), run.tickCount());
+}
+
+// A step on or back lands on the tick where that step's pose is reached:
+// the last tick of a move, the first of a jump (its last already sends the
+// next pose), the one tick of a move whose time fails. So every press of
+// Ctrl+. shows the next step's own pose, and Ctrl+, the same ticks back.
+TEST_F(RehearsalTest, StepsByStepLandWhereEachStepsPoseIsReached)
+{
+    loadTable(editor, walk());
+    Trajectory& run = rehearsal.run();
+    const auto poseOf = [this](int step) {
+        ServoPositions pose {};
+        const TStep& record = editor.step(step);
+        std::copy(std::begin(record.Servo), std::end(record.Servo), pose.begin());
+        return pose;
+    };
+    std::vector<std::int64_t> keys;
+    for (int index = 0; index < run.moveCount(); ++index) {
+        rehearsal.stepMoves(1);
+        ASSERT_TRUE(rehearsal.playhead());
+        const Trajectory::Move move = run.move(index);
+        EXPECT_EQ(run.poseAt(*rehearsal.playhead()), poseOf(move.step)) << "into step " << move.step;
+        EXPECT_EQ(rehearsal.stepAtPlayhead(), move.step);
+        EXPECT_GT(*rehearsal.playhead(), move.start);
+        EXPECT_LE(*rehearsal.playhead(), move.start + move.ticks);
+        keys.push_back(*rehearsal.playhead());
+    }
+    EXPECT_EQ(keys.at(0), run.move(0).ticks) << "a move reaches its pose on its last tick";
+    EXPECT_EQ(keys.at(1), run.move(1).start + 1) << "a jump on its first";
     rehearsal.stepMoves(1);
-    EXPECT_EQ(rehearsal.playhead(), firstTickOfMoveInto(2));
-    rehearsal.stepTicks(2);
-    rehearsal.stepMoves(-1); // from the middle of a move: to its beginning
-    EXPECT_EQ(rehearsal.playhead(), firstTickOfMoveInto(2));
+    EXPECT_EQ(rehearsal.playhead(), keys.back()) << "the last step stays";
+    for (std::size_t k = keys.size() - 1; k-- > 0;) {
+        rehearsal.stepMoves(-1);
+        EXPECT_EQ(rehearsal.playhead(), keys[k]);
+    }
+    rehearsal.stepMoves(-1);
+    EXPECT_EQ(rehearsal.playhead(), keys.front()) << "step 0's pose is never sent: the first step stays";
+
+    // Between two key ticks: on goes to the next, back to the one before.
+    rehearsal.stepMoves(1);
+    rehearsal.stepTicks(2); // into the jump, past its key tick
+    rehearsal.stepMoves(-1);
+    EXPECT_EQ(rehearsal.playhead(), keys[1]);
+    rehearsal.stepTicks(-2); // the move before the jump, short of its pose
+    rehearsal.stepMoves(1);
+    EXPECT_EQ(rehearsal.playhead(), keys[0]);
+
     tickUntilStopped(100); // a ramp where the step is a jump away
-    EXPECT_EQ(FramePositions(frame.OutFrame), ServoGuard().clamp(run.poseAt(firstTickOfMoveInto(2))));
+    EXPECT_EQ(FramePositions(frame.OutFrame), ServoGuard().clamp(run.poseAt(keys[0])));
     EXPECT_FALSE(frame.heldBy.has_value());
+}
+
+// A file's step time can make a move of two thousand million ticks: a step
+// on lands on its last tick without playing through it.
+TEST_F(RehearsalTest, AStepOnOverAMoveOfAFilesHugeTimeLandsOnItsLastTick)
+{
+    loadTable(
+        editor, sequenceOf({ { { 100, 0, 0, 0, 0, 0, 0, 0 }, 0 }, { { 300, 0, 0, 0, 0, 0, 0, 0 }, 100'000'000 } }));
+    Trajectory& run = rehearsal.run();
+    ASSERT_EQ(run.moveCount(), 1);
+    rehearsal.stepMoves(1);
+    EXPECT_EQ(rehearsal.playhead(), run.tickCount());
+    EXPECT_EQ(run.poseAt(*rehearsal.playhead())[0], 300);
 }
 
 // The playback window's playback and a rehearsal never run at once; the

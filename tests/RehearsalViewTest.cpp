@@ -103,10 +103,18 @@ TEST_F(RehearsalViewTest, CommaAndPeriodStepWhileStopped)
     EXPECT_EQ(rehearsal.playhead(), 2);
     key(Qt::Key_Comma);
     EXPECT_EQ(rehearsal.playhead(), 1);
+    // One step on is where step 1's pose is reached, the last tick of the
+    // move into it; the next the jump to step 2, on its first tick.
     key(Qt::Key_Period, Qt::ControlModifier);
     Trajectory fresh(editor.table());
-    EXPECT_EQ(rehearsal.playhead(), fresh.moveInto(2)->start + 1);
+    EXPECT_EQ(rehearsal.playhead(), fresh.moveInto(1)->ticks);
+    EXPECT_EQ(fresh.poseAt(*rehearsal.playhead())[0], 100);
     EXPECT_EQ(view.chart->playhead(), rehearsal.playhead());
+    key(Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(rehearsal.playhead(), fresh.moveInto(2)->start + 1);
+    EXPECT_EQ(fresh.poseAt(*rehearsal.playhead())[0], 300);
+    key(Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(rehearsal.playhead(), fresh.moveInto(1)->ticks);
 }
 
 TEST_F(RehearsalViewTest, DraggingThePlayheadScrubs)

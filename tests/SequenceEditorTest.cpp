@@ -269,6 +269,26 @@ TEST_F(EditorFilesTest, SaveWritesTheSequenceAndNamesIt)
     EXPECT_EQ(editor.text(EditorText::Status), "Zapisano do pliku taniec.seq");
 }
 
+// "Nowy" leaves a sequence that is in no file: whatever the sequence held
+// when it was saved (a new one is saved as it stands, unchanged by "Nowy"),
+// the status bar no longer names a file.
+TEST_F(EditorFilesTest, NowyAfterASaveClearsTheSavedMessage)
+{
+    for (const char* before : { "3 steps", "", "nowy", "3 steps K1" }) {
+        run("nowy");
+        run(before);
+        editor.SaveFile(path(QStringLiteral("taniec")));
+        ASSERT_EQ(editor.text(EditorText::Status), "Zapisano do pliku taniec.seq") << before;
+        run("nowy");
+        EXPECT_EQ(editor.text(EditorText::Status), "") << before;
+        EXPECT_FALSE(editor.isModified()) << before;
+    }
+    // Any other status text stays: "Nowy" touches only what told of a save.
+    editor.setStatusText(QStringLiteral("Znaleziono kelMAR na com1"));
+    run("nowy");
+    EXPECT_EQ(editor.text(EditorText::Status), "Znaleziono kelMAR na com1");
+}
+
 TEST_F(EditorFilesTest, FailedLoadOrSaveChangesNothing)
 {
     run("3 steps K1");

@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QTableView>
 #include <QTest>
 
@@ -120,6 +122,24 @@ TEST_F(SequenceViewTest, F3InTheNewViewMenuOpensTheWindowOnceBuiltAndReused)
     EXPECT_TRUE(main.isVisible());
     openView();
     EXPECT_EQ(view.chart, built);
+}
+
+// The view's remembered size larger than the screen: it opens within the
+// screen, and its curves are drawn at that size, not the remembered one.
+TEST_F(SequenceViewTest, OpensWithinTheScreenWhateverSizeWasRemembered)
+{
+    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"))
+        .setValue(QStringLiteral("sequenceView/geometry"), QRect(0, 0, 30000, 30000));
+    openView();
+    const QRect screen = view.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(view.frameGeometry()))
+        << view.frameGeometry().width() << " x " << view.frameGeometry().height();
+    EXPECT_LE(view.chart->width(), screen.width());
+    view.close();
+    const QRect saved = QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"))
+                            .value(QStringLiteral("sequenceView/geometry"))
+                            .toRect();
+    EXPECT_TRUE(screen.contains(saved)) << saved.width() << " x " << saved.height();
 }
 
 // Steps as stored, moves as played: a move into step 1 of Time x 20 ticks,

@@ -131,6 +131,10 @@ StepSelection pasteTwo(EditHistory& h, const std::vector<int>&, int focus)
 {
     return h.pasteSteps(focus, "krok;A;B;C;D;E;F;G;H;czas\r\n7;300;0;0;0;0;0;0;0;9\r\n3;400;0;0;0;0;0;0;0;8\r\n");
 }
+StepSelection pasteTwoAfter(EditHistory& h, const std::vector<int>&, int focus)
+{
+    return h.pasteStepsAfter(focus, "7;300;0;0;0;0;0;0;0;9\r\n3;400;0;0;0;0;0;0;0;8\r\n");
+}
 StepSelection setTime(EditHistory& h, const std::vector<int>& rows, int focus)
 {
     return h.setStepValues(rows, TimeField, 200, focus);
@@ -162,6 +166,11 @@ const ListCase listCases[] = {
     // Pasted before the focused row; the steps' own numbers do not count.
     { "paste_inside", "3 steps K1", { 1 }, 1, pasteTwo, "Wklej", "0/1 300/9 400/8 10/2 20/3 20/3", 1, { 1, 2 } },
     { "paste_at_the_end", "3 steps", {}, 4, pasteTwo, "Wklej", "0/1 10/2 20/3 20/3 300/9 400/8", 4, { 4, 5 } },
+    // "Wklej za": after the focused row, the last one included.
+    { "paste_after_inside", "3 steps K1", { 1 }, 1, pasteTwoAfter, "Wklej za", "0/1 10/2 300/9 400/8 20/3 20/3", 2,
+        { 2, 3 } },
+    { "paste_after_the_last", "3 steps K3", { 3 }, 3, pasteTwoAfter, "Wklej za", "0/1 10/2 20/3 20/3 300/9 400/8", 4,
+        { 4, 5 } },
     // One value into the same field of every selected row.
     { "set_time_of_three", "3 steps K1", { 0, 1, 3 }, 1, setTime, "Zmień wartość", "0/200 10/200 20/3 20/200", 1,
         { 0, 1, 3 } },

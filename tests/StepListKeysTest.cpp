@@ -8,6 +8,7 @@
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
 #include "ui/AutoLabel.h"
+#include "ui/ClipboardReader.h"
 #include "ui/Slider.h"
 #include "ui/StepListModel.h"
 
@@ -166,6 +167,18 @@ TEST_F(StepListKeysTest, CommandKeysEditTheSequenceAndUndoRedoWorkHere)
                 press(Qt::Key_V, Qt::ControlModifier);
             },
             "222 0 10 10 30", 0, "&Cofnij: Wklej" },
+        { "Ctrl+End, Ctrl+Shift+V",
+            [&] {
+                press(Qt::Key_End, Qt::ControlModifier);
+                press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+            },
+            "222 0 10 10 30 222", 5, "&Cofnij: Wklej za" },
+        { "Ctrl+Home, Ctrl+Shift+V",
+            [&] {
+                press(Qt::Key_Home, Qt::ControlModifier);
+                press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+            },
+            "222 222 0 10 10 30 222", 1, "&Cofnij: Wklej za" },
     };
     std::vector<QByteArray> files { SequenceFile::encode(editor.table(), editor.sequence().rowCount()) };
     for (const auto& step : steps) {
@@ -189,11 +202,29 @@ TEST_F(StepListKeysTest, CommandKeysEditTheSequenceAndUndoRedoWorkHere)
         press(Qt::Key_Y, Qt::ControlModifier);
         EXPECT_EQ(SequenceFile::encode(editor.table(), editor.sequence().rowCount()), files[k]) << k;
     }
-    expectMainWindowAt(0);
+    expectMainWindowAt(1);
     // Ctrl+C copies without changing anything.
     press(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "krok;A;B;C;D;E;F;G;H;czas\r\n0;222;0;0;0;0;0;0;0;3\r\n");
-    EXPECT_EQ(main.cofnij1->text(), "&Cofnij: Wklej");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "krok;A;B;C;D;E;F;G;H;czas\r\n1;222;0;0;0;0;0;0;0;3\r\n");
+    EXPECT_EQ(main.cofnij1->text(), "&Cofnij: Wklej za");
+}
+
+// A paste larger than a full table's text is refused with the reason in the
+// status bar, before it is read as steps: nothing changes, no undo step.
+TEST_F(StepListKeysTest, APasteLargerThanAFullTableIsRefused)
+{
+    loadRows(3);
+    openSequenceView();
+    const QString undo = main.cofnij1->text();
+    QGuiApplication::clipboard()->setText(QString(SequenceView::PasteLimit + 1, u'1'));
+    for (const Qt::KeyboardModifiers modifiers :
+        { Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier }) {
+        editor.setStatusText({});
+        press(Qt::Key_V, modifiers);
+        EXPECT_EQ(editor.text(EditorText::Status), ClipboardReader::TooLargeText.arg(70));
+        EXPECT_EQ(rowsA(), "0 10 20");
+        EXPECT_EQ(main.cofnij1->text(), undo);
+    }
 }
 
 // The same commands in the view's "Edycja", its context menu and its toolbar.
@@ -209,9 +240,9 @@ TEST_F(StepListKeysTest, CommandsAreInTheMenuTheContextMenuAndTheToolbar)
             texts << action->text();
     EXPECT_EQ(texts,
         (QStringList { main.cofnij1->text(), main.ponw1->text(), "Wstaw krok", "Zapisz suwaki w kroku", "Powiel",
-            "Usuń", "W górę", "W dół", "Kopiuj", "Wytnij", "Wklej" }));
+            "Usuń", "W górę", "W dół", "Kopiuj", "Wytnij", "Wklej", "Wklej za" }));
     const QList<QAction*> commands { view.wstawKrok, view.zapiszSuwaki, view.powiel, view.usun, view.wGore, view.wDol,
-        view.kopiuj, view.wytnij, view.wklej };
+        view.kopiuj, view.wytnij, view.wklej, view.wklejZa };
     EXPECT_EQ(view.stepList->actions(), commands);
     EXPECT_EQ(view.stepList->contextMenuPolicy(), Qt::ActionsContextMenu);
     EXPECT_EQ(
@@ -226,6 +257,7 @@ TEST_F(StepListKeysTest, CommandsAreInTheMenuTheContextMenuAndTheToolbar)
         { view.kopiuj, QKeySequence(Qt::CTRL | Qt::Key_C) },
         { view.wytnij, QKeySequence(Qt::CTRL | Qt::Key_X) },
         { view.wklej, QKeySequence(Qt::CTRL | Qt::Key_V) },
+        { view.wklejZa, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) },
     };
     for (const auto& [action, key] : keys)
         EXPECT_EQ(action->shortcut(), key) << action->text().toStdString();

@@ -313,7 +313,8 @@ TEST(TrajectoryEnds, TicksOutsideTheRunAreClamped)
 
 // Random tables with jumps, zero, negative and long times, edited at random;
 // after every edit the updated trajectory equals one made afresh, and the
-// extremes of any stretch equal those of its ticks.
+// extremes of any stretch, alone or among adjacent ones, equal those of its
+// ticks.
 TEST(TrajectoryUpdate, AfterRandomEditsEqualsAFreshRun)
 {
     std::mt19937 random(20240611);
@@ -381,6 +382,25 @@ TEST(TrajectoryUpdate, AfterRandomEditsEqualsAFreshRun)
             const std::vector<ServoPositions> ticks(poses.begin() + (first - 1), poses.begin() + last);
             ASSERT_EQ(trajectory.extremes(first, last), extremesOf(ticks))
                 << "ticks " << first << ".." << last << ", lowest " << describe(extremesOf(ticks).lowest);
+        }
+        // The whole run cut into adjacent stretches, some empty, asked for in
+        // one pass as the chart's columns are.
+        std::vector<Trajectory::Stretch> columns;
+        for (std::int64_t from = 1; from <= total;) {
+            if (uniform(0, 9) == 0)
+                columns.push_back({ from, from - 1 });
+            const std::int64_t to = std::min<std::int64_t>(total, from + uniform(0, 40));
+            columns.push_back({ from, to });
+            from = to + 1;
+        }
+        const std::vector<Trajectory::Extremes> ranges = trajectory.extremesOf(columns);
+        ASSERT_EQ(ranges.size(), columns.size());
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const auto [first, last] = columns[k];
+            const Trajectory::Extremes expected = last < first
+                ? Trajectory::Extremes {}
+                : extremesOf(std::vector<ServoPositions>(poses.begin() + (first - 1), poses.begin() + last));
+            ASSERT_EQ(ranges[k], expected) << "column " << k << ", ticks " << first << ".." << last;
         }
     }
 }

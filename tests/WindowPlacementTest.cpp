@@ -3,6 +3,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,57 @@ TEST(WindowPlacementScreens, APlaceIsKeptOnlyWhereTheUserCanReachIt)
     EXPECT_FALSE(WindowPlacement::isOnAScreen(QRect(screen.right() - 20, screen.top(), 800, 500)));
     EXPECT_FALSE(WindowPlacement::isOnAScreen(QRect(screen.right() + 500, screen.bottom() + 500, 800, 500)));
     EXPECT_TRUE(WindowPlacement::isOnAScreen(QRect(screen.topLeft(), QSize(40, 30)))); // small, and all on it
+}
+
+struct WithinCase {
+    const char* name;
+    QRect frame;
+    QSize smallest;
+    QRect kept;
+};
+
+const WithinCase withinCases[] = {
+    { "OnTheScreenStays", { 100, 80, 600, 400 }, { 300, 200 }, { 100, 80, 600, 400 } },
+    { "LargerThanTheScreenShrinksToIt", { 0, 0, 30000, 30000 }, { 300, 200 }, Screen },
+    { "HangingOverAnEdgeMovesBack", { 1000, 900, 600, 400 }, { 300, 200 }, { 680, 624, 600, 400 } },
+    { "TallerOnlyKeepsItsWidth", { 50, -100, 600, 3000 }, { 300, 200 }, { 50, 0, 600, 1024 } },
+    { "NeverSmallerThanItsSmallest", { 10, 10, 100, 50 }, { 300, 200 }, { 10, 10, 300, 200 } },
+    { "TheSmallestBoundedByTheScreen", { 10, 10, 100, 50 }, { 2000, 2000 }, Screen },
+};
+
+class WindowPlacementWithin : public ::testing::TestWithParam<WithinCase> { };
+
+TEST_P(WindowPlacementWithin, KeepsAPlaceWithinTheScreen)
+{
+    const WithinCase& c = GetParam();
+    EXPECT_EQ(WindowPlacement::withinScreen(c.frame, c.smallest, Screen), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowPlacementWithin, ::testing::ValuesIn(withinCases),
+    [](const ::testing::TestParamInfo<WithinCase>& info) { return info.param.name; });
+
+// A remembered size far larger than any screen (an edited settings file, a
+// screen that went): the window comes up within the screen, and what is
+// remembered when it goes is what it had there.
+TEST(WindowPlacementScreens, AHugeRememberedSizeIsNeitherTakenNorSavedAgain)
+{
+    const QString key = QStringLiteral("huge");
+    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"))
+        .setValue(key + QStringLiteral("/geometry"), QRect(20, 20, 30000, 30000));
+    QWidget anchor;
+    anchor.show();
+    QWidget window;
+    window.resize(300, 200);
+    new WindowPlacement(window, anchor, key);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = window.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.frameGeometry() << " on " << screen;
+    window.hide();
+    const QRect saved = QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"))
+                            .value(key + QStringLiteral("/geometry"))
+                            .toRect();
+    EXPECT_TRUE(screen.contains(saved)) << saved << " on " << screen;
 }
 
 } // namespace

@@ -175,10 +175,29 @@ void SequenceChart::measureLabels()
 {
     const QFontMetricsF metrics(font());
     m_lineHeight = metrics.height();
-    m_timeLabelWidth = metrics.horizontalAdvance(QStringLiteral("000.0"));
+    m_timeLabelWidth = shaped(QStringLiteral("000.0")).size().width();
     m_positionLabelWidth = 0;
     for (const double value : m_positionAxis.ticks())
-        m_positionLabelWidth = std::max(m_positionLabelWidth, metrics.horizontalAdvance(m_positionAxis.label(value)));
+        m_positionLabelWidth = std::max(m_positionLabelWidth, shaped(m_positionAxis.label(value)).size().width());
+}
+
+// A text of the chart laid out in its font, kept for the next paints. The
+// texts are step numbers and axis labels: a few thousand at most, unless a
+// long zoom through the run keeps making new time labels.
+const QStaticText& SequenceChart::shaped(const QString& text)
+{
+    constexpr qsizetype MostKept = 4096;
+    auto found = m_shapedTexts.find(text);
+    if (found == m_shapedTexts.end()) {
+        if (m_shapedTexts.size() >= MostKept)
+            m_shapedTexts.clear();
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font());
+        found = m_shapedTexts.insert(text, laidOut);
+    }
+    return *found;
 }
 
 void SequenceChart::fitAll()
@@ -232,17 +251,23 @@ void SequenceChart::drawCurves()
             const double perColumn = (m_to - m_from) / columns;
             for (auto& list : points)
                 list.reserve(2 * columns);
-            std::array<double, ServoCount> previous {};
-            bool started = false;
+            // The columns' extremes in one pass over the run.
+            std::vector<Trajectory::Stretch> stretches;
+            stretches.reserve(static_cast<std::size_t>(columns));
             for (int column = 0; column < columns; ++column) {
                 const auto low
                     = std::max(first, static_cast<std::int64_t>(std::floor(m_from + column * perColumn)) + 1);
                 const auto high
                     = std::min(last, static_cast<std::int64_t>(std::floor(m_from + (column + 1) * perColumn)));
-                if (high < low)
-                    continue;
-                const Trajectory::Extremes range = m_trajectory.extremes(low, high);
-                const double x = static_cast<double>(low + high) / 2;
+                if (high >= low)
+                    stretches.push_back({ low, high });
+            }
+            const std::vector<Trajectory::Extremes> ranges = m_trajectory.extremesOf(stretches);
+            std::array<double, ServoCount> previous {};
+            bool started = false;
+            for (std::size_t column = 0; column < stretches.size(); ++column) {
+                const Trajectory::Extremes& range = ranges[column];
+                const double x = static_cast<double>(stretches[column].first + stretches[column].last) / 2;
                 for (std::size_t k = 0; k < ServoCount; ++k) {
                     const double lowest = range.lowest[k];
                     const double highest = range.highest[k];
@@ -312,7 +337,6 @@ void SequenceChart::placeMarks()
     m_failures.clear();
     if (m_ticks <= 0)
         return;
-    const QFontMetricsF metrics(font());
     double lastLine = -1e9;
     double lastLabelEnd = -1e9;
     const int moves = m_trajectory.moveCount();
@@ -330,7 +354,7 @@ void SequenceChart::placeMarks()
         lastLine = x;
         const bool labelled = x >= lastLabelEnd;
         if (labelled)
-            lastLabelEnd = x + metrics.horizontalAdvance(QString::number(move.step)) + LabelGap;
+            lastLabelEnd = x + shaped(QString::number(move.step)).size().width() + LabelGap;
         m_boundaries.push_back({ x, move.step, labelled });
     }
     for (const Trajectory::Failure& failure : m_trajectory.failures()) {
@@ -432,6 +456,7 @@ void SequenceChart::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        m_shapedTexts.clear();
         measureLabels();
         redraw();
     }
@@ -552,7 +577,7 @@ void SequenceChart::paintEvent(QPaintEvent* event)
     drawMarks(painter, plot, rect);
 }
 
-void SequenceChart::drawAxes(QPainter& painter, const QRectF& plot, bool withText) const
+void SequenceChart::drawAxes(QPainter& painter, const QRectF& plot, bool withText)
 {
     const QFontMetricsF metrics(font());
     const std::vector<double> times = m_timeAxis.ticks();
@@ -580,18 +605,16 @@ void SequenceChart::drawAxes(QPainter& painter, const QRectF& plot, bool withTex
         return;
 
     painter.setPen(AxisTextColour);
+    // Laid-out texts are placed by their top left corner, a line's ascent above its base line.
     const double labelTop = plot.bottom() + TickLength;
     for (const double seconds : times) {
-        const QString text = m_timeAxis.label(seconds);
-        const double width = metrics.horizontalAdvance(text);
-        painter.drawText(QPointF(xOf(seconds) - width / 2, labelTop + metrics.ascent()), text);
+        const QStaticText& text = shaped(m_timeAxis.label(seconds));
+        painter.drawStaticText(QPointF(xOf(seconds) - text.size().width() / 2, labelTop), text);
     }
     for (const double position : positions) {
-        const QString text = m_positionAxis.label(position);
-        const double width = metrics.horizontalAdvance(text);
-        painter.drawText(
-            QPointF(plot.left() - TickLength - 2 - width, yOf(position) - metrics.height() / 2 + metrics.ascent()),
-            text);
+        const QStaticText& text = shaped(m_positionAxis.label(position));
+        painter.drawStaticText(
+            QPointF(plot.left() - TickLength - 2 - text.size().width(), yOf(position) - metrics.height() / 2), text);
     }
     // The titles in bold, as charts have them; bold letters are as tall.
     QFont titleFont = font();
@@ -639,8 +662,7 @@ void SequenceChart::drawMarks(QPainter& painter, const QRectF& plot, const QRect
     painter.setPen(BoundaryLabelColour);
     for (const Boundary& boundary : m_boundaries)
         if (boundary.labelled)
-            painter.drawText(
-                QPointF(boundary.x + 2, plot.top() + metrics.ascent() + 1), QString::number(boundary.step));
+            painter.drawStaticText(QPointF(boundary.x + 2, plot.top() + 1), shaped(QString::number(boundary.step)));
 
     double textTop = plot.top() + 2 * metrics.height();
     for (const Mark& failure : m_failures) {

@@ -7,9 +7,11 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QStaticText>
 #include <QString>
 
 #include <array>
@@ -112,11 +114,12 @@ private:
     void fitPositions();
     void measureLabels();
     void redraw();
-    void drawAxes(QPainter& painter, const QRectF& plot, bool withText) const;
+    void drawAxes(QPainter& painter, const QRectF& plot, bool withText);
     void drawMarks(QPainter& painter, const QRectF& plot, const QRectF& rect);
     void drawCurves();
     void paintCurves();
     void placeMarks();
+    const QStaticText& shaped(const QString& text);
     void hoverAt(const QPointF& position);
     void setHoverText(const QString& text);
     void updateColumnAt(double x);
@@ -144,6 +147,9 @@ private:
     bool m_fitted = true;
 
     std::vector<Boundary> m_boundaries; // those in view, at most one per pixel
+    // The step numbers and axis labels, laid out once in the chart's font:
+    // a repaint after every edit would otherwise shape each of them again.
+    QHash<QString, QStaticText> m_shapedTexts;
     std::vector<Mark> m_failures;
     std::optional<std::int64_t> m_playhead;
     std::optional<std::int64_t> m_hoverTick;

@@ -6,6 +6,7 @@
 #include "editor/Rehearsal.h"
 #include "editor/SequenceEditor.h"
 #include "playback/Trajectory.h"
+#include "ui/ClipboardReader.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/RehearsalControls.h"
 #include "ui/SequenceChart.h"
@@ -121,11 +122,12 @@ void SequenceView::createActions()
             QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
             return selection;
         }));
+    m_clipboard = new ClipboardReader(PasteLimit, this);
     wklej = make(QStringLiteral("Wklej"), { QKeySequence(Qt::CTRL | Qt::Key_V) },
-        QStringLiteral("Kroki ze schowka przed zaznaczonym"), list([this, &h] {
-            const int row = focusedRow() < 0 ? m_editor.sequence().rowCount() : focusedRow();
-            return h.pasteSteps(row, QGuiApplication::clipboard()->text().toUtf8());
-        }));
+        QStringLiteral("Kroki ze schowka przed zaznaczonym"), [this] { paste(false); });
+    // After the last step too, where "Wklej" cannot reach.
+    wklejZa = make(QStringLiteral("Wklej za"), { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) },
+        QStringLiteral("Kroki ze schowka za zaznaczonym"), [this] { paste(true); });
 }
 
 void SequenceView::shareActions(QAction* undo, QAction* redo, const QList<QAction*>& others)
@@ -210,7 +212,7 @@ void SequenceView::build()
     stepList->setItemDelegate(
         new StepValueDelegate([this](const QModelIndex& index, int value) { commitValue(index, value); }, stepList));
     stepList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    stepList->addActions({ wstawKrok, zapiszSuwaki, powiel, usun, wGore, wDol, kopiuj, wytnij, wklej });
+    stepList->addActions({ wstawKrok, zapiszSuwaki, powiel, usun, wGore, wDol, kopiuj, wytnij, wklej, wklejZa });
     stepList->verticalHeader()->hide();
     // Fixed widths: sizing to contents would read all 1024 rows.
     stepList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -265,7 +267,7 @@ void SequenceView::buildMenus()
     edycjaMenu->addSeparator();
     edycjaMenu->addActions({ wGore, wDol });
     edycjaMenu->addSeparator();
-    edycjaMenu->addActions({ kopiuj, wytnij, wklej });
+    edycjaMenu->addActions({ kopiuj, wytnij, wklej, wklejZa });
 }
 
 // The trajectory hears of each change first, so the list reads the run as
@@ -453,6 +455,28 @@ void SequenceView::copyToClipboard()
     const std::vector<int> rows = selectedRows();
     if (!rows.empty())
         QGuiApplication::clipboard()->setText(QString::fromLatin1(m_editor.copySteps(rows)));
+}
+
+// "Wklej" and "Wklej za": the steps go in where the focus is once the text
+// has come (another program's may take a moment).
+void SequenceView::paste(bool after)
+{
+    if (stepList->isEditing())
+        return; // the spin box has the keys
+    m_clipboard->read([this, after](const ClipboardReader::Result& got) {
+        ErrorBoundary::guard([&] {
+            if (!got.text) {
+                m_editor.setStatusText(got.refusal);
+                return;
+            }
+            runListCommand([&] {
+                const int rows = m_editor.sequence().rowCount();
+                if (after)
+                    return m_history.pasteStepsAfter(focusedRow() < 0 ? rows - 1 : focusedRow(), *got.text);
+                return m_history.pasteSteps(focusedRow() < 0 ? rows : focusedRow(), *got.text);
+            });
+        });
+    });
 }
 
 // Where a rehearsal starts: the focused row, or the editor's step.

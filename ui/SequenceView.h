@@ -24,6 +24,7 @@ class QMenuBar;
 class QPushButton;
 class QSplitter;
 class QToolBar;
+class ClipboardReader;
 class Rehearsal;
 class RehearsalControls;
 class SequenceChart;
@@ -73,7 +74,8 @@ public:
     QAction* wDol; // "W dół", Alt+Down
     QAction* kopiuj; // "Kopiuj", Ctrl+C
     QAction* wytnij; // "Wytnij", Ctrl+X
-    QAction* wklej; // "Wklej", Ctrl+V
+    QAction* wklej; // "Wklej", Ctrl+V: before the focused step
+    QAction* wklejZa; // "Wklej za", Ctrl+Shift+V: after it
 
     bool isBuilt() const { return m_trajectory != nullptr; }
     Trajectory* trajectory() const { return m_trajectory.get(); }
@@ -84,6 +86,9 @@ public:
     int focusedRow() const;
 
     static inline const QString Caption = QStringLiteral("Przebieg sekwencji");
+    // The most text a paste reads: a full table's text is under it (1024
+    // rows of at most 66 characters and the header).
+    static constexpr qsizetype PasteLimit = 70 * 1024;
 
     // Shown (by F3 too while it is up already), the list has the keys.
     void setVisible(bool visible) override;
@@ -108,12 +113,14 @@ private:
     void runListCommand(const std::function<StepSelection()>& command);
     void commitValue(const QModelIndex& index, int value);
     void copyToClipboard();
+    void paste(bool after);
 
     SequenceEditor& m_editor;
     EditHistory& m_history;
     PlaybackControl& m_playback;
     Rehearsal& m_rehearsal;
     std::unique_ptr<Trajectory> m_trajectory;
+    ClipboardReader* m_clipboard = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
     bool m_refreshPending = false;

@@ -94,6 +94,36 @@ bool WindowPlacement::isOnAScreen(const QRect& frame)
         [&](const QScreen* screen) { return fits(needed, screen->availableGeometry().intersected(frame).size()); });
 }
 
+QRect WindowPlacement::withinScreen(const QRect& frame, QSize smallest, const QRect& available)
+{
+    const QSize size = frame.size().boundedTo(available.size()).expandedTo(smallest.boundedTo(available.size()));
+    return QRect(QPoint(clampStart(frame.left(), size.width(), available.left(), available.right()),
+                     clampStart(frame.top(), size.height(), available.top(), available.bottom())),
+        size);
+}
+
+// A window's geometry (its frame left out) within the free area of the
+// screen that holds most of it, or of the anchor's screen.
+QRect WindowPlacement::kept(const QRect& geometry, const QMargins& frame) const
+{
+    const QRect outer = geometry + frame;
+    const QScreen* holder = m_anchor.screen();
+    qint64 most = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(outer);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > most) {
+            most = area;
+            holder = screen;
+        }
+    }
+    if (!holder)
+        return geometry;
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize smallest = m_window.minimumSizeHint().expandedTo(m_window.minimumSize()) + frameSize;
+    return withinScreen(outer, smallest, holder->availableGeometry()) - frame;
+}
+
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &m_window) {
@@ -133,7 +163,7 @@ void WindowPlacement::place()
     const QWindow* anchorHandle = m_anchor.windowHandle();
     const QMargins frame = anchorHandle ? anchorHandle->frameMargins() : QMargins();
     if (saved.isValid() && isOnAScreen(saved + frame)) {
-        m_handle->setGeometry(saved);
+        m_handle->setGeometry(kept(saved, frame));
         if (maximized)
             m_window.setWindowState(m_window.windowState() | Qt::WindowMaximized);
         return;
@@ -159,6 +189,10 @@ void WindowPlacement::remember()
 {
     QSettings settings = programSettings();
     settings.beginGroup(m_key);
-    settings.setValue(QStringLiteral("geometry"), m_window.normalGeometry());
+    const QWindow* handle = m_window.windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    // One on no screen stays as it is: the next start leaves it alone.
+    const QRect geometry = m_window.normalGeometry();
+    settings.setValue(QStringLiteral("geometry"), isOnAScreen(geometry + frame) ? kept(geometry, frame) : geometry);
     settings.setValue(QStringLiteral("maximized"), m_window.isMaximized());
 }

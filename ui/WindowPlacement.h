@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -14,7 +15,10 @@ class QWindow;
 // main window), to its right or, where the screen has no room there, below
 // it, within the screen's free area, so that it hides nothing of the anchor;
 // afterwards where the user left it, in this run and the next, as long as
-// that place is still on a screen. Owned by the window it places.
+// that place is still on a screen. A place is kept within the screen it lies
+// on, coming up and remembered alike: a size larger than the screen (a
+// screen changed since, an edited settings file) is never taken nor saved.
+// Owned by the window it places.
 class WindowPlacement : public QObject {
 public:
     // The place is remembered under settingsKey in the program's settings.
@@ -33,12 +37,18 @@ public:
     // the user to see it and take it by its title bar.
     static bool isOnAScreen(const QRect& frame);
 
+    // An outer rectangle kept within a screen's free area `available`: no
+    // larger than it (nor smaller than `smallest`, where that fits), and
+    // moved as little as needed to lie on it.
+    static QRect withinScreen(const QRect& frame, QSize smallest, const QRect& available);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place();
     void remember();
+    QRect kept(const QRect& geometry, const QMargins& frame) const;
 
     QWidget& m_window;
     const QWidget& m_anchor;
