@@ -6,6 +6,7 @@
 #include "editor/ProgramCore.h"
 #include "editor/RecoveryStore.h"
 #include "model/NativeName.h"
+#include "model/SettingsFiles.h"
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/ExtensionIconStyle.h"
@@ -14,6 +15,7 @@
 #include "ui/RecoveryOffer.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
@@ -67,6 +69,13 @@ int main(int argc, char* argv[])
     // Ties the windows to the installed menu entry and its icon (Wayland's app id).
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kinetar.Kinetar"));
 
+    // Every settings file that QSettings reads or writes here, read and
+    // written under the rules for the program's own files: ours (the one
+    // without an organisation is the main window's) and Qt's own (the file
+    // dialog's). Before anything reads a setting.
+    SettingsFiles settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+        { QStringLiteral("Kinetar/Kinetar.conf"), QStringLiteral("Unknown Organization/Kinetar.conf"),
+            QStringLiteral("QtProject.conf") });
     // Made before the windows, as detection already holds a port.
     TerminationSignals termination;
     // Only the main window shows; the others never end the program when they close.

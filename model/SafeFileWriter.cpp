@@ -137,8 +137,9 @@ struct Resolved {
 // Walks the path one part at a time from folder descriptors and follows
 // symbolic links by hand, as the kernel would (also a dangling one at the
 // end: its target is then created), but checks each link before it is
-// followed.
-Resolved resolveLinks(const QByteArray& path)
+// followed. A link under the last name is not followed when followLast is
+// false: it is then the name to replace, as if nothing were there.
+Resolved resolveLinks(const QByteArray& path, bool followLast)
 {
     Resolved file;
     std::deque<QByteArray> pending;
@@ -164,6 +165,11 @@ Resolved resolveLinks(const QByteArray& path)
         if (::fstatat(file.folder.get(), part.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT || !last)
                 fail(errno);
+            file.name = part;
+            file.path = where + part;
+            return file;
+        }
+        if (S_ISLNK(status.st_mode) && last && !followLast) {
             file.name = part;
             file.path = where + part;
             return file;
@@ -295,12 +301,12 @@ SafeFileWriter::Descriptor::~Descriptor()
         ::close(m_fd);
 }
 
-SafeFileWriter::SafeFileWriter(const QString& path)
+SafeFileWriter::SafeFileWriter(const QString& path, LastLink lastLink)
 {
     const QByteArray named = NativeName::encode(path);
     if (named.isEmpty())
         fail(ENOENT);
-    Resolved target = resolveLinks(named);
+    Resolved target = resolveLinks(named, lastLink == LastLink::Follow);
     m_directory = std::move(target.folder);
     m_name = target.name;
     m_replacing = target.found;
@@ -494,9 +500,52 @@ void SafeFileWriter::syncDirectory()
         fail(errno);
 }
 
-void SafeFileWriter::writeFile(const QString& path, QByteArrayView bytes)
+void SafeFileWriter::writeFile(const QString& path, QByteArrayView bytes, LastLink lastLink)
 {
-    SafeFileWriter writer(path);
+    SafeFileWriter writer(path, lastLink);
     writer.write(bytes);
     writer.commit();
+}
+
+QByteArray SafeFileWriter::readOwnFile(const QString& path, qsizetype limit)
+{
+    const QByteArray named = NativeName::encode(path);
+    if (named.isEmpty())
+        fail(ENOENT);
+    const Resolved file = resolveLinks(named, true);
+    if (!file.found)
+        fail(ENOENT);
+    if (S_ISDIR(file.status.st_mode))
+        fail(EISDIR);
+    if (!S_ISREG(file.status.st_mode))
+        throw InOutError(InOutError::NotRegularFile);
+    if (file.status.st_uid != ::geteuid())
+        throw InOutError(EACCES, "należy do innego użytkownika");
+    if (file.status.st_size > limit)
+        throw InOutError(InOutError::TooManySteps, "jest dłuższy niż " + std::to_string(limit) + " bajtów");
+    const Descriptor opened(
+        ::openat(file.folder.get(), file.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (opened.get() < 0)
+        fail(errno);
+    struct stat status { };
+    if (::fstat(opened.get(), &status) != 0)
+        fail(errno);
+    if (!sameFile(status, file.status))
+        throw InOutError(InOutError::FileChanged);
+    QByteArray bytes(limit + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(opened.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail(errno);
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > limit) // grown since it was looked at
+        throw InOutError(InOutError::TooManySteps, "jest dłuższy niż " + std::to_string(limit) + " bajtów");
+    bytes.truncate(filled);
+    return bytes;
 }

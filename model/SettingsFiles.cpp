@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/SettingsFiles.h"
+
+#include "model/RunError.h"
+#include "model/SafeFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <cstdio>
+
+namespace {
+
+void tell(const QString& text)
+{
+    std::fprintf(stderr, "kinetar: %s\n", text.toLocal8Bit().constData());
+}
+
+void pointQSettingsAt(const QString& folder)
+{
+    // Native is Ini's twin here; both are set, so that either finds the folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+}
+
+QByteArray privateContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+SettingsFiles::SettingsFiles(const QString& configFolder, const QStringList& names, QObject* parent)
+    : QObject(parent)
+    , m_configFolder(configFolder)
+    , m_names(names)
+{
+    if (!m_private.isValid()) {
+        tell(QStringLiteral("brak folderu tymczasowego na ustawienia (%1); ustawienia domyślne")
+                 .arg(m_private.errorString()));
+        // QSettings is pointed at a folder that cannot be made: nothing is
+        // read, and nothing reaches the user's files unchecked.
+        pointQSettingsAt(QStringLiteral("/nonexistent/kinetar-settings"));
+        return;
+    }
+    for (const QString& name : m_names)
+        bringIn(name);
+    pointQSettingsAt(m_private.path());
+    // QSettings writes a file anew and renames it into place: the folder changes.
+    m_soon.setSingleShot(true);
+    m_soon.setInterval(0);
+    connect(&m_soon, &QTimer::timeout, this, &SettingsFiles::store);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_soon, qOverload<>(&QTimer::start));
+}
+
+SettingsFiles::~SettingsFiles()
+{
+    store();
+    pointQSettingsAt(m_configFolder);
+}
+
+void SettingsFiles::bringIn(const QString& name)
+{
+    const QString real = m_configFolder + QLatin1Char('/') + name;
+    const QString copy = m_private.filePath(name);
+    const QString folder = QFileInfo(copy).path();
+    QDir().mkpath(folder);
+    m_watcher.addPath(folder);
+    QByteArray bytes;
+    try {
+        bytes = SafeFileWriter::readOwnFile(real, MaxSize);
+    } catch (const InOutError& failure) {
+        if (failure.code() != 2) // no file: nothing remembered yet
+            tell(QStringLiteral("plik ustawień „%1” pominięty (%2); ustawienia domyślne")
+                     .arg(real, QString::fromStdString(failure.what())));
+        m_stored[name] = QByteArray();
+        return;
+    }
+    QFile file(copy);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        tell(QStringLiteral("plik ustawień „%1” pominięty (%2); ustawienia domyślne").arg(real, file.errorString()));
+        file.remove();
+        bytes.clear();
+    }
+    m_stored[name] = bytes;
+}
+
+void SettingsFiles::store()
+{
+    if (!m_private.isValid())
+        return;
+    for (const QString& name : m_names) {
+        const QString copy = m_private.filePath(name);
+        if (!QFileInfo::exists(copy))
+            continue; // nothing set
+        const QByteArray bytes = privateContent(copy);
+        QByteArray& stored = m_stored[name];
+        if (bytes == stored)
+            continue;
+        // Told once for each content, and tried again at the next change.
+        stored = bytes;
+        const QString real = m_configFolder + QLatin1Char('/') + name;
+        try {
+            QDir().mkpath(QFileInfo(real).path());
+            SafeFileWriter::writeFile(real, bytes, SafeFileWriter::LastLink::Replace);
+        } catch (const InOutError& failure) {
+            tell(QStringLiteral("ustawienia nie zostały zapisane w pliku „%1” (%2)")
+                     .arg(real, QString::fromStdString(failure.what())));
+        }
+    }
+}
