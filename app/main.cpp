@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -84,12 +85,21 @@ int main(int argc, char* argv[])
     RecoveryStore recovery(core.editor, RecoveryStore::defaultDirectory());
     ProgramWindows windows(core);
     // Asked to end by the system: no one may be there to answer a question.
-    // The unsaved sequence is written for the next start, the main window's
-    // close work is done (the port and its lock go) and out, without closing
-    // the windows (which would ask); open boxes end with the event loop.
-    QObject::connect(&termination, &TerminationSignals::arrived, &app, [&core, &recovery] {
-        recovery.keepForNextStart();
+    // The main window's close work is done first (the port and its lock go),
+    // then the unsaved sequence is written for the next start, and out,
+    // without closing the windows (which would ask); open boxes end with the
+    // event loop. A copy that its folder's filesystem does not take within
+    // its patience (frozen, a dead network home) is given up: the program
+    // ends there, as its writer may never come back. Signals that follow
+    // wait for the copy.
+    QObject::connect(&termination, &TerminationSignals::arrived, &app, [&core, &recovery, &termination] {
         core.FormClose();
+        if (!recovery.keepForNextStart()) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            ::_exit(0);
+        }
+        termination.release();
         QCoreApplication::exit(0);
     });
     windows.Form1.show();

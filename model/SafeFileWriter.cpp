@@ -283,6 +283,16 @@ void removeLeftovers(const Descriptor& folder, const QByteArray& prefix)
     ::closedir(listing);
 }
 
+// What the temporary files of a target of this name start with. The mark
+// and the random part must fit the longest name a directory takes; a longer
+// target name fails at the rename with its own error.
+QByteArray temporaryPrefix(const QByteArray& name)
+{
+    const qsizetype room = NAME_MAX - 1 - qsizetype(std::char_traits<char>::length(SafeFileWriter::TemporaryMark))
+        - SafeFileWriter::RandomLength;
+    return '.' + name.left(room) + SafeFileWriter::TemporaryMark;
+}
+
 } // namespace
 
 SafeFileWriter::Descriptor& SafeFileWriter::Descriptor::operator=(Descriptor&& other) noexcept
@@ -330,12 +340,19 @@ SafeFileWriter::SafeFileWriter(const QString& path, LastLink lastLink)
         m_mode = status.st_mode & 07777;
     }
 
-    // The mark and the random part must fit the longest name a directory
-    // takes; a longer target name fails at the rename with its own error.
-    const qsizetype room = NAME_MAX - 1 - qsizetype(std::char_traits<char>::length(TemporaryMark)) - RandomLength;
-    const QByteArray prefix = '.' + m_name.left(room) + TemporaryMark;
+    const QByteArray prefix = temporaryPrefix(m_name);
     removeLeftovers(m_directory, prefix);
     createTemporary(prefix);
+}
+
+void SafeFileWriter::removeAbandonedTemporaries(const QString& path)
+{
+    try {
+        const Resolved target = resolveLinks(NativeName::encode(path), false);
+        removeLeftovers(target.folder, temporaryPrefix(target.name));
+    } catch (const InOutError&) {
+        // Nothing to sweep there.
+    }
 }
 
 void SafeFileWriter::createTemporary(const QByteArray& prefix)

@@ -64,6 +64,11 @@ public:
     // The whole job: path holds exactly bytes afterwards.
     static void writeFile(const QString& path, QByteArrayView bytes, LastLink lastLink = LastLink::Follow);
 
+    // Removes what killed writers of path left in its folder, as a writer of
+    // path does first; for a name that no writer of this program will write
+    // again (the copy of a program that has ended). Fails silently.
+    static void removeAbandonedTemporaries(const QString& path);
+
     // Reads a file of the program's own (its settings) under the same rules
     // for links: only a regular file that belongs to us and holds at most
     // limit bytes is opened, never waiting and never as a terminal. Throws

@@ -18,3 +18,23 @@ bool isShowable(char32_t character)
         return true;
     }
 }
+
+QString showable(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t character = text.at(i).unicode();
+        qsizetype length = 1;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            length = 2;
+        }
+        if (isShowable(character))
+            shown.append(QStringView(text).mid(i, length));
+        else
+            shown.append(QChar::ReplacementCharacter);
+        i += length - 1;
+    }
+    return shown;
+}

@@ -8,6 +8,7 @@
 #include "support/VirtualDisplay.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,6 +21,7 @@
 
 #include <csignal>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -83,7 +85,7 @@ void (*currentHandler(int signalNumber))(int)
 
 class SignalInProcess : public ::testing::TestWithParam<SignalCase> { };
 
-TEST_P(SignalInProcess, ArrivesOnceAsAQtSignalThenTheEarlierHandlerIsBack)
+TEST_P(SignalInProcess, ArrivesOnceFurtherOnesWaitForTheReleaseThenTheEarlierHandlerIsBack)
 {
     const int number = GetParam().number;
     const SignalHandlerGuard guard(number);
@@ -97,13 +99,41 @@ TEST_P(SignalInProcess, ArrivesOnceAsAQtSignalThenTheEarlierHandlerIsBack)
         EXPECT_EQ(arrivals.first().first().toInt(), number);
         EXPECT_EQ(s_earlierHandlerCalls, 0);
 
-        // A second one has the effect it had before.
+        // A second one, while the program writes what it keeps, waits for that.
         ::raise(number);
-        EXPECT_EQ(s_earlierHandlerCalls, 1);
         QTest::qWait(50);
+        EXPECT_EQ(s_earlierHandlerCalls, 0);
         EXPECT_EQ(arrivals.size(), 1);
+        termination.release();
+        EXPECT_EQ(s_earlierHandlerCalls, 1);
+        EXPECT_EQ(currentHandler(number), &earlierHandler);
+        // From then on each has the effect it had before.
+        ::raise(number);
+        EXPECT_EQ(s_earlierHandlerCalls, 2);
     }
     EXPECT_EQ(currentHandler(number), &earlierHandler);
+    EXPECT_EQ(s_earlierHandlerCalls, 2);
+}
+
+// A program whose event loop never gets to the first signal can still be
+// ended: what waits is let through a few seconds after it.
+TEST(TerminationSignals, WithoutAReleaseWaitingSignalsGoThroughAfterTheFallback)
+{
+    const SignalHandlerGuard guard(SIGTERM);
+    const SignalHandlerGuard alarmGuard(SIGALRM);
+    guard.set(earlierHandler);
+    s_earlierHandlerCalls = 0;
+    TerminationSignals termination;
+    ::raise(SIGTERM);
+    ::raise(SIGTERM);
+    EXPECT_EQ(s_earlierHandlerCalls, 0);
+    // Without the event loop, as if it were stuck.
+    QElapsedTimer waited;
+    waited.start();
+    while (s_earlierHandlerCalls == 0 && waited.elapsed() < (TerminationSignals::ReleaseFallback + 5) * 1000)
+        ::usleep(10000);
+    EXPECT_EQ(s_earlierHandlerCalls, 1);
+    EXPECT_EQ(currentHandler(SIGTERM), &earlierHandler);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalInProcess, ::testing::ValuesIn(signalCases), signalCaseName);
