@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -301,6 +302,8 @@ bool RecoveryStore::keepForNextStart(std::chrono::milliseconds patience)
 
 void RecoveryStore::writerLoop()
 {
+    // Named, so that a look at the process (top -H, a test) tells it apart.
+    ::pthread_setname_np(::pthread_self(), "kinetar-copy");
     for (;;) {
         Job job;
         {
