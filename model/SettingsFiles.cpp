@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -29,6 +30,40 @@ QByteArray privateContent(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool putPrivate(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// What another program wrote (theirs) with the keys that this one changed
+// since base (in ours) put over it, as QSettings merges a file that changed
+// under it.
+QByteArray merged(const QByteArray& base, const QByteArray& ours, const QByteArray& theirs)
+{
+    const QTemporaryDir scratch;
+    const QString basePath = scratch.filePath(QStringLiteral("base.conf"));
+    const QString oursPath = scratch.filePath(QStringLiteral("ours.conf"));
+    const QString mergedPath = scratch.filePath(QStringLiteral("merged.conf"));
+    if (!scratch.isValid() || !putPrivate(basePath, base) || !putPrivate(oursPath, ours)
+        || !putPrivate(mergedPath, theirs))
+        return ours;
+    {
+        const QSettings before(basePath, QSettings::IniFormat);
+        const QSettings after(oursPath, QSettings::IniFormat);
+        QSettings result(mergedPath, QSettings::IniFormat);
+        QStringList keys = before.allKeys() + after.allKeys();
+        keys.removeDuplicates();
+        for (const QString& key : keys) {
+            if (!after.contains(key))
+                result.remove(key);
+            else if (!before.contains(key) || before.value(key) != after.value(key))
+                result.setValue(key, after.value(key));
+        }
+    }
+    return privateContent(mergedPath);
 }
 
 } // namespace
@@ -96,13 +131,24 @@ void SettingsFiles::store()
         const QString copy = m_private.filePath(name);
         if (!QFileInfo::exists(copy))
             continue; // nothing set
-        const QByteArray bytes = privateContent(copy);
+        QByteArray bytes = privateContent(copy);
         QByteArray& stored = m_stored[name];
         if (bytes == stored)
             continue;
+        const QString real = m_configFolder + QLatin1Char('/') + name;
+        // Another program (a second window) may have written the file
+        // since: what it changed stays, what this one changed goes over it.
+        try {
+            const QByteArray theirs = SafeFileWriter::readOwnFile(real, MaxSize);
+            if (theirs != stored) {
+                bytes = merged(stored, bytes, theirs);
+                putPrivate(copy, bytes);
+            }
+        } catch (const InOutError&) {
+            // Nothing there now, or nothing to take: ours is written.
+        }
         // Told once for each content, and tried again at the next change.
         stored = bytes;
-        const QString real = m_configFolder + QLatin1Char('/') + name;
         try {
             QDir().mkpath(QFileInfo(real).path());
             SafeFileWriter::writeFile(real, bytes, SafeFileWriter::LastLink::Replace);

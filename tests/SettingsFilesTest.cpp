@@ -118,6 +118,19 @@ TEST_F(SettingsFilesTest, QSettingsReadsTheUserFileAndItsChangesReachIt)
         QStringList { QStringLiteral("Kinetar.conf") });
 }
 
+// Two programs: what the other wrote meanwhile stays beside what this one
+// changes, as QSettings merged them before.
+TEST_F(SettingsFilesTest, WhatAnotherProgramWroteMeanwhileStays)
+{
+    writeAll(real(), "[robot]\nport=/dev/ttyUSB0\n");
+    const auto files = start();
+    writeAll(real(), "[robot]\nport=/dev/ttyUSB0\n[sequenceView]\nmaximized=true\n");
+    setValue(QStringLiteral("robot/port"), QStringLiteral("/dev/ttyACM0"));
+    ASSERT_TRUE(writtenBack("port=/dev/ttyACM0"));
+    EXPECT_TRUE(readAll(real()).contains("maximized=true")) << readAll(real()).toStdString();
+    EXPECT_EQ(value(QStringLiteral("sequenceView/maximized")).toBool(), true);
+}
+
 // A link of ours under the name is read as the kernel would follow it, but
 // never written through: the link is replaced and its target stays.
 TEST_F(SettingsFilesTest, ALinkIsReadButItsTargetIsNeverWritten)
