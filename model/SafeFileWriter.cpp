@@ -138,8 +138,10 @@ struct Resolved {
 // symbolic links by hand, as the kernel would (also a dangling one at the
 // end: its target is then created), but checks each link before it is
 // followed. A link under the last name is not followed when followLast is
-// false: it is then the name to replace, as if nothing were there.
-Resolved resolveLinks(const QByteArray& path, bool followLast)
+// false: it is then the name to replace, as if nothing were there. With
+// onlyOwnLinks, a link is followed only when it belongs to us or to root,
+// wherever it is.
+Resolved resolveLinks(const QByteArray& path, bool followLast, bool onlyOwnLinks = false)
 {
     Resolved file;
     std::deque<QByteArray> pending;
@@ -179,6 +181,11 @@ Resolved resolveLinks(const QByteArray& path, bool followLast)
                 fail(ELOOP);
             if (plantedByAnother(statusOfFolder(file.folder), status))
                 refuseLink(where + part);
+            if (onlyOwnLinks && status.st_uid != ::geteuid() && status.st_uid != 0)
+                throw InOutError(InOutError::UntrustedLink,
+                    QStringLiteral("dowiązanie symboliczne „%1” należy do innego użytkownika")
+                        .arg(shownPath(where + part))
+                        .toStdString());
             const QByteArray target = readLinkAt(file.folder, part);
             if (target.startsWith('/')) {
                 file.folder = openFolder(AT_FDCWD, "/");
@@ -529,7 +536,10 @@ QByteArray SafeFileWriter::readOwnFile(const QString& path, qsizetype limit)
     const QByteArray named = NativeName::encode(path);
     if (named.isEmpty())
         fail(ENOENT);
-    const Resolved file = resolveLinks(named, true);
+    // Root reading a file in another user's home (sudo -E) follows no link of
+    // theirs: it could lead to a file of root's, whose content would then be
+    // written back into their home.
+    const Resolved file = resolveLinks(named, true, true);
     if (!file.found)
         fail(ENOENT);
     if (S_ISDIR(file.status.st_mode))

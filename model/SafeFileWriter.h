@@ -70,8 +70,9 @@ public:
     static void removeAbandonedTemporaries(const QString& path);
 
     // Reads a file of the program's own (its settings) under the same rules
-    // for links: only a regular file that belongs to us and holds at most
-    // limit bytes is opened, never waiting and never as a terminal. Throws
+    // for links, and following only links of ours or root's: only a regular
+    // file that belongs to us and holds at most limit bytes is opened, never
+    // waiting and never as a terminal. Throws
     // InOutError: the system's reason (code 2 when nothing is there),
     // NotRegularFile, or a text of its own for a file of another user or
     // one that is too long.

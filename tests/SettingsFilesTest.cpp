@@ -164,6 +164,16 @@ const PlantCase plantCases[] = {
         [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path) ? "" : "no link"; },
         "Not a regular file", true },
     { "Folder", [](const QString& path) { return QDir().mkdir(path) ? "" : "no folder"; }, "I/O error 21", false },
+    { "AnotherUsersLinkToOurFile",
+        [](const QString& path) {
+            const QString ours = path + QStringLiteral(".ours");
+            writeAll(ours, "[robot]\nport=/dev/ttyUSB1\n");
+            return QFile::link(ours, path)
+                    && ::lchown(QFile::encodeName(path).constData(), OtherUserId, OtherUserId) == 0
+                ? ""
+                : "no link";
+        },
+        "należy do innego użytkownika", true },
     { "HugeFile",
         [](const QString& path) {
             QFile file(path);
