@@ -3,7 +3,6 @@
 
 #include "editor/ErrorSink.h"
 #include "editor/SequenceEditor.h"
-#include "model/DirectoryListing.h"
 #include "model/FileErrorText.h"
 #include "model/NativeName.h"
 #include "model/RegularFile.h"
@@ -15,11 +14,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -153,6 +154,44 @@ public:
 private:
     int m_fd;
 };
+
+// What a name in the folder is: a copy ("4711.seq"), a lock ("4711-2.lock"),
+// a temporary file of a write of a copy's files
+// (".4711.seq.kinetar-save-AbC123"), or nothing of ours. key is the part
+// that names the writer ("4711", "4711-2").
+enum class Part { None, Sequence, Lock, Temporary };
+
+Part partOf(const char* entry, QByteArray& key)
+{
+    QByteArrayView name(entry);
+    const bool hidden = name.startsWith('.');
+    if (hidden)
+        name = name.sliced(1);
+    const auto digitsFrom = [&](qsizetype from) {
+        qsizetype at = from;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9')
+            ++at;
+        return at;
+    };
+    qsizetype end = digitsFrom(0);
+    if (end == 0)
+        return Part::None;
+    if (end < name.size() && name[end] == '-') {
+        const qsizetype suffixEnd = digitsFrom(end + 1);
+        if (suffixEnd == end + 1)
+            return Part::None;
+        end = suffixEnd;
+    }
+    key = name.first(end).toByteArray();
+    const QByteArrayView rest = name.sliced(end);
+    if (!hidden)
+        return rest == ".seq" ? Part::Sequence : rest == ".lock" ? Part::Lock : Part::None;
+    for (const QByteArrayView file : { QByteArrayView(".seq"), QByteArrayView(".name") }) {
+        if (rest.startsWith(file) && rest.sliced(file.size()).startsWith(QByteArrayView(SafeFileWriter::TemporaryMark)))
+            return Part::Temporary;
+    }
+    return Part::None;
+}
 
 // At most this many leftovers of writers that ended with nothing unsaved
 // are cleared away at one start, so that a folder full of them cannot hold
@@ -418,38 +457,64 @@ std::vector<std::unique_ptr<RecoveryStore::Leftover>> RecoveryStore::findLeftove
     std::vector<std::unique_ptr<Leftover>> found;
     if (!folderRefusal(m_directory).isEmpty())
         return found; // nothing read, nothing made there
-    static const QRegularExpression keyName(QStringLiteral("^[0-9]+(-[0-9]+)?\\.(seq|lock)$"));
-    const QStringList names = DirectoryListing::read(
-        m_directory, DirectoryListing::Kind::RegularFiles, { QByteArrayLiteral("*.seq"), QByteArrayLiteral("*.lock") });
+    // One pass over the folder, the names compared as bytes: a folder of
+    // thousands of copies is read once, and only the copies are looked at.
     struct Candidate {
         QString key;
         qint64 written; // ms since the epoch
     };
     std::vector<Candidate> sequences;
-    int cleared = 0;
-    for (const QString& name : names) {
-        if (!keyName.match(name).hasMatch())
-            continue;
-        const QString key = m_directory + QLatin1Char('/') + name.left(name.lastIndexOf(QLatin1Char('.')));
-        struct stat status { };
-        if (name.endsWith(QStringLiteral(".seq"))) {
-            if (::lstat(NativeName::encode(key + QStringLiteral(".seq")).constData(), &status) == 0
-                && S_ISREG(status.st_mode))
-                sequences.push_back(
-                    { key, qint64 { status.st_mtim.tv_sec } * 1000 + status.st_mtim.tv_nsec / 1000000 });
-            continue;
+    QSet<QByteArray> withSequence;
+    QByteArrayList locks;
+    QHash<QByteArray, QByteArrayList> temporaries; // what killed writes of a key's files left
+    {
+        DIR* listing = ::opendir(NativeName::encode(m_directory).constData());
+        if (listing == nullptr)
+            return found;
+        while (const dirent* entry = ::readdir(listing)) {
+            QByteArray key;
+            switch (partOf(entry->d_name, key)) {
+            case Part::Sequence: {
+                struct stat status { };
+                if (::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISREG(status.st_mode)) {
+                    sequences.push_back({ m_directory + QLatin1Char('/') + QString::fromLatin1(key),
+                        qint64 { status.st_mtim.tv_sec } * 1000 + status.st_mtim.tv_nsec / 1000000 });
+                    withSequence.insert(key);
+                }
+                break;
+            }
+            case Part::Lock:
+                locks.append(key);
+                break;
+            case Part::Temporary:
+                temporaries[key].append(QByteArray(entry->d_name));
+                break;
+            case Part::None:
+                break;
+            }
         }
-        // A lock alone: what a writer that ended with nothing unsaved left,
-        // or one killed in its first write.
-        if (exists(key + QStringLiteral(".seq")) || cleared >= MaxClearedAtOnce)
+        ::closedir(listing);
+    }
+    const auto removeTemporaries = [&](const QByteArray& key) {
+        for (const QByteArray& name : temporaries.value(key))
+            SafeFileWriter::removeAbandonedTemporary(m_directory + QLatin1Char('/') + QString::fromLatin1(name));
+    };
+    // A lock alone: what a writer that ended with nothing unsaved left, or
+    // one killed in its first write.
+    int cleared = 0;
+    for (const QByteArray& key : std::as_const(locks)) {
+        if (withSequence.contains(key) || cleared >= MaxClearedAtOnce)
             continue;
+        const QString path = m_directory + QLatin1Char('/') + QString::fromLatin1(key);
         try {
-            HeldLock lock(lockedFile(key + QStringLiteral(".lock")));
-            if (!lock.held() || exists(key + QStringLiteral(".seq")))
+            HeldLock lock(lockedFile(path + QStringLiteral(".lock")));
+            if (!lock.held() || exists(path + QStringLiteral(".seq")))
                 continue; // its writer runs
             ++cleared;
-            removeLeftoverFiles(key);
-            lock.removeAndRelease(key);
+            removeFile(path + QStringLiteral(".name"));
+            removeTemporaries(key);
+            lock.removeAndRelease(path);
         } catch (const InOutError&) {
             // not ours to judge: left as it is
         }
@@ -467,8 +532,7 @@ std::vector<std::unique_ptr<RecoveryStore::Leftover>> RecoveryStore::findLeftove
         } catch (const InOutError&) {
             continue; // not ours to judge: left as it is
         }
-        for (const QString& extension : { QStringLiteral(".seq"), QStringLiteral(".name") })
-            SafeFileWriter::removeAbandonedTemporaries(candidate.key + extension);
+        removeTemporaries(candidate.key.mid(m_directory.size() + 1).toLatin1());
         QString programName = QStringLiteral("nowy");
         try {
             const QByteArray stored

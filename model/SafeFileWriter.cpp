@@ -352,6 +352,22 @@ SafeFileWriter::SafeFileWriter(const QString& path, LastLink lastLink)
     createTemporary(prefix);
 }
 
+void SafeFileWriter::removeAbandonedTemporary(const QString& temporaryPath)
+{
+    const QByteArray named = NativeName::encode(temporaryPath);
+    const qsizetype slash = named.lastIndexOf('/');
+    const QByteArray name = named.mid(slash + 1);
+    const qsizetype mark = name.size() - RandomLength - qsizetype(std::char_traits<char>::length(TemporaryMark));
+    if (mark < 1 || !isTemporaryName(name.constData(), name.left(mark) + TemporaryMark))
+        return;
+    const QByteArray folderPath = slash < 0 ? QByteArrayLiteral(".")
+        : slash == 0                        ? QByteArrayLiteral("/")
+                                            : named.left(slash);
+    const Descriptor folder(::open(folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        removeIfAbandoned(folder.get(), name.constData());
+}
+
 void SafeFileWriter::removeAbandonedTemporaries(const QString& path)
 {
     try {

@@ -68,6 +68,9 @@ public:
     // path does first; for a name that no writer of this program will write
     // again (the copy of a program that has ended). Fails silently.
     static void removeAbandonedTemporaries(const QString& path);
+    // The same for one temporary file found by a listing of its own (a
+    // name that ends in the mark and the random letters).
+    static void removeAbandonedTemporary(const QString& temporaryPath);
 
     // Reads a file of the program's own (its settings) under the same rules
     // for links, and following only links of ours or root's: only a regular
