@@ -20,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -463,6 +465,43 @@ TEST_P(UnsavedWorkAtASignal, IsWrittenTheProgramEndsWithoutAskingAndTheNextStart
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, UnsavedWorkAtASignal, ::testing::ValuesIn(signalCases), signalCaseName);
+
+// A thousand copies that killed programs left, and fewer descriptors allowed
+// than that: the start offers them in one window, which Escape closes, and
+// every copy stays for another start.
+TEST_F(UnsavedWorkAtASignal, ManyLeftoversComeInOneWindowWithFewDescriptors)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    constexpr int Planted = 1100;
+    const QByteArray sequence = SequenceFile::encode(extremeTable(), 3);
+    for (int i = 0; i < Planted; ++i) {
+        const QString key = QString::number(10000 + i);
+        writeAll(file(key, ".seq"), sequence);
+        writeAll(file(key, ".name"), key.toUtf8() + ".seq");
+    }
+    std::optional<ProgramOnDisplay> program;
+    {
+        // The program starts with fewer descriptors than copies; ours are as they were after.
+        struct rlimit saved { };
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        struct rlimit fewer = saved;
+        fewer.rlim_cur = 256;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &fewer), 0);
+        const auto putBack = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+        program.emplace(display, state.path());
+    }
+    ASSERT_TRUE(program->started()) << program->process().readAll().toStdString();
+    ASSERT_TRUE(program->waitForQuestion()) << "no window offered the copies";
+    // A key that came before the window had the keyboard is pressed again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        program->answer(QStringLiteral("Escape"));
+        if (QTest::qWaitFor([&] { return program->questionWindow().isEmpty(); }, 2000))
+            break;
+    }
+    EXPECT_TRUE(program->questionWindow().isEmpty()) << "the copies were offered one by one";
+    EXPECT_FALSE(program->waitForQuestion(1000)) << "another window came";
+    EXPECT_EQ(QDir(folder).entryList({ QStringLiteral("*.seq") }, QDir::Files).size(), Planted);
+}
 
 // Two SIGTERMs a moment apart: the second waits for the copy the first
 // asked for, so the copy is whole and no temporary file is left.
