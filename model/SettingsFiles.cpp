@@ -76,9 +76,10 @@ SettingsFiles::SettingsFiles(const QString& configFolder, const QStringList& nam
     if (!m_private.isValid()) {
         tell(QStringLiteral("brak folderu tymczasowego na ustawienia (%1); ustawienia domyślne")
                  .arg(m_private.errorString()));
-        // QSettings is pointed at a folder that cannot be made: nothing is
-        // read, and nothing reaches the user's files unchecked.
-        pointQSettingsAt(QStringLiteral("/nonexistent/kinetar-settings"));
+        // QSettings is pointed at a folder that can never be made (under a
+        // device, not a folder, even for root): nothing is read, and nothing
+        // reaches the user's files unchecked.
+        pointQSettingsAt(QStringLiteral("/dev/null/kinetar-settings"));
         return;
     }
     for (const QString& name : m_names)

@@ -180,6 +180,29 @@ TEST_F(RecoveryOffered, SeveralComeInOneWindowNewestFirst)
     EXPECT_TRUE(QFileInfo::exists(directory + QStringLiteral("/1000.seq")));
 }
 
+// Enter in the list recovers the chosen one (the newest at first), once.
+TEST_F(RecoveryOffered, EnterInTheListRecoversTheNewestOnce)
+{
+    plant(QStringLiteral("4711"), SequenceFile::encode(older, 3), "stary.seq", olderTime.toSecsSinceEpoch());
+    plant(QStringLiteral("4712"), SequenceFile::encode(newer, 2), "taniec.seq", newerTime.toSecsSinceEpoch());
+    bool shown = false;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* list = qobject_cast<LeftoverListDialog*>(QApplication::activeModalWidget());
+        if (!list || shown)
+            return;
+        shown = true;
+        QTest::keyClick(list->list(), Qt::Key_Return);
+    });
+    look.start();
+    RecoveryOffer::ask(store, &main);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(sequenceOf(editor), SequenceFile::encode(newer, 2));
+    EXPECT_FALSE(QFileInfo::exists(directory + QStringLiteral("/4712.seq")));
+    EXPECT_TRUE(QFileInfo::exists(directory + QStringLiteral("/4711.seq")));
+}
+
 // Nothing left behind: no question.
 TEST_F(RecoveryOffered, NothingToOfferAsksNothing)
 {

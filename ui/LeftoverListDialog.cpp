@@ -70,7 +70,9 @@ LeftoverListDialog::LeftoverListDialog(
     connect(m_discard, &QPushButton::clicked, this, [this] { ErrorBoundary::guard([this] { discardChosen(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &LeftoverListDialog::followChoice);
-    connect(m_list, &QTreeWidget::itemActivated, this, [this] { ErrorBoundary::guard([this] { recoverChosen(); }); });
+    // Enter is the default button's; a double click recovers the row too.
+    connect(
+        m_list, &QTreeWidget::itemDoubleClicked, this, [this] { ErrorBoundary::guard([this] { recoverChosen(); }); });
 
     if (QTreeWidgetItem* newest = m_list->topLevelItem(0)) {
         m_list->setCurrentItem(newest);
