@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,6 +153,12 @@ void SettingsFiles::store()
         // Told once for each content, and tried again at the next change.
         stored = bytes;
         try {
+            // Another user's settings (root in their home) are theirs: not
+            // read, and not replaced by ours either.
+            struct stat status { };
+            if (::lstat(QFile::encodeName(real).constData(), &status) == 0 && S_ISREG(status.st_mode)
+                && status.st_uid != ::geteuid())
+                throw InOutError(InOutError::ForeignFileInSharedFolder, "należy do innego użytkownika");
             QDir().mkpath(QFileInfo(real).path());
             SafeFileWriter::writeFile(real, bytes, SafeFileWriter::LastLink::Replace);
         } catch (const InOutError& failure) {

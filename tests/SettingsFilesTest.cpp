@@ -185,7 +185,7 @@ const PlantCase plantCases[] = {
             writeAll(path, "[robot]\nport=/dev/ttyUSB1\n");
             return ::chown(QFile::encodeName(path).constData(), OtherUserId, OtherUserId) == 0 ? "" : "no chown";
         },
-        "należy do innego użytkownika", true },
+        "należy do innego użytkownika", false },
 };
 
 class PlantedSettings : public SettingsFilesTest, public ::testing::WithParamInterface<PlantCase> { };
@@ -225,6 +225,11 @@ TEST_P(PlantedSettings, IsLeftUnusedWithOneLineAndTheDefaults)
         EXPECT_TRUE(writtenBack("port=/dev/ttyACM0"));
     } else {
         EXPECT_TRUE(standardError.text().contains(real()));
+        // What stands there stays (a FIFO is not opened to look).
+        struct stat status { };
+        if (::lstat(QFile::encodeName(real()).constData(), &status) == 0 && S_ISREG(status.st_mode)) {
+            EXPECT_FALSE(readAll(real()).contains("port=/dev/ttyACM0"));
+        }
     }
 }
 
