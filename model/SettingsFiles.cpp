@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/SettingsFiles.h"
 
+#include "model/FileErrorText.h"
 #include "model/RunError.h"
 #include "model/SafeFileWriter.h"
 
@@ -19,6 +20,13 @@ namespace {
 void tell(const QString& text)
 {
     std::fprintf(stderr, "kinetar: %s\n", text.toLocal8Bit().constData());
+}
+
+// Why, in Polish as the program's other texts of its own files.
+QString reasonOf(const InOutError& failure, const QString& path)
+{
+    const std::string reason = FileErrorText::reason(failure, path);
+    return QString::fromStdString(reason.empty() ? std::string(failure.what()) : reason);
 }
 
 void pointQSettingsAt(const QString& folder)
@@ -113,7 +121,7 @@ void SettingsFiles::bringIn(const QString& name)
     } catch (const InOutError& failure) {
         if (failure.code() != 2) // no file: nothing remembered yet
             tell(QStringLiteral("plik ustawień „%1” pominięty (%2); ustawienia domyślne")
-                     .arg(real, QString::fromStdString(failure.what())));
+                     .arg(real, reasonOf(failure, real)));
         m_stored[name] = QByteArray();
         return;
     }
@@ -162,8 +170,8 @@ void SettingsFiles::store()
             QDir().mkpath(QFileInfo(real).path());
             SafeFileWriter::writeFile(real, bytes, SafeFileWriter::LastLink::Replace);
         } catch (const InOutError& failure) {
-            tell(QStringLiteral("ustawienia nie zostały zapisane w pliku „%1” (%2)")
-                     .arg(real, QString::fromStdString(failure.what())));
+            tell(
+                QStringLiteral("ustawienia nie zostały zapisane w pliku „%1” (%2)").arg(real, reasonOf(failure, real)));
         }
     }
 }

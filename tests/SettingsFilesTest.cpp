@@ -159,11 +159,11 @@ void PrintTo(const PlantCase& c, std::ostream* out)
 }
 
 const PlantCase plantCases[] = {
-    { "Fifo", [](const QString&) { return std::string(); }, "Not a regular file", false },
+    { "Fifo", [](const QString&) { return std::string(); }, "to nie jest zwykły plik", false },
     { "LinkToADevice",
         [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path) ? "" : "no link"; },
-        "Not a regular file", true },
-    { "Folder", [](const QString& path) { return QDir().mkdir(path) ? "" : "no folder"; }, "I/O error 21", false },
+        "to nie jest zwykły plik", true },
+    { "Folder", [](const QString& path) { return QDir().mkdir(path) ? "" : "no folder"; }, "to jest folder", false },
     { "AnotherUsersLinkToOurFile",
         [](const QString& path) {
             const QString ours = path + QStringLiteral(".ours");
