@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -180,7 +181,10 @@ public:
             if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
                 m_tid = static_cast<pid_t>(task.toInt());
         }
-        if (m_tid <= 0 || ::ptrace(PTRACE_SEIZE, m_tid, nullptr, nullptr) != 0) {
+        if (m_tid <= 0)
+            return;
+        if (::ptrace(PTRACE_SEIZE, m_tid, nullptr, nullptr) != 0) {
+            m_refused = errno == EPERM; // ptrace is not allowed here (a container, Yama)
             m_tid = -1;
             return;
         }
@@ -193,6 +197,7 @@ public:
     StoppedThread& operator=(const StoppedThread&) = delete;
 
     bool stopped() const { return m_stopped; }
+    bool refused() const { return m_refused; }
     // Not yet resumed, and its process has not ended.
     bool held() const { return m_tid > 0; }
     // Its process has ended: the ended thread is reaped by us, its tracer,
@@ -214,6 +219,7 @@ public:
 private:
     pid_t m_tid = -1;
     bool m_stopped = false;
+    bool m_refused = false;
 };
 
 // The program itself, with our robot on COM1, asked to end by a signal.
@@ -285,6 +291,8 @@ TEST(ProgramEndedBySignalWhileItsCopyStalls, LetsGoOfThePortFirstAndWaitsForTheC
     ASSERT_TRUE(QFileInfo::exists(lockPath));
 
     StoppedThread writer(program.processId(), "kinetar-copy");
+    if (writer.refused())
+        GTEST_SKIP() << "ptrace is not allowed here: the copy's writer cannot be held";
     ASSERT_TRUE(writer.stopped()) << "the copy's writer could not be held";
     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
     // The port goes while the copy still waits.
@@ -517,6 +525,8 @@ TEST_F(UnsavedWorkAtASignal, ASecondSignalWaitsForTheCopy)
     const ino_t before = inodeOf(copy);
 
     StoppedThread writer(program.pid(), "kinetar-copy");
+    if (writer.refused())
+        GTEST_SKIP() << "ptrace is not allowed here: the copy's writer cannot be held";
     ASSERT_TRUE(writer.stopped()) << "the copy's writer could not be held";
     const auto pid = static_cast<pid_t>(program.pid());
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
