@@ -8,29 +8,65 @@
 #include <csignal>
 #include <fcntl.h>
 #include <iterator>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int Caught[] = { SIGTERM, SIGINT, SIGHUP };
 
-// What the handler uses: where it writes (-1 while no object is there) and
-// the handlers found before ours, put back as each signal is caught. Both are
-// set before our handlers go in and left alone while they are in.
+// What the handlers use: where the first signal is written (-1 while no
+// object is there), whether it has come, the signal that came after it and
+// waits, and the handlers found before ours. The handlers are set before
+// ours go in and left alone while they are in.
 volatile sig_atomic_t s_writeEnd = -1;
+volatile sig_atomic_t s_arrived = 0;
+volatile sig_atomic_t s_waiting = 0;
+volatile sig_atomic_t s_released = 0;
 struct sigaction s_previous[std::size(Caught)];
+struct sigaction s_previousAlarm;
+
+// Puts the previous handlers back and hands on a signal that waited.
+// Async-signal-safe: also run from the alarm's handler.
+void putBackAndHandOn()
+{
+    if (s_released)
+        return;
+    s_released = 1;
+    for (std::size_t i = 0; i < std::size(Caught); ++i)
+        ::sigaction(Caught[i], &s_previous[i], nullptr);
+    if (s_waiting != 0)
+        ::raise(s_waiting);
+}
+
+void onAlarm(int)
+{
+    const int savedErrno = errno;
+    ::sigaction(SIGALRM, &s_previousAlarm, nullptr);
+    putBackAndHandOn();
+    errno = savedErrno;
+}
 
 void onSignal(int signalNumber)
 {
     // Only async-signal-safe calls here, and errno left as it was found.
     const int savedErrno = errno;
+    if (s_arrived) {
+        s_waiting = signalNumber; // until release()
+        errno = savedErrno;
+        return;
+    }
+    s_arrived = 1;
     const unsigned char number = static_cast<unsigned char>(signalNumber);
     // A full pipe already holds a wake-up; this one may go.
     if (::write(s_writeEnd, &number, 1) < 0) { }
-    for (std::size_t i = 0; i < std::size(Caught); ++i) {
-        if (Caught[i] == signalNumber)
-            ::sigaction(signalNumber, &s_previous[i], nullptr);
-    }
+    struct sigaction alarmAction { };
+    alarmAction.sa_handler = onAlarm;
+    sigemptyset(&alarmAction.sa_mask);
+    for (const int other : Caught)
+        sigaddset(&alarmAction.sa_mask, other);
+    if (::sigaction(SIGALRM, &alarmAction, &s_previousAlarm) == 0)
+        ::alarm(TerminationSignals::ReleaseFallback);
     errno = savedErrno;
 }
 
@@ -46,6 +82,9 @@ TerminationSignals::TerminationSignals(QObject* parent)
         qWarning("TerminationSignals: no pipe; a termination signal ends the program at once");
         return;
     }
+    s_arrived = 0;
+    s_waiting = 0;
+    s_released = 0;
     m_readEnd = ends[0];
     m_writeEnd = ends[1];
     m_notifier = new QSocketNotifier(m_readEnd, QSocketNotifier::Read, this);
@@ -68,16 +107,44 @@ TerminationSignals::TerminationSignals(QObject* parent)
 
 TerminationSignals::~TerminationSignals()
 {
-    for (std::size_t i = 0; i < std::size(Caught); ++i) {
-        if (m_installed[i])
-            ::sigaction(Caught[i], &s_previous[i], nullptr);
-    }
     if (m_writeEnd < 0)
         return;
+    release();
     s_writeEnd = -1;
     delete m_notifier;
     ::close(m_readEnd);
     ::close(m_writeEnd);
+}
+
+void TerminationSignals::release()
+{
+    if (m_writeEnd < 0)
+        return;
+    // Neither handler may run in between: the alarm is called off, and a
+    // signal comes either before (it waited) or after (it finds the old handler).
+    sigset_t all;
+    sigset_t before;
+    sigemptyset(&all);
+    for (const int other : Caught)
+        sigaddset(&all, other);
+    sigaddset(&all, SIGALRM);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);
+    if (s_arrived && !s_released) {
+        ::alarm(0);
+        ::sigaction(SIGALRM, &s_previousAlarm, nullptr);
+    }
+    if (!s_released) {
+        s_released = 1;
+        for (std::size_t i = 0; i < std::size(Caught); ++i) {
+            if (m_installed[i])
+                ::sigaction(Caught[i], &s_previous[i], nullptr);
+        }
+    }
+    const int waiting = s_waiting;
+    s_waiting = 0;
+    if (waiting != 0)
+        ::raise(waiting); // delivered once the mask is put back
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TerminationSignals::readArrivals()

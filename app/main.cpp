@@ -5,6 +5,7 @@
 #include "editor/ErrorSink.h"
 #include "editor/ProgramCore.h"
 #include "editor/RecoveryStore.h"
+#include "model/SettingsFiles.h"
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/ExtensionIconStyle.h"
@@ -13,11 +14,13 @@
 #include "ui/RecoveryOffer.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 int main(int argc, char* argv[])
 {
@@ -48,6 +51,13 @@ int main(int argc, char* argv[])
     // Ties the windows to the installed menu entry and its icon (Wayland's app id).
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kinetar.Kinetar"));
 
+    // Every settings file that QSettings reads or writes here, read and
+    // written under the rules for the program's own files: ours (the one
+    // without an organisation is the main window's) and Qt's own (the file
+    // dialog's). Before anything reads a setting.
+    SettingsFiles settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+        { QStringLiteral("Kinetar/Kinetar.conf"), QStringLiteral("Unknown Organization/Kinetar.conf"),
+            QStringLiteral("QtProject.conf") });
     // Made before the windows, as detection already holds a port.
     TerminationSignals termination;
     // Only the main window shows; the others never end the program when they close.
@@ -56,12 +66,21 @@ int main(int argc, char* argv[])
     RecoveryStore recovery(core.editor, RecoveryStore::defaultDirectory());
     ProgramWindows windows(core);
     // Asked to end by the system: no one may be there to answer a question.
-    // The unsaved sequence is written for the next start, the main window's
-    // close work is done (the port and its lock go) and out, without closing
-    // the windows (which would ask); open boxes end with the event loop.
-    QObject::connect(&termination, &TerminationSignals::arrived, &app, [&core, &recovery] {
-        recovery.keepForNextStart();
+    // The main window's close work is done first (the port and its lock go),
+    // then the unsaved sequence is written for the next start, and out,
+    // without closing the windows (which would ask); open boxes end with the
+    // event loop. A copy that its folder's filesystem does not take within
+    // its patience (frozen, a dead network home) is given up: the program
+    // ends there, as its writer may never come back. Signals that follow
+    // wait for the copy.
+    QObject::connect(&termination, &TerminationSignals::arrived, &app, [&core, &recovery, &termination] {
         core.FormClose();
+        if (!recovery.keepForNextStart()) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            ::_exit(0);
+        }
+        termination.release();
         QCoreApplication::exit(0);
     });
     windows.Form1.show();

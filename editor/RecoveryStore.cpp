@@ -3,22 +3,26 @@
 
 #include "editor/ErrorSink.h"
 #include "editor/SequenceEditor.h"
-#include "model/DirectoryListing.h"
+#include "model/FileErrorText.h"
 #include "model/NativeName.h"
 #include "model/RegularFile.h"
 #include "model/RunError.h"
 #include "model/SafeFileWriter.h"
 #include "model/SequenceFile.h"
+#include "model/ShowableText.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,9 +87,22 @@ int lockedFile(const QString& path)
     return -1;
 }
 
-// The folder is made private (0700) when it is made. One that another user
-// owns, or that others may write to, is not used: they could read the
-// sequence or plant files in it.
+// Why an existing folder is not to be used, or an empty text. One that
+// another user owns, or that others may write to, is not: they could read
+// the sequence or plant files in it, to be written or offered there.
+QString folderRefusal(const QString& directory)
+{
+    struct stat status { };
+    if (::lstat(NativeName::encode(directory).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return QStringLiteral("„%1” nie jest folderem").arg(directory);
+    if (status.st_uid != ::geteuid())
+        return QStringLiteral("folder „%1” należy do innego użytkownika").arg(directory);
+    if (status.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("do folderu „%1” mogą pisać inni użytkownicy").arg(directory);
+    return {};
+}
+
+// The folder is made private (0700) when it is made.
 void prepareDirectory(const QString& directory)
 {
     const QFileInfo where(directory);
@@ -95,16 +112,91 @@ void prepareDirectory(const QString& directory)
         throw RunError(failureText(QStringLiteral("nie można utworzyć folderu „%1” (%2)")
                                        .arg(directory, QString::fromStdString(InOutError::fromErrno(errno).what())))
                            .toStdString());
-    struct stat status { };
-    if (::lstat(name.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
-        throw RunError(failureText(QStringLiteral("„%1” nie jest folderem").arg(directory)).toStdString());
-    if (status.st_uid != ::geteuid())
-        throw RunError(
-            failureText(QStringLiteral("folder „%1” należy do innego użytkownika").arg(directory)).toStdString());
-    if (status.st_mode & (S_IWGRP | S_IWOTH))
-        throw RunError(
-            failureText(QStringLiteral("do folderu „%1” mogą pisać inni użytkownicy").arg(directory)).toStdString());
+    const QString refusal = folderRefusal(directory);
+    if (!refusal.isEmpty())
+        throw RunError(failureText(refusal).toStdString());
 }
+
+// A leftover's files, the sequence first (a name file alone is nothing to
+// offer), with the temporary files of its writer's killed writes; its lock
+// stays to its holder.
+void removeLeftoverFiles(const QString& key)
+{
+    for (const QString& extension : { QStringLiteral(".seq"), QStringLiteral(".name") }) {
+        removeFile(key + extension);
+        SafeFileWriter::removeAbandonedTemporaries(key + extension);
+    }
+}
+
+// The lock file's descriptor, closed (the lock file itself removed first,
+// when asked) on every way out.
+class HeldLock {
+public:
+    explicit HeldLock(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~HeldLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+    void removeAndRelease(const QString& key)
+    {
+        removeFile(key + QStringLiteral(".lock"));
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+// What a name in the folder is: a copy ("4711.seq"), a lock ("4711-2.lock"),
+// a temporary file of a write of a copy's files
+// (".4711.seq.kinetar-save-AbC123"), or nothing of ours. key is the part
+// that names the writer ("4711", "4711-2").
+enum class Part { None, Sequence, Lock, Temporary };
+
+Part partOf(const char* entry, QByteArray& key)
+{
+    QByteArrayView name(entry);
+    const bool hidden = name.startsWith('.');
+    if (hidden)
+        name = name.sliced(1);
+    const auto digitsFrom = [&](qsizetype from) {
+        qsizetype at = from;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9')
+            ++at;
+        return at;
+    };
+    qsizetype end = digitsFrom(0);
+    if (end == 0)
+        return Part::None;
+    if (end < name.size() && name[end] == '-') {
+        const qsizetype suffixEnd = digitsFrom(end + 1);
+        if (suffixEnd == end + 1)
+            return Part::None;
+        end = suffixEnd;
+    }
+    key = name.first(end).toByteArray();
+    const QByteArrayView rest = name.sliced(end);
+    if (!hidden)
+        return rest == ".seq" ? Part::Sequence : rest == ".lock" ? Part::Lock : Part::None;
+    for (const QByteArrayView file : { QByteArrayView(".seq"), QByteArrayView(".name") }) {
+        if (rest.startsWith(file) && rest.sliced(file.size()).startsWith(QByteArrayView(SafeFileWriter::TemporaryMark)))
+            return Part::Temporary;
+    }
+    return Part::None;
+}
+
+// At most this many leftovers of writers that ended with nothing unsaved
+// are cleared away at one start, so that a folder full of them cannot hold
+// the start up; the rest go at the next ones.
+constexpr int MaxClearedAtOnce = 100;
 
 } // namespace
 
@@ -223,20 +315,34 @@ void RecoveryStore::writeNow()
     m_appliedJob = number;
 }
 
-void RecoveryStore::keepForNextStart()
+bool RecoveryStore::keepForNextStart(std::chrono::milliseconds patience)
 {
     if (m_keeping)
-        return;
-    try {
-        writeNow();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "kinetar: %s\n", error.what());
-    }
+        return true;
     m_keeping = true;
+    m_timer.stop();
+    State state = current();
+    m_handed = state;
+    std::unique_lock<std::mutex> hold(m_queueMutex);
+    const std::uint64_t number = ++m_lastJob;
+    m_pending = Job { number, std::move(state) };
+    m_wake.notify_one();
+    if (!m_finished.wait_for(hold, patience, [&] { return m_finishedJob >= number; })) {
+        std::fprintf(stderr,
+            "kinetar: kopia niezapisanej sekwencji nie została zapisana w ciągu %lld ms: folder „%s” nie "
+            "odpowiada\n",
+            static_cast<long long>(patience.count()), NativeName::encode(m_directory).constData());
+        return false;
+    }
+    if (!m_finishedFailure.isEmpty())
+        std::fprintf(stderr, "kinetar: %s\n", m_finishedFailure.toLocal8Bit().constData());
+    return true;
 }
 
 void RecoveryStore::writerLoop()
 {
+    // Named, so that a look at the process (top -H, a test) tells it apart.
+    ::pthread_setname_np(::pthread_self(), "kinetar-copy");
     for (;;) {
         Job job;
         {
@@ -252,16 +358,23 @@ void RecoveryStore::writerLoop()
         {
             const std::lock_guard<std::mutex> disk(m_diskMutex);
             // writeNow() may have put a later state in place meanwhile.
-            if (job.number <= m_appliedJob)
-                continue;
-            try {
-                apply(job.state);
-                m_appliedJob = job.number;
-                written = job.state.has_value();
-            } catch (const std::exception& error) {
-                failure = QString::fromStdString(error.what());
+            if (job.number > m_appliedJob) {
+                try {
+                    apply(job.state);
+                    m_appliedJob = job.number;
+                    written = job.state.has_value();
+                } catch (const std::exception& error) {
+                    failure = QString::fromStdString(error.what());
+                }
             }
         }
+        {
+            const std::lock_guard<std::mutex> hold(m_queueMutex);
+            m_finishedJob = std::max(m_finishedJob, job.number);
+            m_finishedFailure
+                = failure.isEmpty() || failure.startsWith(failureText(QString())) ? failure : failureText(failure);
+        }
+        m_finished.notify_all();
         // The reports come back through the event loop, to this object's thread.
         if (!failure.isEmpty())
             QMetaObject::invokeMethod(
@@ -339,57 +452,118 @@ void RecoveryStore::report(const QString& text)
     ErrorSink::report(text.startsWith(failureText(QString())) ? text : failureText(text));
 }
 
-std::vector<std::unique_ptr<RecoveryStore::Leftover>> RecoveryStore::findLeftovers() const
+std::vector<std::unique_ptr<RecoveryStore::Leftover>> RecoveryStore::findLeftovers(std::size_t limit) const
 {
     std::vector<std::unique_ptr<Leftover>> found;
-    static const QRegularExpression keyName(QStringLiteral("^[0-9]+(-[0-9]+)?\\.(seq|lock)$"));
-    const QStringList names = DirectoryListing::read(
-        m_directory, DirectoryListing::Kind::RegularFiles, { QByteArrayLiteral("*.seq"), QByteArrayLiteral("*.lock") });
-    for (const QString& name : names) {
-        if (!keyName.match(name).hasMatch())
+    if (!folderRefusal(m_directory).isEmpty())
+        return found; // nothing read, nothing made there
+    // One pass over the folder, the names compared as bytes: a folder of
+    // thousands of copies is read once, and only the copies are looked at.
+    struct Candidate {
+        QString key;
+        qint64 written; // ms since the epoch
+    };
+    std::vector<Candidate> sequences;
+    QSet<QByteArray> withSequence;
+    QByteArrayList locks;
+    QHash<QByteArray, QByteArrayList> temporaries; // what killed writes of a key's files left
+    {
+        DIR* listing = ::opendir(NativeName::encode(m_directory).constData());
+        if (listing == nullptr)
+            return found;
+        while (const dirent* entry = ::readdir(listing)) {
+            QByteArray key;
+            switch (partOf(entry->d_name, key)) {
+            case Part::Sequence: {
+                struct stat status { };
+                if (::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISREG(status.st_mode)) {
+                    sequences.push_back({ m_directory + QLatin1Char('/') + QString::fromLatin1(key),
+                        qint64 { status.st_mtim.tv_sec } * 1000 + status.st_mtim.tv_nsec / 1000000 });
+                    withSequence.insert(key);
+                }
+                break;
+            }
+            case Part::Lock:
+                locks.append(key);
+                break;
+            case Part::Temporary:
+                temporaries[key].append(QByteArray(entry->d_name));
+                break;
+            case Part::None:
+                break;
+            }
+        }
+        ::closedir(listing);
+    }
+    const auto removeTemporaries = [&](const QByteArray& key) {
+        for (const QByteArray& name : temporaries.value(key))
+            SafeFileWriter::removeAbandonedTemporary(m_directory + QLatin1Char('/') + QString::fromLatin1(name));
+    };
+    // A lock alone: what a writer that ended with nothing unsaved left, or
+    // one killed in its first write.
+    int cleared = 0;
+    for (const QByteArray& key : std::as_const(locks)) {
+        if (withSequence.contains(key) || cleared >= MaxClearedAtOnce)
             continue;
-        const QString key = m_directory + QLatin1Char('/') + name.left(name.lastIndexOf(QLatin1Char('.')));
-        const bool isSequence = name.endsWith(QStringLiteral(".seq"));
-        if (!isSequence && exists(key + QStringLiteral(".seq")))
-            continue; // met as its sequence
-        int lock = -1;
+        const QString path = m_directory + QLatin1Char('/') + QString::fromLatin1(key);
         try {
-            lock = lockedFile(key + QStringLiteral(".lock"));
+            HeldLock lock(lockedFile(path + QStringLiteral(".lock")));
+            if (!lock.held() || exists(path + QStringLiteral(".seq")))
+                continue; // its writer runs
+            ++cleared;
+            removeFile(path + QStringLiteral(".name"));
+            removeTemporaries(key);
+            lock.removeAndRelease(path);
+        } catch (const InOutError&) {
+            // not ours to judge: left as it is
+        }
+    }
+    std::stable_sort(sequences.begin(), sequences.end(),
+        [](const Candidate& a, const Candidate& b) { return a.written > b.written; });
+    for (const Candidate& candidate : sequences) {
+        if (found.size() >= limit)
+            break;
+        try {
+            // Held for a moment only: whether its writer still runs.
+            const HeldLock lock(lockedFile(candidate.key + QStringLiteral(".lock")));
+            if (!lock.held())
+                continue; // its writer runs, or another start is taking it up
         } catch (const InOutError&) {
             continue; // not ours to judge: left as it is
         }
-        if (lock < 0)
-            continue; // its writer runs, or another start is offering it
-        struct stat status { };
-        const bool sequenceThere = ::lstat(NativeName::encode(key + QStringLiteral(".seq")).constData(), &status) == 0;
-        if (!sequenceThere) {
-            // What a writer that ended with nothing unsaved left.
-            removeFile(key + QStringLiteral(".name"));
-            removeFile(key + QStringLiteral(".lock"));
-            ::close(lock);
-            continue;
-        }
+        removeTemporaries(candidate.key.mid(m_directory.size() + 1).toLatin1());
         QString programName = QStringLiteral("nowy");
         try {
-            const QByteArray stored = RegularFile::readAtMost(key + QStringLiteral(".name"), MaxNameFileSize + 1);
+            const QByteArray stored
+                = RegularFile::readAtMost(candidate.key + QStringLiteral(".name"), MaxNameFileSize + 1);
             if (stored.size() <= MaxNameFileSize)
                 programName = NativeName::decode(stored);
         } catch (const RunError&) {
             // Without its name the sequence is still worth offering.
         }
-        const QDateTime written = QFileInfo(key + QStringLiteral(".seq")).lastModified();
-        found.push_back(std::unique_ptr<Leftover>(new Leftover(key, programName, written, lock)));
+        found.push_back(std::unique_ptr<Leftover>(
+            new Leftover(candidate.key, programName, QDateTime::fromMSecsSinceEpoch(candidate.written))));
     }
-    std::stable_sort(
-        found.begin(), found.end(), [](const std::unique_ptr<Leftover>& a, const std::unique_ptr<Leftover>& b) {
-            return a->written() > b->written();
-        });
     return found;
 }
 
 void RecoveryStore::recover(Leftover& leftover)
 {
-    m_editor.RecoverFile(leftover.sequenceFile(), leftover.programName());
+    HeldLock lock(lockedFile(leftover.m_key + QStringLiteral(".lock")));
+    if (!lock.held())
+        throw RunError(QStringLiteral("Sekwencję „%1” odzyskuje już inny program")
+                           .arg(showableText(leftover.programName()))
+                           .toStdString());
+    try {
+        m_editor.RecoverFile(leftover.sequenceFile(), leftover.programName());
+    } catch (const InOutError& failure) {
+        const std::string reason = FileErrorText::reason(failure, leftover.sequenceFile());
+        throw RunError(QStringLiteral("Kopii niezapisanej sekwencji „%1” (plik „%2”) nie można odzyskać: %3")
+                           .arg(showableText(leftover.programName()), showableText(leftover.sequenceFile()),
+                               QString::fromStdString(reason.empty() ? std::string(failure.what()) : reason))
+                           .toStdString());
+    }
     // Ours now: on disk under our name before the leftover goes.
     try {
         writeNow();
@@ -398,30 +572,26 @@ void RecoveryStore::recover(Leftover& leftover)
         report(QString::fromStdString(error.what()));
         return; // the leftover stays until our copy is on disk
     }
-    leftover.discard();
+    removeLeftoverFiles(leftover.m_key);
+    lock.removeAndRelease(leftover.m_key);
 }
 
-RecoveryStore::Leftover::Leftover(QString key, QString programName, QDateTime written, int lock)
+RecoveryStore::Leftover::Leftover(QString key, QString programName, QDateTime written)
     : m_key(std::move(key))
     , m_programName(std::move(programName))
     , m_written(std::move(written))
-    , m_lock(lock)
 {
-}
-
-RecoveryStore::Leftover::~Leftover()
-{
-    if (m_lock >= 0)
-        ::close(m_lock);
 }
 
 void RecoveryStore::Leftover::discard()
 {
-    removeFile(m_key + QStringLiteral(".seq"));
-    removeFile(m_key + QStringLiteral(".name"));
-    if (m_lock >= 0) {
-        removeFile(m_key + QStringLiteral(".lock"));
-        ::close(m_lock);
-        m_lock = -1;
+    try {
+        HeldLock lock(lockedFile(m_key + QStringLiteral(".lock")));
+        if (!lock.held())
+            return; // another program has taken it up
+        removeLeftoverFiles(m_key);
+        lock.removeAndRelease(m_key);
+    } catch (const InOutError&) {
+        // not ours to judge: left as it is
     }
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -64,44 +65,55 @@ public:
     // last handed over, or the removal of the files when nothing is unsaved.
     void flush();
 
-    // Asked to end by the system: the unsaved sequence is written at once on
-    // this thread (after any write under way), and kept for the next start;
-    // from now on nothing is written or removed. Failures go to the standard
-    // error: no one may be there to read a box.
-    void keepForNextStart();
+    // Asked to end by the system: the unsaved sequence is handed to the
+    // writer at once (after any write under way) and kept for the next start;
+    // from now on nothing is written or removed. Waits for the write at most
+    // patience (a frozen filesystem, a dead network home may never answer):
+    // false when it did not end in time, and then this object must not be
+    // destroyed (its writer may still be in the system's hands) and the
+    // program ends without it. Failures go to the standard error: no one
+    // may be there to read a box.
+    bool keepForNextStart(std::chrono::milliseconds patience = KeepPatience);
+    static constexpr std::chrono::milliseconds KeepPatience { 2000 };
 
-    // A sequence that a program which no longer runs left unsaved. While
-    // this object lives, its writer's lock is held, so that no other program
-    // starting meanwhile offers the same sequence.
+    // A sequence that a program which no longer runs left unsaved. No
+    // descriptor is held for it (a thousand of them must not use up the
+    // process's descriptors): its writer's lock is taken again for a moment
+    // when it is recovered or discarded, and one that another program has
+    // taken meanwhile is left to that program.
     class Leftover {
     public:
-        ~Leftover();
         Leftover(const Leftover&) = delete;
         Leftover& operator=(const Leftover&) = delete;
 
         QString sequenceFile() const { return m_key + QStringLiteral(".seq"); }
         QString programName() const { return m_programName; }
         QDateTime written() const { return m_written; } // the last write, local time
-        // Removes its files; the lock goes last.
+        // Removes its files (the lock last) unless another program has taken it up.
         void discard();
 
     private:
         friend class RecoveryStore;
-        Leftover(QString key, QString programName, QDateTime written, int lock);
+        Leftover(QString key, QString programName, QDateTime written);
 
         QString m_key; // the files' path without the extension
         QString m_programName;
         QDateTime m_written;
-        int m_lock = -1;
     };
 
-    // The leftovers in the folder whose writers no longer run, newest first.
-    // Files without a sequence that dead writers left are removed on the way.
-    std::vector<std::unique_ptr<Leftover>> findLeftovers() const;
+    // The newest leftovers in the folder whose writers no longer run, at most
+    // limit of them, newest first; the older ones wait until these are gone.
+    // Files without a sequence and temporary files that dead writers left are
+    // removed on the way. A folder that this object would refuse to write
+    // into (another user's, one that others may write to) is not read at
+    // all: what stands there may have been planted.
+    std::vector<std::unique_ptr<Leftover>> findLeftovers(std::size_t limit = MaxOffered) const;
+    static constexpr std::size_t MaxOffered = 50;
 
     // Takes a leftover into the editor as unsaved work under its old name,
     // writes it as this program's own at once and only then discards the
-    // leftover. A leftover that cannot be read (InOutError) changes nothing.
+    // leftover. A leftover that cannot be read, or that another program has
+    // taken up meanwhile, changes nothing (RunError, its text in Polish).
     // Should our own copy fail, the error box says so and the leftover stays.
     void recover(Leftover& leftover);
 
@@ -148,6 +160,9 @@ private:
     std::condition_variable m_wake;
     std::optional<Job> m_pending;
     std::uint64_t m_lastJob = 0;
+    std::uint64_t m_finishedJob = 0; // the last job the writer is done with, written or failed
+    QString m_finishedFailure; // why it failed, or empty
+    std::condition_variable m_finished;
     bool m_stopping = false;
     // Held by whichever thread touches the files, and for what it guards below.
     mutable std::mutex m_diskMutex;

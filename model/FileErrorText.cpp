@@ -78,6 +78,8 @@ std::string reason(const InOutError& failure, const QString& fileName)
                                            : "to nie jest zwykły plik (urządzenie, potok lub gniazdo)";
     case InOutError::FileChanged:
         return "plik został podmieniony podczas otwierania";
+    case InOutError::KernelFile:
+        return "to plik jądra systemu (/proc, /sys), nie plik z danymi";
     default:
         return {}; // a code of our own with a text of its own
     }

@@ -6,11 +6,35 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace RegularFile {
 namespace {
+
+// The kernel's own filesystems: their files look regular (/proc/kmsg has
+// size 0) but are not data, and reading one can take what is meant for the
+// system (the kernel's log) or wait for ever.
+bool isKernelFilesystem(const struct statfs& filesystem)
+{
+    switch (static_cast<unsigned long>(filesystem.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Closes the descriptor on every way out of the reader.
 class ReadDescriptor {
@@ -23,6 +47,7 @@ public:
             throw InOutError::fromErrno(errno);
         if (!S_ISREG(named.st_mode))
             throw InOutError(InOutError::NotRegularFile);
+        refuseKernelFile(::statfs(path.constData(), &m_filesystem) == 0);
         // No controlling terminal and no waiting, whatever the name leads to by now.
         m_fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (m_fd < 0)
@@ -37,6 +62,10 @@ public:
             ::close(m_fd);
             throw InOutError(S_ISREG(opened.st_mode) ? InOutError::FileChanged : InOutError::NotRegularFile);
         }
+        if (::fstatfs(m_fd, &m_filesystem) != 0 || isKernelFilesystem(m_filesystem)) {
+            ::close(m_fd);
+            throw InOutError(InOutError::KernelFile);
+        }
     }
     ~ReadDescriptor() { ::close(m_fd); }
     ReadDescriptor(const ReadDescriptor&) = delete;
@@ -44,7 +73,14 @@ public:
     int fd() const { return m_fd; }
 
 private:
+    void refuseKernelFile(bool known) const
+    {
+        if (known && isKernelFilesystem(m_filesystem))
+            throw InOutError(InOutError::KernelFile);
+    }
+
     int m_fd = -1;
+    struct statfs m_filesystem { };
 };
 
 } // namespace

@@ -37,6 +37,8 @@ std::string InOutError::textFor(int code)
         return "Not a regular file";
     case FileChanged:
         return "File changed while being opened";
+    case KernelFile:
+        return "Kernel file (/proc, /sys)";
     case UntrustedLink:
         return "Dowiązanie symboliczne innego użytkownika w folderze wspólnym (z bitem sticky)";
     case ForeignFileInSharedFolder:

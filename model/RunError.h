@@ -31,6 +31,9 @@ public:
     // hand our content to its owner. The text names the link or file.
     static constexpr int UntrustedLink = 1005;
     static constexpr int ForeignFileInSharedFolder = 1006;
+    // A file of the kernel's own filesystems (/proc, /sys): reading one may
+    // take what is meant for the system (/proc/kmsg) or never end.
+    static constexpr int KernelFile = 1007;
 
     explicit InOutError(int code);
     InOutError(int code, const std::string& text);

@@ -133,8 +133,11 @@ struct Resolved {
 // Walks the path one part at a time from folder descriptors and follows
 // symbolic links by hand, as the kernel would (also a dangling one at the
 // end: its target is then created), but checks each link before it is
-// followed.
-Resolved resolveLinks(const QByteArray& path)
+// followed. A link under the last name is not followed when followLast is
+// false: it is then the name to replace, as if nothing were there. With
+// onlyOwnLinks, a link is followed only when it belongs to us or to root,
+// wherever it is.
+Resolved resolveLinks(const QByteArray& path, bool followLast, bool onlyOwnLinks = false)
 {
     Resolved file;
     std::deque<QByteArray> pending;
@@ -164,11 +167,21 @@ Resolved resolveLinks(const QByteArray& path)
             file.path = where + part;
             return file;
         }
+        if (S_ISLNK(status.st_mode) && last && !followLast) {
+            file.name = part;
+            file.path = where + part;
+            return file;
+        }
         if (S_ISLNK(status.st_mode)) {
             if (++links > MaxLinks)
                 fail(ELOOP);
             if (plantedByAnother(statusOfFolder(file.folder), status))
                 refuseLink(where + part);
+            if (onlyOwnLinks && status.st_uid != ::geteuid() && status.st_uid != 0)
+                throw InOutError(InOutError::UntrustedLink,
+                    QStringLiteral("dowiązanie symboliczne „%1” należy do innego użytkownika")
+                        .arg(shownPath(where + part))
+                        .toStdString());
             const QByteArray target = readLinkAt(file.folder, part);
             if (target.startsWith('/')) {
                 file.folder = openFolder(AT_FDCWD, "/");
@@ -273,6 +286,16 @@ void removeLeftovers(const Descriptor& folder, const QByteArray& prefix)
     ::closedir(listing);
 }
 
+// What the temporary files of a target of this name start with. The mark
+// and the random part must fit the longest name a directory takes; a longer
+// target name fails at the rename with its own error.
+QByteArray temporaryPrefix(const QByteArray& name)
+{
+    const qsizetype room = NAME_MAX - 1 - qsizetype(std::char_traits<char>::length(SafeFileWriter::TemporaryMark))
+        - SafeFileWriter::RandomLength;
+    return '.' + name.left(room) + SafeFileWriter::TemporaryMark;
+}
+
 } // namespace
 
 SafeFileWriter::Descriptor& SafeFileWriter::Descriptor::operator=(Descriptor&& other) noexcept
@@ -291,12 +314,12 @@ SafeFileWriter::Descriptor::~Descriptor()
         ::close(m_fd);
 }
 
-SafeFileWriter::SafeFileWriter(const QString& path)
+SafeFileWriter::SafeFileWriter(const QString& path, LastLink lastLink)
 {
     const QByteArray named = NativeName::encode(path);
     if (named.isEmpty())
         fail(ENOENT);
-    Resolved target = resolveLinks(named);
+    Resolved target = resolveLinks(named, lastLink == LastLink::Follow);
     m_directory = std::move(target.folder);
     m_name = target.name;
     m_replacing = target.found;
@@ -320,12 +343,35 @@ SafeFileWriter::SafeFileWriter(const QString& path)
         m_mode = status.st_mode & 07777;
     }
 
-    // The mark and the random part must fit the longest name a directory
-    // takes; a longer target name fails at the rename with its own error.
-    const qsizetype room = NAME_MAX - 1 - qsizetype(std::char_traits<char>::length(TemporaryMark)) - RandomLength;
-    const QByteArray prefix = '.' + m_name.left(room) + TemporaryMark;
+    const QByteArray prefix = temporaryPrefix(m_name);
     removeLeftovers(m_directory, prefix);
     createTemporary(prefix);
+}
+
+void SafeFileWriter::removeAbandonedTemporary(const QString& temporaryPath)
+{
+    const QByteArray named = NativeName::encode(temporaryPath);
+    const qsizetype slash = named.lastIndexOf('/');
+    const QByteArray name = named.mid(slash + 1);
+    const qsizetype mark = name.size() - RandomLength - qsizetype(std::char_traits<char>::length(TemporaryMark));
+    if (mark < 1 || !isTemporaryName(name.constData(), name.left(mark) + TemporaryMark))
+        return;
+    const QByteArray folderPath = slash < 0 ? QByteArrayLiteral(".")
+        : slash == 0                        ? QByteArrayLiteral("/")
+                                            : named.left(slash);
+    const Descriptor folder(::open(folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        removeIfAbandoned(folder.get(), name.constData());
+}
+
+void SafeFileWriter::removeAbandonedTemporaries(const QString& path)
+{
+    try {
+        const Resolved target = resolveLinks(NativeName::encode(path), false);
+        removeLeftovers(target.folder, temporaryPrefix(target.name));
+    } catch (const InOutError&) {
+        // Nothing to sweep there.
+    }
 }
 
 void SafeFileWriter::createTemporary(const QByteArray& prefix)
@@ -490,9 +536,55 @@ void SafeFileWriter::syncDirectory()
         fail(errno);
 }
 
-void SafeFileWriter::writeFile(const QString& path, QByteArrayView bytes)
+void SafeFileWriter::writeFile(const QString& path, QByteArrayView bytes, LastLink lastLink)
 {
-    SafeFileWriter writer(path);
+    SafeFileWriter writer(path, lastLink);
     writer.write(bytes);
     writer.commit();
+}
+
+QByteArray SafeFileWriter::readOwnFile(const QString& path, qsizetype limit)
+{
+    const QByteArray named = NativeName::encode(path);
+    if (named.isEmpty())
+        fail(ENOENT);
+    // Root reading a file in another user's home (sudo -E) follows no link of
+    // theirs: it could lead to a file of root's, whose content would then be
+    // written back into their home.
+    const Resolved file = resolveLinks(named, true, true);
+    if (!file.found)
+        fail(ENOENT);
+    if (S_ISDIR(file.status.st_mode))
+        fail(EISDIR);
+    if (!S_ISREG(file.status.st_mode))
+        throw InOutError(InOutError::NotRegularFile);
+    if (file.status.st_uid != ::geteuid())
+        throw InOutError(EACCES, "należy do innego użytkownika");
+    if (file.status.st_size > limit)
+        throw InOutError(InOutError::TooManySteps, "jest dłuższy niż " + std::to_string(limit) + " bajtów");
+    const Descriptor opened(
+        ::openat(file.folder.get(), file.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (opened.get() < 0)
+        fail(errno);
+    struct stat status { };
+    if (::fstat(opened.get(), &status) != 0)
+        fail(errno);
+    if (!sameFile(status, file.status))
+        throw InOutError(InOutError::FileChanged);
+    QByteArray bytes(limit + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(opened.get(), bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail(errno);
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > limit) // grown since it was looked at
+        throw InOutError(InOutError::TooManySteps, "jest dłuższy niż " + std::to_string(limit) + " bajtów");
+    bytes.truncate(filled);
+    return bytes;
 }

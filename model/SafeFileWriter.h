@@ -42,9 +42,16 @@
 // file; the target is then untouched.
 class SafeFileWriter {
 public:
+    // What a symbolic link under the target's own name leads to: followed
+    // (a file the user saves under a link's name), or left alone, the link
+    // itself replaced by the new file (a file of the program's own, such as
+    // its settings, which a link planted under its name must not lead onto
+    // another file).
+    enum class LastLink { Follow, Replace };
+
     // Checks the target, removes the leftovers of killed writers of it and
     // creates the temporary file.
-    explicit SafeFileWriter(const QString& path);
+    explicit SafeFileWriter(const QString& path, LastLink lastLink = LastLink::Follow);
     // Removes the temporary file unless commit() has put it in place.
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -55,7 +62,24 @@ public:
     void commit();
 
     // The whole job: path holds exactly bytes afterwards.
-    static void writeFile(const QString& path, QByteArrayView bytes);
+    static void writeFile(const QString& path, QByteArrayView bytes, LastLink lastLink = LastLink::Follow);
+
+    // Removes what killed writers of path left in its folder, as a writer of
+    // path does first; for a name that no writer of this program will write
+    // again (the copy of a program that has ended). Fails silently.
+    static void removeAbandonedTemporaries(const QString& path);
+    // The same for one temporary file found by a listing of its own (a
+    // name that ends in the mark and the random letters).
+    static void removeAbandonedTemporary(const QString& temporaryPath);
+
+    // Reads a file of the program's own (its settings) under the same rules
+    // for links, and following only links of ours or root's: only a regular
+    // file that belongs to us and holds at most limit bytes is opened, never
+    // waiting and never as a terminal. Throws
+    // InOutError: the system's reason (code 2 when nothing is there),
+    // NotRegularFile, or a text of its own for a file of another user or
+    // one that is too long.
+    static QByteArray readOwnFile(const QString& path, qsizetype limit);
 
     // What the temporary file's name starts with after the dot and the
     // target's name, so that a leftover one can be recognised.

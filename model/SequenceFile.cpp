@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/SequenceFile.h"
 
+#include "model/FileErrorText.h"
+#include "model/NativeName.h"
 #include "model/RegularFile.h"
 #include "model/RunError.h"
 #include "model/SafeFileWriter.h"
+#include "model/ShowableText.h"
 
 namespace SequenceFile {
 namespace {
@@ -75,7 +78,21 @@ int load(const QString& fileName, StepTable& table)
 {
     // One byte more than the table can hold: enough to know that a file does
     // not fit without reading a huge one into memory.
-    const QByteArray bytes = RegularFile::readAtMost(fileName, MaxFileSize + 1);
+    QByteArray bytes;
+    try {
+        bytes = RegularFile::readAtMost(fileName, MaxFileSize + 1);
+    } catch (const InOutError& failure) {
+        // What is no file of data at all (a FIFO, a folder, a device, a file
+        // of the kernel's) is named, in Polish; a sequence file's own
+        // failures keep the run time's texts.
+        if (failure.code() != InOutError::NotRegularFile && failure.code() != InOutError::KernelFile)
+            throw;
+        throw InOutError(failure.code(),
+            QStringLiteral("„%1” nie jest plikiem sekwencji: %2")
+                .arg(showableText(NativeName::shown(fileName)),
+                    QString::fromStdString(FileErrorText::reason(failure, fileName)))
+                .toStdString());
+    }
     if (bytes.isEmpty())
         throw InOutError(InOutError::EmptyFile);
     if (bytes.size() > MaxFileSize)

@@ -2,14 +2,18 @@
 // The program started in a child process where it finds no display.
 #include "app/DisplayFailureGuard.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,6 +93,40 @@ TEST(ProgramWithDisplay, Starts)
     ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// A FIFO under the settings file's name: read as QSettings reads, it would
+// hold the start before any window for good. The program starts with its
+// defaults and says so in one line.
+TEST(ProgramWithDisplay, StartsWithDefaultsOverAFifoUnderTheSettingsName)
+{
+    const QTemporaryDir config;
+    ASSERT_TRUE(QDir().mkpath(config.filePath(QStringLiteral("Kinetar"))));
+    const QString settings = config.filePath(QStringLiteral("Kinetar/Kinetar.conf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("KINETAR_COM1"), QStringLiteral("/nonexistent/kinetar-com1"));
+    environment.insert(QStringLiteral("KINETAR_COM2"), QStringLiteral("/nonexistent/kinetar-com2"));
+    environment.insert(QStringLiteral("KINETAR_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KINETAR_PROGRAM), {});
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the start waited on the FIFO";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(said.count(QStringLiteral("kinetar: plik ustawień „%1” pominięty").arg(settings)), 1)
+        << said.toStdString();
+    struct stat status { };
+    ASSERT_EQ(::lstat(QFile::encodeName(settings).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO was replaced although nothing was set";
 }
 
 struct Said {

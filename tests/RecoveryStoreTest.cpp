@@ -303,13 +303,135 @@ TEST_F(RecoveryStoreTest, StrangeFilesInTheFolder)
     EXPECT_FALSE(QFileInfo::exists(directory + QStringLiteral("/400.name")));
 
     const QByteArray before = sequenceOf(editor);
-    EXPECT_THROW(store->recover(*leftovers[0]), InOutError);
+    // A copy cut short is named, in Polish, with what is wrong with it.
+    try {
+        store->recover(*leftovers[0]);
+        ADD_FAILURE() << "a broken copy was recovered";
+    } catch (const RunError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+            QStringLiteral("Kopii niezapisanej sekwencji „zepsuty.seq” (plik „%1/200.seq”) nie można odzyskać: plik "
+                           "skończył się wcześniej, niż powinien")
+                .arg(directory));
+    }
     EXPECT_EQ(sequenceOf(editor), before);
     EXPECT_FALSE(editor.isModified());
     EXPECT_TRUE(QFileInfo::exists(directory + QStringLiteral("/200.seq")));
     leftovers.clear();
     EXPECT_EQ(readAll(directory + QStringLiteral("/taniec.seq")), "obcy");
 }
+
+// The number of descriptors the process holds.
+int openDescriptors()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// A thousand leftovers must not hold a thousand descriptors, nor be offered
+// all at once: the newest come, without a descriptor of their own, and the
+// older ones once these have gone.
+TEST_F(RecoveryStoreTest, TheNewestLeftoversComeFirstAtMostTheLimitWithoutADescriptorEach)
+{
+    const QByteArray sequence = SequenceFile::encode(tableOf({ { 5, 3 } }), 2);
+    constexpr int Planted = 120;
+    for (int i = 0; i < Planted; ++i) {
+        const QString key = QString::number(1000 + i);
+        plantLeftover(directory, key, sequence, key.toUtf8() + ".seq");
+        setAge(directory + QLatin1Char('/') + key + QStringLiteral(".seq"), i - Planted); // the last is the newest
+    }
+    const int before = openDescriptors();
+    auto leftovers = store->findLeftovers();
+    EXPECT_EQ(openDescriptors(), before);
+    ASSERT_EQ(leftovers.size(), RecoveryStore::MaxOffered);
+    EXPECT_EQ(leftovers.front()->programName(), "1119.seq");
+    EXPECT_EQ(leftovers.back()->programName(), "1070.seq");
+
+    leftovers.front()->discard();
+    EXPECT_FALSE(QFileInfo::exists(directory + QStringLiteral("/1119.seq")));
+    EXPECT_FALSE(QFileInfo::exists(directory + QStringLiteral("/1119.name")));
+    EXPECT_FALSE(QFileInfo::exists(directory + QStringLiteral("/1119.lock")));
+    leftovers = store->findLeftovers(RecoveryStore::MaxOffered);
+    ASSERT_FALSE(leftovers.empty());
+    EXPECT_EQ(leftovers.front()->programName(), "1118.seq");
+}
+
+// A copy offered by another start meanwhile is that start's: neither
+// recovered nor discarded here.
+TEST_F(RecoveryStoreTest, ALeftoverAnotherStartHasTakenUpIsLeftToIt)
+{
+    plantLeftover(directory, QStringLiteral("4711"), SequenceFile::encode(tableOf({ { 5, 3 } }), 2), "taniec.seq");
+    auto leftovers = store->findLeftovers();
+    ASSERT_EQ(leftovers.size(), 1U);
+    QProcess holder; // the other start, holding the lock while it recovers
+    holder.start(QStringLiteral("sh"),
+        { QStringLiteral("-c"), QStringLiteral("exec 9>\"$0\" && flock -x 9 && echo held && exec sleep 60"),
+            directory + QStringLiteral("/4711.lock") });
+    const auto stopHolder = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished(5000);
+    });
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+    const QByteArray before = sequenceOf(editor);
+    EXPECT_THROW(store->recover(*leftovers[0]), RunError);
+    EXPECT_EQ(sequenceOf(editor), before);
+    leftovers[0]->discard();
+    EXPECT_TRUE(QFileInfo::exists(directory + QStringLiteral("/4711.seq")));
+}
+
+// What a killed write of a copy left (its temporary file) goes once its
+// writer is known to be gone, as an export's does at the next export.
+TEST_F(RecoveryStoreTest, TemporaryFilesOfKilledCopyWritesGo)
+{
+    plantLeftover(directory, QStringLiteral("4711"), SequenceFile::encode(tableOf({ { 5, 3 } }), 2), "taniec.seq");
+    writeAll(directory + QStringLiteral("/.4711.seq.kinetar-save-AbC123"), "xx");
+    // Killed in its first write: a lock and a temporary file, no copy yet.
+    writeAll(directory + QStringLiteral("/4800.lock"), QByteArray());
+    writeAll(directory + QStringLiteral("/.4800.name.kinetar-save-XyZ789"), "x");
+    const auto leftovers = store->findLeftovers();
+    ASSERT_EQ(leftovers.size(), 1U);
+    EXPECT_EQ(filesIn(directory), (QStringList { "4711.lock", "4711.name", "4711.seq" }));
+}
+
+struct UntrustedFolderCase {
+    const char* name;
+    // Turns the folder at path into something not to trust; "" or what failed.
+    std::function<std::string(const QString& path)> spoil;
+};
+
+void PrintTo(const UntrustedFolderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const UntrustedFolderCase untrustedFolderCases[] = {
+    { "WritableByAll",
+        [](const QString& path) { return ::chmod(QFile::encodeName(path).constData(), 0777) == 0 ? "" : "no chmod"; } },
+    { "AnotherUsers",
+        [](const QString& path) {
+            return ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0 ? "" : "no chown";
+        } },
+    { "ALinkToAFolder",
+        [](const QString& path) {
+            const QString real = path + QStringLiteral("-elsewhere");
+            return QDir().rename(path, real) && QFile::link(real, path) ? "" : "no link";
+        } },
+};
+
+class UntrustedRecoveryFolder : public RecoveryStoreTest, public ::testing::WithParamInterface<UntrustedFolderCase> { };
+
+// A folder the store refuses to write into is not read either: a copy
+// planted there is not offered, and nothing is made or removed there.
+TEST_P(UntrustedRecoveryFolder, IsNotReadAndNothingIsMadeThere)
+{
+    plantLeftover(directory, QStringLiteral("4711"), SequenceFile::encode(tableOf({ { 5, 3 } }), 2), "taniec.seq");
+    writeAll(directory + QStringLiteral("/4800.lock"), QByteArray());
+    ASSERT_EQ(GetParam().spoil(directory), "");
+    const QStringList before = filesIn(directory);
+    EXPECT_TRUE(store->findLeftovers().empty());
+    EXPECT_EQ(filesIn(directory), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UntrustedRecoveryFolder, ::testing::ValuesIn(untrustedFolderCases),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A folder others may write to is not used: one message, nothing written there.
 TEST_F(RecoveryStoreTest, AFolderOthersMayWriteToIsRefusedWithOneMessage)

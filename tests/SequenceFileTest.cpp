@@ -96,7 +96,7 @@ private:
 };
 
 // What is offered to the loader under the name it is given.
-enum class Offered { Bytes, Missing, Unreadable, Directory, Fifo, Pty, LinkToPty };
+enum class Offered { Bytes, Missing, Unreadable, Directory, Fifo, Pty, LinkToPty, KernelFile };
 
 struct LoadFailure {
     const char* name;
@@ -247,6 +247,9 @@ TEST_P(LoadFailures, AreRefusedAndChangeNothing)
         untouchable = terminal->devicePath();
         ASSERT_TRUE(QFile::link(untouchable, path));
         break;
+    case Offered::KernelFile:
+        path = QStringLiteral("/proc/self/status"); // harmless to read, but no data
+        break;
     }
 
     const StepTable before = patterned(5);
@@ -267,7 +270,9 @@ TEST_P(LoadFailures, AreRefusedAndChangeNothing)
         watch.emplace(untouchable);
     // Root reads anything; another user meets the file's permissions.
     const bool asOtherUser = c.offered == Offered::Unreadable && canRunAsOtherUser();
-    EXPECT_EQ(asOtherUser ? runAsOtherUser(attempt) : attempt(), c.message);
+    // What is no file of data is named in the text.
+    const std::string message = QString::fromUtf8(c.message).replace(QStringLiteral("{path}"), path).toStdString();
+    EXPECT_EQ(asOtherUser ? runAsOtherUser(attempt) : attempt(), message);
     if (watch) {
         EXPECT_FALSE(watch->touched()) << "the loader opened " << untouchable.toStdString();
     }
@@ -280,10 +285,15 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadFailures,
             "OneByteMoreThan1024Records", Offered::Bytes, 1024 * 20 + 1, "Too many steps in file (more than 1024)" },
         LoadFailure { "Missing", Offered::Missing, 0, "File not found" },
         LoadFailure { "Unreadable", Offered::Unreadable, 40, "File access denied" },
-        LoadFailure { "Directory", Offered::Directory, 0, "Not a regular file" },
-        LoadFailure { "Fifo", Offered::Fifo, 0, "Not a regular file" },
-        LoadFailure { "PseudoTerminal", Offered::Pty, 0, "Not a regular file" },
-        LoadFailure { "LinkToPseudoTerminal", Offered::LinkToPty, 0, "Not a regular file" }),
+        LoadFailure { "Directory", Offered::Directory, 0, "„{path}” nie jest plikiem sekwencji: to jest folder" },
+        LoadFailure { "Fifo", Offered::Fifo, 0,
+            "„{path}” nie jest plikiem sekwencji: to nie jest zwykły plik (urządzenie, potok lub gniazdo)" },
+        LoadFailure { "PseudoTerminal", Offered::Pty, 0,
+            "„{path}” nie jest plikiem sekwencji: to nie jest zwykły plik (urządzenie, potok lub gniazdo)" },
+        LoadFailure { "LinkToPseudoTerminal", Offered::LinkToPty, 0,
+            "„{path}” nie jest plikiem sekwencji: to nie jest zwykły plik (urządzenie, potok lub gniazdo)" },
+        LoadFailure { "KernelFile", Offered::KernelFile, 0,
+            "„{path}” nie jest plikiem sekwencji: to plik jądra systemu (/proc, /sys), nie plik z danymi" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A name that is not UTF-8 is saved and loaded under its own bytes: the old

@@ -8,6 +8,7 @@
 #include "support/VirtualDisplay.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,8 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <optional>
 #include <string>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,7 +91,7 @@ void (*currentHandler(int signalNumber))(int)
 
 class SignalInProcess : public ::testing::TestWithParam<SignalCase> { };
 
-TEST_P(SignalInProcess, ArrivesOnceAsAQtSignalThenTheEarlierHandlerIsBack)
+TEST_P(SignalInProcess, ArrivesOnceFurtherOnesWaitForTheReleaseThenTheEarlierHandlerIsBack)
 {
     const int number = GetParam().number;
     const SignalHandlerGuard guard(number);
@@ -97,13 +105,41 @@ TEST_P(SignalInProcess, ArrivesOnceAsAQtSignalThenTheEarlierHandlerIsBack)
         EXPECT_EQ(arrivals.first().first().toInt(), number);
         EXPECT_EQ(s_earlierHandlerCalls, 0);
 
-        // A second one has the effect it had before.
+        // A second one, while the program writes what it keeps, waits for that.
         ::raise(number);
-        EXPECT_EQ(s_earlierHandlerCalls, 1);
         QTest::qWait(50);
+        EXPECT_EQ(s_earlierHandlerCalls, 0);
         EXPECT_EQ(arrivals.size(), 1);
+        termination.release();
+        EXPECT_EQ(s_earlierHandlerCalls, 1);
+        EXPECT_EQ(currentHandler(number), &earlierHandler);
+        // From then on each has the effect it had before.
+        ::raise(number);
+        EXPECT_EQ(s_earlierHandlerCalls, 2);
     }
     EXPECT_EQ(currentHandler(number), &earlierHandler);
+    EXPECT_EQ(s_earlierHandlerCalls, 2);
+}
+
+// A program whose event loop never gets to the first signal can still be
+// ended: what waits is let through a few seconds after it.
+TEST(TerminationSignals, WithoutAReleaseWaitingSignalsGoThroughAfterTheFallback)
+{
+    const SignalHandlerGuard guard(SIGTERM);
+    const SignalHandlerGuard alarmGuard(SIGALRM);
+    guard.set(earlierHandler);
+    s_earlierHandlerCalls = 0;
+    TerminationSignals termination;
+    ::raise(SIGTERM);
+    ::raise(SIGTERM);
+    EXPECT_EQ(s_earlierHandlerCalls, 0);
+    // Without the event loop, as if it were stuck.
+    QElapsedTimer waited;
+    waited.start();
+    while (s_earlierHandlerCalls == 0 && waited.elapsed() < (TerminationSignals::ReleaseFallback + 5) * 1000)
+        ::usleep(10000);
+    EXPECT_EQ(s_earlierHandlerCalls, 1);
+    EXPECT_EQ(currentHandler(SIGTERM), &earlierHandler);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalInProcess, ::testing::ValuesIn(signalCases), signalCaseName);
@@ -123,6 +159,68 @@ TEST(TerminationSignals, SignalIgnoredBeforeStaysIgnored)
     }
     EXPECT_EQ(currentHandler(SIGHUP), SIG_IGN);
 }
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat status { };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// One thread of a child process held stopped, as a filesystem that stops
+// answering (frozen, a dead network home) holds whoever writes to it: the
+// thread is attached with ptrace and interrupted; the other threads run on.
+// Let go (and so running again) when this goes, or with resume().
+class StoppedThread {
+public:
+    // The thread of pid whose name is name (as in /proc/PID/task/TID/comm).
+    StoppedThread(qint64 pid, const QByteArray& name)
+    {
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks + QLatin1Char('/') + task + QStringLiteral("/comm"));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+                m_tid = static_cast<pid_t>(task.toInt());
+        }
+        if (m_tid <= 0)
+            return;
+        if (::ptrace(PTRACE_SEIZE, m_tid, nullptr, nullptr) != 0) {
+            m_refused = errno == EPERM; // ptrace is not allowed here (a container, Yama)
+            m_tid = -1;
+            return;
+        }
+        int status = 0;
+        m_stopped = ::ptrace(PTRACE_INTERRUPT, m_tid, nullptr, nullptr) == 0
+            && ::waitpid(m_tid, &status, __WALL) == m_tid && WIFSTOPPED(status);
+    }
+    ~StoppedThread() { resume(); }
+    StoppedThread(const StoppedThread&) = delete;
+    StoppedThread& operator=(const StoppedThread&) = delete;
+
+    bool stopped() const { return m_stopped; }
+    bool refused() const { return m_refused; }
+    // Not yet resumed, and its process has not ended.
+    bool held() const { return m_tid > 0; }
+    // Its process has ended: the ended thread is reaped by us, its tracer,
+    // without which the process's end is not reported.
+    void reapOnceEnded()
+    {
+        int status = 0;
+        if (m_tid > 0 && ::waitpid(m_tid, &status, WNOHANG | __WALL) == m_tid
+            && (WIFEXITED(status) || WIFSIGNALED(status)))
+            m_tid = -1;
+    }
+    void resume()
+    {
+        if (m_tid > 0)
+            ::ptrace(PTRACE_DETACH, m_tid, nullptr, nullptr);
+        m_tid = -1;
+    }
+
+private:
+    pid_t m_tid = -1;
+    bool m_stopped = false;
+    bool m_refused = false;
+};
 
 // The program itself, with our robot on COM1, asked to end by a signal.
 class ProgramEndedBySignal : public ::testing::TestWithParam<SignalCase> { };
@@ -163,6 +261,54 @@ TEST_P(ProgramEndedBySignal, ClosesThePortAndRemovesItsLock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndedBySignal, ::testing::ValuesIn(signalCases), signalCaseName);
+
+// SIGTERM while the recovery folder's filesystem does not answer: the port
+// and its lock go first, the copy is waited for a while only, and the
+// program ends, saying why the copy is missing.
+TEST(ProgramEndedBySignalWhileItsCopyStalls, LetsGoOfThePortFirstAndWaitsForTheCopyAWhileOnly)
+{
+    RobotSimulator robot;
+    const QString lockPath = PortLock().lockFilePath(QFileInfo(robot.devicePath()).canonicalFilePath());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KINETAR_COM1"), robot.devicePath());
+    environment.insert(QStringLiteral("KINETAR_COM2"), QStringLiteral("/nonexistent/kinetar-com2"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QTemporaryDir state;
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(KINETAR_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+    const auto cleanUp = qScopeGuard([&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        QFile::remove(lockPath);
+    });
+    ASSERT_TRUE(robot.announce(10s));
+    ASSERT_TRUE(QFileInfo::exists(lockPath));
+
+    StoppedThread writer(program.processId(), "kinetar-copy");
+    if (writer.refused())
+        GTEST_SKIP() << "ptrace is not allowed here: the copy's writer cannot be held";
+    ASSERT_TRUE(writer.stopped()) << "the copy's writer could not be held";
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    // The port goes while the copy still waits.
+    EXPECT_TRUE(robot.waitForHangUp(5s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(lockPath); }, 5000)) << "the lock stayed";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            writer.reapOnceEnded();
+            return program.state() == QProcess::NotRunning;
+        },
+        20000))
+        << "the program waited for the copy for good";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAll().contains("nie została zapisana w ciągu 2000 ms"));
+}
 
 // The program on a display of its own, where keys can be pressed as a user
 // presses them, with our robot on COM1 and a folder of its own for what it
@@ -327,5 +473,77 @@ TEST_P(UnsavedWorkAtASignal, IsWrittenTheProgramEndsWithoutAskingAndTheNextStart
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, UnsavedWorkAtASignal, ::testing::ValuesIn(signalCases), signalCaseName);
+
+// A thousand copies that killed programs left, and fewer descriptors allowed
+// than that: the start offers them in one window, which Escape closes, and
+// every copy stays for another start.
+TEST_F(UnsavedWorkAtASignal, ManyLeftoversComeInOneWindowWithFewDescriptors)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    constexpr int Planted = 1100;
+    const QByteArray sequence = SequenceFile::encode(extremeTable(), 3);
+    for (int i = 0; i < Planted; ++i) {
+        const QString key = QString::number(10000 + i);
+        writeAll(file(key, ".seq"), sequence);
+        writeAll(file(key, ".name"), key.toUtf8() + ".seq");
+    }
+    std::optional<ProgramOnDisplay> program;
+    {
+        // The program starts with fewer descriptors than copies; ours are as they were after.
+        struct rlimit saved { };
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        struct rlimit fewer = saved;
+        fewer.rlim_cur = 256;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &fewer), 0);
+        const auto putBack = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+        program.emplace(display, state.path());
+    }
+    ASSERT_TRUE(program->started()) << program->process().readAll().toStdString();
+    ASSERT_TRUE(program->waitForQuestion()) << "no window offered the copies";
+    // A key that came before the window had the keyboard is pressed again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        program->answer(QStringLiteral("Escape"));
+        if (QTest::qWaitFor([&] { return program->questionWindow().isEmpty(); }, 2000))
+            break;
+    }
+    EXPECT_TRUE(program->questionWindow().isEmpty()) << "the copies were offered one by one";
+    EXPECT_FALSE(program->waitForQuestion(1000)) << "another window came";
+    EXPECT_EQ(QDir(folder).entryList({ QStringLiteral("*.seq") }, QDir::Files).size(), Planted);
+}
+
+// Two SIGTERMs a moment apart: the second waits for the copy the first
+// asked for, so the copy is whole and no temporary file is left.
+TEST_F(UnsavedWorkAtASignal, ASecondSignalWaitsForTheCopy)
+{
+    const StepTable table = extremeTable();
+    const QByteArray sequence = SequenceFile::encode(table, table.LastStep + 1);
+    writeAll(file(QStringLiteral("4711"), ".seq"), sequence);
+    writeAll(file(QStringLiteral("4711"), ".name"), "taniec.seq");
+    ProgramOnDisplay program(display, state.path());
+    recoverAtStart(program, sequence);
+    const QString copy = fileOf(program, ".seq");
+    const ino_t before = inodeOf(copy);
+
+    StoppedThread writer(program.pid(), "kinetar-copy");
+    if (writer.refused())
+        GTEST_SKIP() << "ptrace is not allowed here: the copy's writer cannot be held";
+    ASSERT_TRUE(writer.stopped()) << "the copy's writer could not be held";
+    const auto pid = static_cast<pid_t>(program.pid());
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    QTest::qWait(1);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    // A process that has ended is not reported while its held thread is not reaped.
+    QTest::qWait(500);
+    writer.reapOnceEnded();
+    ASSERT_TRUE(writer.held()) << "the second signal did not wait for the copy";
+    writer.resume();
+    ASSERT_TRUE(program.process().waitForFinished(10000)) << "the program did not end";
+    EXPECT_FALSE(program.holdsThePort()) << "the port's lock was left behind";
+    EXPECT_NE(inodeOf(copy), before) << "the copy was not written again";
+    EXPECT_EQ(readAll(copy), sequence);
+    EXPECT_EQ(readAll(fileOf(program, ".name")), "taniec.seq");
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".kinetar-save-")), QStringList {});
+}
 
 } // namespace

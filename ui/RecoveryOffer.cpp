@@ -2,7 +2,9 @@
 #include "ui/RecoveryOffer.h"
 
 #include "editor/RecoveryStore.h"
+#include "model/ShowableText.h"
 #include "ui/ErrorBoundary.h"
+#include "ui/LeftoverListDialog.h"
 #include "ui/WindowFrames.h"
 
 #include <QDateTime>
@@ -14,34 +16,37 @@ namespace RecoveryOffer {
 QString question(const QString& programName, const QDateTime& written)
 {
     return QStringLiteral("Odzyskać niezapisaną sekwencję „%1” z %2?")
-        .arg(programName.trimmed(), written.toString(QStringLiteral("dd.MM.yyyy, HH:mm")));
+        .arg(showableText(programName.trimmed()), written.toString(QStringLiteral("dd.MM.yyyy, HH:mm")));
 }
 
 void ask(RecoveryStore& store, QWidget* parent)
 {
-    for (const auto& leftover : store.findLeftovers()) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Kinetar"),
-            question(leftover->programName(), leftover->written()), QMessageBox::NoButton, parent,
-            WindowFrames::MessageBox);
-        box.setTextFormat(Qt::PlainText); // a file's name is never markup
-        QPushButton* recover = box.addButton(QStringLiteral("Odzyskaj"), QMessageBox::AcceptRole);
-        QPushButton* discard = box.addButton(QStringLiteral("Odrzuć"), QMessageBox::DestructiveRole);
-        box.setDefaultButton(recover);
-        box.exec();
-        if (box.clickedButton() == recover) {
-            bool recovered = false;
-            ErrorBoundary::guard([&] {
-                store.recover(*leftover);
-                recovered = true;
-            });
-            if (recovered)
-                return;
-            continue; // unreadable: kept, and the next one offered
-        }
-        if (box.clickedButton() != discard)
-            return; // the program is ending: all of them wait for the next start
-        leftover->discard();
+    // One more than are listed: whether older ones wait too.
+    std::vector<std::unique_ptr<RecoveryStore::Leftover>> leftovers
+        = store.findLeftovers(RecoveryStore::MaxOffered + 1);
+    if (leftovers.empty())
+        return;
+    if (leftovers.size() > 1) {
+        const bool more = leftovers.size() > RecoveryStore::MaxOffered;
+        if (more)
+            leftovers.pop_back();
+        LeftoverListDialog list(store, std::move(leftovers), more, parent);
+        list.exec();
+        return;
     }
+    const RecoveryStore::Leftover& leftover = *leftovers.front();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Kinetar"),
+        question(leftover.programName(), leftover.written()), QMessageBox::NoButton, parent, WindowFrames::MessageBox);
+    box.setTextFormat(Qt::PlainText); // a file's name is never markup
+    QPushButton* recover = box.addButton(QStringLiteral("Odzyskaj"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Odrzuć"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(recover);
+    box.exec();
+    if (box.clickedButton() == recover)
+        ErrorBoundary::guard([&] { store.recover(*leftovers.front()); }); // unreadable: kept
+    else if (box.clickedButton() == discard)
+        leftovers.front()->discard();
+    // Otherwise the program is ending: it waits for the next start.
 }
 
 } // namespace RecoveryOffer

@@ -7,12 +7,12 @@ class QDateTime;
 class QWidget;
 class RecoveryStore;
 
-// At start: the sequences that programs which no longer run left unsaved
-// are offered one by one, newest first: "Odzyskaj" brings one back as
-// unsaved work under its old name and ends the questions (any others wait
-// for another start); "Odrzuć" removes it and goes on to the next. The box
-// has no third way out; should the event loop end under it (a termination
-// signal), all of them stay for the next start.
+// At start: a sequence that a program which no longer runs left unsaved is
+// offered in a question box: "Odzyskaj" brings it back as unsaved work under
+// its old name; "Odrzuć" removes it. Several come in one window instead
+// (LeftoverListDialog), the newest RecoveryStore::MaxOffered of them. The
+// box has no third way out; should the event loop end under it (a
+// termination signal), it stays for the next start.
 namespace RecoveryOffer {
 
 void ask(RecoveryStore& store, QWidget* parent);
