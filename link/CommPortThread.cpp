@@ -46,7 +46,8 @@ void CommPortThread::adopt(SerialPortHandle port, int portNumber)
     m_requests = 0;
     m_replies = 0;
     onPortThread([this, &port, portNumber, generation] {
-        m_driver->OnReceiveData = [this, generation](const QByteArray& data) { answer(data, generation); };
+        m_driver->OnReceiveData
+            = [this, generation](const QByteArray& data) { CommPortDriver1ReceiveData(data, generation); };
         // Raised from inside the driver's own work: told once that is done.
         m_driver->OnGone = [this, generation] {
             QMetaObject::invokeMethod(
@@ -78,7 +79,7 @@ bool CommPortThread::Sending() const
     return sending;
 }
 
-void CommPortThread::answer(const QByteArray& data, std::uint64_t generation)
+void CommPortThread::CommPortDriver1ReceiveData(const QByteArray& data, std::uint64_t generation)
 {
     // Inside the driver's poll on the port's thread: nothing may escape.
     try {

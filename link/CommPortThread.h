@@ -66,8 +66,9 @@ signals:
     void failed(const QString& text);
 
 private:
-    // On the port's thread.
-    void answer(const QByteArray& data, std::uint64_t generation);
+    // On the port's thread: the robot asked (what it sent is not looked at)
+    // and gets the frame as it stands.
+    void CommPortDriver1ReceiveData(const QByteArray& data, std::uint64_t generation);
     void wysylaj();
     template <typename Work> void onPortThread(Work&& work) const;
     // On the window's thread.
