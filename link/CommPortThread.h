@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/CommPortDriver.h"
 #include "link/FrameHandOver.h"
 #include "link/SerialPortHandle.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <QThread>
 
@@ -49,7 +49,7 @@ public:
 
     // True while a reply is going out or waits for the one before it (asks
     // the port's thread, which never waits on anything, and waits for it).
-    bool Sending() const;
+    bool Sending();
     // Request bytes since the last call, counted on the port's thread.
     int takeRequestCount() { return static_cast<int>(m_requests.exchange(0)); }
     // Request bytes since the last takeRequestCount(), the count left as it is.
@@ -70,15 +70,13 @@ private:
     // and gets the frame as it stands.
     void CommPortDriver1ReceiveData(const QByteArray& data, std::uint64_t generation);
     void wysylaj();
-    template <typename Work> void onPortThread(Work&& work) const;
+    void runHandedOver();
     // On the window's thread.
-    void tellGone(std::uint64_t generation);
-    void tellRequested(std::uint64_t generation);
+    template <typename Work> void onPortThread(Work&& work);
+    void takeNews();
 
     const FrameHandOver& m_frame;
     QThread m_thread;
-    QObject* m_context = nullptr; // lives on m_thread, goes when it ends
-    std::unique_ptr<CommPortDriver> m_driver; // made, used and destroyed on m_thread only
 
     // The window's thread's view.
     bool m_connected = false;
@@ -88,5 +86,9 @@ private:
 
     std::atomic<std::int64_t> m_requests { 0 };
     std::atomic<std::int64_t> m_replies { 0 };
-    std::atomic<bool> m_requestTold { false };
+
+    // What the two threads share, and the port's thread's own (see the source).
+    struct Shared;
+    std::unique_ptr<Shared> m_shared;
+    std::unique_ptr<QSocketNotifier> m_newsArrives;
 };
