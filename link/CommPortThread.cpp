@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <utility>
@@ -101,7 +102,8 @@ CommPortThread::~CommPortThread()
     // it takes that loop down.
     onPortThread([this] {
         m_shared->driver.reset();
-        m_shared->workArrives.reset();
+        // This runs inside the notifier's own signal: it goes as the thread ends.
+        m_shared->workArrives.release()->deleteLater();
         m_thread.quit();
     });
     m_thread.wait();
@@ -194,7 +196,7 @@ bool CommPortThread::Sending()
 void CommPortThread::CommPortDriver1ReceiveData(const QByteArray& data, std::uint64_t generation)
 {
     // Inside the driver's poll on the port's thread: nothing may escape.
-    QString failure;
+    std::optional<QString> failure;
     try {
         m_requests += data.size();
         ++m_replies;
@@ -208,10 +210,10 @@ void CommPortThread::CommPortDriver1ReceiveData(const QByteArray& data, std::uin
     {
         const std::lock_guard<std::mutex> hold(m_shared->lock);
         // Told once however many batches come before the window's thread listens.
-        news = m_shared->requestGeneration == 0 || !failure.isNull();
+        news = m_shared->requestGeneration == 0 || failure;
         m_shared->requestGeneration = generation;
-        if (!failure.isNull())
-            m_shared->failures.append(failure);
+        if (failure)
+            m_shared->failures.append(*failure);
     }
     if (news)
         wake(m_shared->newsEvent);
