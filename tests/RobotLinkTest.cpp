@@ -318,6 +318,23 @@ TEST_F(RobotLinkTest, ClosingTheMainWindowClosesThePort)
     EXPECT_TRUE(robot().waitForHangUp(5s));
 }
 
+// The port's thread is in the middle of a reply held by XOFF: closing waits
+// for nothing of it, and the port and its lock are let go by the time the
+// call returns.
+TEST_F(RobotLinkTest, ClosingWhileAReplyIsHeldLetsThePortAndItsLockGoAtOnce)
+{
+    editor.ScrollBar3.setPosition(511);
+    robot().send(QByteArray(1, Xoff) + "R");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return port.Sending(); }, 5000));
+    const QString lock = PortLock().lockFilePath(QFileInfo(robot().devicePath()).canonicalFilePath());
+    ASSERT_TRUE(QFileInfo::exists(lock));
+
+    core.FormClose();
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_FALSE(port.Sending());
+    EXPECT_TRUE(robot().waitForHangUp(5s));
+}
+
 TEST_F(RobotLinkTest, XoffHoldsAReplyBackWithoutStoppingTheEventLoopAndTheNextRequestGetsAWholeNewFrame)
 {
     editor.ScrollBar3.setPosition(511);
