@@ -432,6 +432,7 @@ void RobotLink::robotFound(Candidate& candidate)
     CommPortDriver1.adopt(std::move(port), candidate.portNumber());
     m_rate = 0;
     m_rateClock.start();
+    m_sinceCounted.start();
     emit message(foundText(candidate));
     watchPorts();
     updateState();
@@ -605,7 +606,13 @@ QString RobotLink::stateText(State state) const
 
 void RobotLink::countRequests()
 {
-    const int rate = CommPortDriver1.takeRequestCount();
+    // The port's thread counts on while this thread is held up: a count that
+    // comes well over a second late covers that longer time, and the rate is
+    // per second of it.
+    const int requests = CommPortDriver1.takeRequestCount();
+    const qint64 elapsed = m_sinceCounted.restart();
+    const int rate
+        = elapsed <= 1500 ? requests : static_cast<int>((static_cast<qint64>(requests) * 1000 + elapsed / 2) / elapsed);
     if (rate != m_rate) {
         m_rate = rate;
         emit rateChanged(m_rate);

@@ -125,6 +125,7 @@ private:
     PortWatcher m_watcher;
     QTimer m_retry; // the next look at ports that failed a moment ago
     QTimer m_rateClock; // the request rate, once a second while a port answers
+    QElapsedTimer m_sinceCounted; // a count that comes late (a busy window) covers more than a second
     int m_rate = 0;
     State m_state = State::NoPort;
     QString m_stateText = QStringLiteral("brak portu");

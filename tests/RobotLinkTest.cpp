@@ -429,6 +429,34 @@ TEST_F(RobotLinkTest, RequestsAreAnsweredWithTheLatestFrameWhileTheWindowsThread
     EXPECT_GE(answeredWithin, 10) << "requests made while the window's thread was held up waited for it";
 }
 
+// The port's thread goes on counting the requests while the window's thread
+// is held up: the rate told after the hold is still per second, at most one
+// request per 50 ms poll for a robot that waits for each reply.
+TEST_F(RobotLinkTest, RequestRateToldAfterTheWindowsThreadWasHeldUpIsPerSecond)
+{
+    editor.ScrollBar3.setPosition(1);
+    std::atomic<bool> held { false };
+    AskingRobot asking(robot(), held, 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return core.robot.state() == RobotLink::State::Polling; }, 5000));
+
+    std::vector<int> toldAfterTheHold;
+    QObject::connect(&core.robot, &RobotLink::rateChanged, [&](int rate) {
+        if (!held)
+            toldAfterTheHold.push_back(rate);
+    });
+    QTimer::singleShot(0, [&] {
+        held = true;
+        std::this_thread::sleep_for(3s);
+        held = false;
+    });
+    QTest::qWait(100); // the hold
+    QTest::qWait(300); // the count that was due during it
+    asking.stop();
+    for (const int rate : toldAfterTheHold)
+        EXPECT_LE(rate, 25) << "the requests of the whole hold told as one second's";
+    EXPECT_GE(core.robot.requestRate(), 5);
+}
+
 // Frames built as fast as the window's thread can while the robot asks all
 // the time: every reply is one frame as it was built, never parts of two.
 // Each frame built has all eight channels at one position and a trim that
