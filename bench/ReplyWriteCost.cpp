@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Time the GUI thread spends on each reply to the robot, with the program's
-// non-blocking write beside the old write that waited until the frame had
-// left the port (kept here, and only here, as the reference):
+// Time the thread that answers the robot spends on each reply, with the
+// program's non-blocking write beside the old write that waited until the
+// frame had left the port (kept here, and only here, as the reference):
 //   (a) the robot takes the line as fast as 19200 baud allows;
 //   (b) the robot holds the line with XOFF, so the reply is given up.
+// The program answers on a thread of its own with the driver measured here,
+// run on this thread's event loop as it runs on that one's.
 // A pseudo-terminal takes a frame at once and has no line to drain, so the
 // old write's wait for the last stop bit cannot show on it: its figure in (a)
 // is what it measures on the pseudo-terminal plus the time a 21-byte frame
 // takes on a real 19200-baud line (11 bits a byte: 12.03 ms).
 //   bench_reply_write [replies for (a) (default 200)] [replies for (b) (default 5)]
 #include "BenchSupport.h"
-#include "ui/Slider.h"
+#include "link/CommPortDriver.h"
+#include "link/CommandFrame.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -129,9 +132,16 @@ int main(int argc, char** argv)
     const int drainedReplies = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const int heldReplies = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
-    ProgramWithRobot program;
-    program.core.editor.ScrollBar3.setPosition(300); // a frame to send
-    const QByteArray frame = program.core.frame.OutFrame;
+    CommandFrame built;
+    EncodeFrame(built, { 300, 0, 0, 0, 0, 0, 0, 0 }, 0); // a frame to send
+    const QByteArray frame = built.OutFrame;
+    RobotSimulator robot;
+    setenv("KINETAR_COM1", robot.devicePath().toLocal8Bit().constData(), 1);
+    CommPortDriver driver;
+    if (!driver.OpenPort() || !robot.waitForProgram(5s)) {
+        std::fprintf(stderr, "cannot open the robot's port\n");
+        return 1;
+    }
 
     // The reference first, on a port of its own, the event loop not running.
     RobotSimulator referenceRobot;
@@ -158,16 +168,15 @@ int main(int argc, char** argv)
     }
     ::close(referenceFd);
 
-    // The program: its reply handler timed, a 10 ms timer ticking beside it.
+    // The program's driver: its reply handler timed, a 10 ms timer ticking beside it.
     enum Phase { Drained, Held, Done };
     std::atomic<int> phase { Drained };
     std::vector<double> drained;
     std::vector<double> held;
-    auto reply = program.core.robot.CommPortDriver1.OnReceiveData;
-    program.core.robot.CommPortDriver1.OnReceiveData = [&](const QByteArray& data) {
+    driver.OnReceiveData = [&](const QByteArray&) {
         QElapsedTimer clock;
         clock.start();
-        reply(data);
+        driver.WriteWithTimeout(frame.constData(), static_cast<int>(frame.size()));
         (phase == Drained ? drained : held).push_back(millisecondsOf(clock.nsecsElapsed()));
     };
     double longestGap[2] = { 0, 0 };
@@ -181,7 +190,7 @@ int main(int argc, char** argv)
         if (now != Done)
             longestGap[now] = std::max(longestGap[now], millisecondsOf(sinceTick.nsecsElapsed()));
         sinceTick.restart();
-        ticksWhileSending += program.core.robot.CommPortDriver1.Sending() ? 1 : 0;
+        ticksWhileSending += driver.Sending() ? 1 : 0;
     });
     ticker.start(10);
 
@@ -193,19 +202,19 @@ int main(int argc, char** argv)
         for (int i = 0; i < drainedReplies; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
             const auto sent = Clock::now();
-            program.robot.send("R");
+            robot.send("R");
             QByteArray bytes;
             while (bytes.size() < 21 && Clock::now() - sent < 2s)
-                bytes += program.robot.readAvailable(100ms);
+                bytes += robot.readAvailable(100ms);
             badReplies += bytes.size() == 21 ? 0 : 1;
         }
         std::this_thread::sleep_for(100ms);
         phase = Held;
         for (int i = 0; i < heldReplies; ++i) {
-            program.robot.send(QByteArray(1, Xoff) + "R");
-            leaked += static_cast<int>(program.robot.receive(800ms).size()); // given up by now
-            program.robot.send(QByteArray(1, Xon));
-            leaked += static_cast<int>(program.robot.receive(100ms).size());
+            robot.send(QByteArray(1, Xoff) + "R");
+            leaked += static_cast<int>(robot.receive(800ms).size()); // given up by now
+            robot.send(QByteArray(1, Xon));
+            leaked += static_cast<int>(robot.receive(100ms).size());
         }
         phase = Done;
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
@@ -215,7 +224,8 @@ int main(int argc, char** argv)
 
     const Figures a = figuresOf(drained);
     const Figures aOld = figuresOf(referenceDrained);
-    std::printf("GUI thread time per reply, robot taking the line at 19200 baud (%zu replies, %d not 21 bytes):\n",
+    std::printf(
+        "Answering thread's time per reply, robot taking the line at 19200 baud (%zu replies, %d not 21 bytes):\n",
         drained.size(), badReplies);
     std::printf("  non-blocking write (the program):   median %.3f ms, p99 %.3f ms, max %.3f ms; "
                 "longest gap between 10 ms timer ticks %.1f ms\n",
@@ -226,7 +236,7 @@ int main(int argc, char** argv)
 
     const Figures b = figuresOf(held);
     const Figures bOld = figuresOf(referenceHeld);
-    std::printf("GUI thread time per reply, robot holding the line with XOFF (%zu replies):\n", held.size());
+    std::printf("Answering thread's time per reply, robot holding the line with XOFF (%zu replies):\n", held.size());
     std::printf("  non-blocking write (the program):   median %.3f ms, max %.3f ms; longest gap between 10 ms timer "
                 "ticks %.1f ms; %.1f ticks per held reply; %d bytes of held replies came out\n",
         b.median, b.max, longestGap[Held],

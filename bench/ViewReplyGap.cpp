@@ -3,10 +3,10 @@
 // event loop while the sequence view has work to do, beside a quiet spell of
 // the same run. The view is open on a full table (1024 steps of time 255:
 // 2.6 million ticks) unless a case says otherwise; the robot (the simulator
-// on a pseudo-terminal) asks all the time, so every stall of the window's
-// thread is a late reply. Each case runs five times (or as often as asked),
-// each followed by half a second of the event loop in which the window
-// finishes what it was given:
+// on a pseudo-terminal) asks all the time; it is answered on the port's own
+// thread, so a stall of the window's thread shows in the gap, not the reply.
+// Each case runs five times (or as often as asked), each followed by half a
+// second of the event loop in which the window finishes what it was given:
 //   - "Otwórz" of a full table, and "Importuj…" of its steps table;
 //   - F3 opening the view on a full table, and on a file whose 1024 steps
 //     each last 200 million ticks;

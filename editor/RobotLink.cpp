@@ -123,13 +123,13 @@ struct RobotLink::Candidate {
 };
 
 RobotLink::RobotLink(const CommandFrame& frame)
-    : m_frame(frame)
+    : CommPortDriver1(frame.handedOver)
 {
-    // The poll timer delivers this from the event loop.
-    CommPortDriver1.OnReceiveData
-        = [this](const QByteArray& data) { ErrorSink::guard([&] { CommPortDriver1ReceiveData(data); }); };
-    // Raised from inside the driver's own work: handled once that is done.
-    CommPortDriver1.OnGone = [this] { QTimer::singleShot(0, this, [this] { robotGone(); }); };
+    // The port's thread answers the robot; what it meets comes here.
+    connect(
+        &CommPortDriver1, &CommPortThread::requested, this, [this] { ErrorSink::guard([this] { requestsCame(); }); });
+    connect(&CommPortDriver1, &CommPortThread::gone, this, [this] { ErrorSink::guard([this] { robotGone(); }); });
+    connect(&CommPortDriver1, &CommPortThread::failed, this, [](const QString& text) { ErrorSink::report(text); });
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &RobotLink::lookAgain);
     m_rateClock.setInterval(1000);
@@ -148,7 +148,7 @@ RobotLink::RobotLink(const CommandFrame& frame)
 RobotLink::~RobotLink()
 {
     m_retry.stop();
-    CommPortDriver1.OnGone = nullptr;
+    disconnect(&CommPortDriver1, nullptr, this, nullptr);
     CommPortDriver1.ClosePort();
     for (auto& candidate : m_candidates) {
         if (candidate->probe) {
@@ -430,9 +430,9 @@ void RobotLink::robotFound(Candidate& candidate)
     m_inUse = &candidate;
     m_detecting = false;
     CommPortDriver1.adopt(std::move(port), candidate.portNumber());
-    m_requestsThisSecond = 0;
     m_rate = 0;
     m_rateClock.start();
+    m_sinceCounted.start();
     emit message(foundText(candidate));
     watchPorts();
     updateState();
@@ -606,7 +606,13 @@ QString RobotLink::stateText(State state) const
 
 void RobotLink::countRequests()
 {
-    const int rate = std::exchange(m_requestsThisSecond, 0);
+    // The port's thread counts on while this thread is held up: a count that
+    // comes well over a second late covers that longer time, and the rate is
+    // per second of it.
+    const int requests = CommPortDriver1.takeRequestCount();
+    const qint64 elapsed = m_sinceCounted.restart();
+    const int rate
+        = elapsed <= 1500 ? requests : static_cast<int>((static_cast<qint64>(requests) * 1000 + elapsed / 2) / elapsed);
     if (rate != m_rate) {
         m_rate = rate;
         emit rateChanged(m_rate);
@@ -614,20 +620,16 @@ void RobotLink::countRequests()
     updateState();
 }
 
-void RobotLink::CommPortDriver1ReceiveData(const QByteArray& data)
+void RobotLink::requestsCame()
 {
-    m_requestsThisSecond += static_cast<int>(data.size());
-    if (m_rate == 0) {
-        // Back from silence: told at once, the exact rate within a second.
-        m_rate = m_requestsThisSecond;
-        emit rateChanged(m_rate);
-        updateState();
-    }
-    wysylaj();
-}
-
-void RobotLink::wysylaj()
-{
-    const QByteArray& frame = m_frame.OutFrame;
-    CommPortDriver1.WriteWithTimeout(frame.constData(), static_cast<int>(frame.size()));
+    // Already answered on the port's thread; here only counted. Back from
+    // silence: told at once, the exact rate within a second.
+    if (m_rate != 0)
+        return;
+    const int sinceCounted = CommPortDriver1.requestCount();
+    if (sinceCounted == 0)
+        return; // counted by the once-a-second count meanwhile
+    m_rate = sinceCounted;
+    emit rateChanged(m_rate);
+    updateState();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "link/CommPortDriver.h"
+#include "link/CommPortThread.h"
 #include "link/CommandFrame.h"
 #include "link/PortProbe.h"
 #include "link/PortWatcher.h"
@@ -22,7 +23,9 @@
 // ports is looked at, a robot that goes away (unplugged, hung up) is waited
 // for and taken back when it returns, a port another program holds is tried
 // again when that program lets go. Opening and waiting never hold the event
-// loop up. The windows show what it reports; it knows nothing of them.
+// loop up, and the robot's requests are answered on a thread of their own
+// (CommPortThread), which a busy window's thread does not hold up. The
+// windows show what it reports; it knows nothing of them.
 class RobotLink : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +44,8 @@ public:
     RobotLink(const RobotLink&) = delete;
     RobotLink& operator=(const RobotLink&) = delete;
 
-    CommPortDriver CommPortDriver1;
+    // The port the robot is answered on, from its own thread.
+    CommPortThread CommPortDriver1;
 
     // Looks for the robot on COM1, then on COM2, then on the port chosen
     // last; the status text it ends with comes as message(). Nothing is sent;
@@ -73,10 +77,6 @@ public:
     // The state in words: "COM1: 20 zapytań/s".
     QString stateText() const;
 
-    // The robot asked for a frame; what it sent is not looked at.
-    void CommPortDriver1ReceiveData(const QByteArray& data);
-    // Sends the frame as it stands; nothing before the first frame is built.
-    void wysylaj();
     void ClosePort();
 
     static inline const QString FoundOnCom1 = QStringLiteral("Znaleziono kelMAR na com1");
@@ -110,10 +110,10 @@ private:
     void report(const Candidate& candidate, const QString& found);
     void updateState();
     void countRequests();
+    void requestsCame();
     QString stateText(State state) const;
     QString foundText(const Candidate& candidate) const;
 
-    const CommandFrame& m_frame;
     Mode m_mode = Mode::Off;
     std::vector<std::unique_ptr<Candidate>> m_candidates;
     Candidate* m_inUse = nullptr;
@@ -125,7 +125,7 @@ private:
     PortWatcher m_watcher;
     QTimer m_retry; // the next look at ports that failed a moment ago
     QTimer m_rateClock; // the request rate, once a second while a port answers
-    int m_requestsThisSecond = 0;
+    QElapsedTimer m_sinceCounted; // a count that comes late (a busy window) covers more than a second
     int m_rate = 0;
     State m_state = State::NoPort;
     QString m_stateText = QStringLiteral("brak portu");

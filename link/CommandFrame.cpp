@@ -32,6 +32,7 @@ void EncodeFrame(CommandFrame& frame, const ServoPositions& positions, int trim)
     bytes.append('j');
     bytes.append(static_cast<char>(TrimByte(trim)));
     frame.OutFrame = bytes;
+    frame.handedOver.put(frame.OutFrame);
 }
 
 bool WriteFrame(CommandFrame& frame, FrameSource source, const ServoPositions& positions, int trim)

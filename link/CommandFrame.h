@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link/FrameHandOver.h"
 #include "model/StepTable.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 // The 21-byte command frame: "P", then "a".."h" each followed by the low byte
 // of that channel's position, "i" and the high-bit byte, "j" and the trim byte.
 inline constexpr int FrameLength = 21;
+static_assert(FrameHandOver::Capacity == FrameLength);
 
 // Who writes the frame: the main window's sliders, the playback window's
 // playback, or a rehearsal in the sequence view (a playback from a step, a
@@ -18,13 +20,16 @@ inline constexpr int FrameLength = 21;
 enum class FrameSource { Sliders, Playback, Rehearsal };
 
 // The latest frame. Empty until the first frame is built; from then on always
-// a whole frame. One reader, the reply to the robot. The sliders and the
+// a whole frame. One reader, the reply to the robot, which runs on a thread of
+// its own and reads the copy handed over with every build. The sliders and the
 // playback write in turn and the last writer wins; while a rehearsal drives
 // the robot it holds the frame, and no other source writes until it lets go,
 // so that nothing jumps in between two guarded poses.
 struct CommandFrame {
     QByteArray OutFrame;
     std::optional<FrameSource> heldBy; // none: the last writer wins
+    // OutFrame as the robot's thread gets it: each build hands it over whole.
+    FrameHandOver handedOver;
 };
 
 // Replaces OutFrame as EncodeFrame does, unless another source holds the

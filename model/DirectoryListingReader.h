@@ -11,8 +11,8 @@
 
 // Reads a directory's names on a thread of its own for the file dialogs'
 // lists: a folder of 50,000 entries, or one on a disk that is slow to
-// answer, must not hold up the thread that asked, which also answers the
-// robot. The names come back to the reader's thread through its event loop,
+// answer, must not hold up the thread that asked, the window's, which
+// draws and takes the user's keys. The names come back to the reader's thread through its event loop,
 // sorted, as a list that grows in order: first the names of the first slice
 // of entries, then more every few tens of milliseconds (further apart as the
 // list grows), one part at a time (while a part waits to be taken, the next

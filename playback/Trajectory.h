@@ -129,7 +129,7 @@ public:
     // A move is run tick by tick up to this many ticks; the middle of a
     // longer one is stepped over (see Trajectory.cpp), so the whole run of a
     // full table is known after some 35,000 engine ticks instead of 2.6
-    // million, quick enough for the thread that answers the robot. Above the
+    // million, quick enough for the window's thread. Above the
     // 20 ticks of a jump, so only moves with increments of their own stride.
     static constexpr std::int64_t StrideAfterTicks = 32;
 

@@ -5,6 +5,7 @@
 #include "support/PlantedFifo.h"
 #include "support/RobotOnPort.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -13,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -190,6 +195,56 @@ TEST_P(HeldElsewhere, RobotBehindThePortIsNotFoundAndTheLockStays)
 INSTANTIATE_TEST_SUITE_P(Locks, HeldElsewhere, ::testing::ValuesIn(locksElsewhere),
     [](const ::testing::TestParamInfo<LockElsewhere>& info) { return std::string(info.param.name); });
 
+// The robot asking on a thread of its own, as a busy robot does, whatever
+// the program's threads are doing: a request, its reply (waited for up to
+// 3 s), a pause of up to pauseMs, and so on until stopped. Each reply is kept
+// with whether the window's thread was held up when its request went out and
+// when the reply was in.
+class AskingRobot {
+public:
+    struct Reply {
+        QByteArray bytes;
+        bool askedWhileHeld;
+        bool answeredWhileHeld;
+    };
+
+    AskingRobot(RobotSimulator& robot, const std::atomic<bool>& held, int pauseMs)
+        : m_thread([this, &robot, &held, pauseMs] {
+            unsigned pause = 1;
+            while (!m_stop) {
+                const bool askedWhileHeld = held;
+                robot.send("R");
+                QByteArray bytes;
+                QElapsedTimer clock;
+                clock.start();
+                while (bytes.size() < FrameLength && clock.elapsed() < 3000)
+                    bytes += robot.readAvailable(100ms);
+                const std::lock_guard<std::mutex> hold(m_lock);
+                m_replies.push_back({ bytes, askedWhileHeld, held });
+                pause = pause * 1103515245u + 12345u;
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs > 0 ? (pause >> 16) % (pauseMs + 1) : 0));
+            }
+        })
+    {
+    }
+    ~AskingRobot() { stop(); }
+
+    std::vector<Reply> stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_replies;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Reply> m_replies;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread; // last: it starts once everything above is ready
+};
+
 // The robot found on COM2 at start-up.
 class RobotLinkTest : public ::testing::Test {
 protected:
@@ -200,11 +255,6 @@ protected:
         startUp(core);
         EXPECT_TRUE(com2.finish());
         EXPECT_EQ(editor.text(EditorText::Status), FoundOnCom2);
-        // Each reply event counted on its way to the handler.
-        port.OnReceiveData = [this, reply = port.OnReceiveData](const QByteArray& data) {
-            ++replyEvents;
-            reply(data);
-        };
     }
 
     RobotSimulator& robot() { return *com2.robot; }
@@ -223,8 +273,7 @@ protected:
     DetectedDevice com2;
     ProgramCore core;
     SequenceEditor& editor = core.editor;
-    CommPortDriver& port = core.robot.CommPortDriver1;
-    int replyEvents = 0;
+    CommPortThread& port = core.robot.CommPortDriver1;
 };
 
 TEST_F(RobotLinkTest, NothingIsSentWhileThereIsNoFrame)
@@ -269,6 +318,23 @@ TEST_F(RobotLinkTest, ClosingTheMainWindowClosesThePort)
     EXPECT_TRUE(robot().waitForHangUp(5s));
 }
 
+// The port's thread is in the middle of a reply held by XOFF: closing waits
+// for nothing of it, and the port and its lock are let go by the time the
+// call returns.
+TEST_F(RobotLinkTest, ClosingWhileAReplyIsHeldLetsThePortAndItsLockGoAtOnce)
+{
+    editor.ScrollBar3.setPosition(511);
+    robot().send(QByteArray(1, Xoff) + "R");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return port.Sending(); }, 5000));
+    const QString lock = PortLock().lockFilePath(QFileInfo(robot().devicePath()).canonicalFilePath());
+    ASSERT_TRUE(QFileInfo::exists(lock));
+
+    core.FormClose();
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_FALSE(port.Sending());
+    EXPECT_TRUE(robot().waitForHangUp(5s));
+}
+
 TEST_F(RobotLinkTest, XoffHoldsAReplyBackWithoutStoppingTheEventLoopAndTheNextRequestGetsAWholeNewFrame)
 {
     editor.ScrollBar3.setPosition(511);
@@ -304,7 +370,7 @@ TEST_F(RobotLinkTest, RequestsWhileAReplyIsHeldGetOneWholeFrameAfterIt)
     QTest::qWait(60);
     editor.ScrollBar3.setPosition(0);
     ASSERT_TRUE(port.Sending()) << "too slow: the held reply was given up before XON";
-    EXPECT_EQ(replyEvents, 1);
+    EXPECT_EQ(port.replyCount(), 1);
 
     robot().send(QByteArray(1, Xon));
     const QList<ReplyCheck> replies = CheckReply(collectWhileRunning(robot(), 2 * FrameLength));
@@ -313,7 +379,7 @@ TEST_F(RobotLinkTest, RequestsWhileAReplyIsHeldGetOneWholeFrameAfterIt)
         EXPECT_TRUE(reply.wellFormed) << DescribeReply(reply).toStdString();
     EXPECT_EQ(replies[0].positions[0], 511) << "the held reply, as it was built";
     EXPECT_EQ(replies[1].positions[0], 0) << "the reply to the later requests, built once the line was free";
-    EXPECT_EQ(replyEvents, 2);
+    EXPECT_EQ(port.replyCount(), 2);
 }
 
 TEST_F(RobotLinkTest, DeviceVanishingMidSessionLeavesTheEditorWorking)
@@ -329,6 +395,98 @@ TEST_F(RobotLinkTest, DeviceVanishingMidSessionLeavesTheEditorWorking)
     editor.ScrollBar3.setPosition(2);
     EXPECT_EQ(static_cast<unsigned char>(core.frame.OutFrame.at(2)), 2);
     QTest::qWait(200);
+}
+
+// The window's thread held up for 2 s inside a handler (as a clipboard owner
+// that never answers holds it): the robot is answered all the while, each
+// time with the frame built last, just before the hold.
+TEST_F(RobotLinkTest, RequestsAreAnsweredWithTheLatestFrameWhileTheWindowsThreadIsHeldUp)
+{
+    editor.ScrollBar3.setPosition(1);
+    EXPECT_EQ(request().positions[0], 1);
+
+    std::atomic<bool> held { false };
+    AskingRobot asking(robot(), held, 20);
+    QTimer::singleShot(100, [&] {
+        editor.ScrollBar3.setPosition(300);
+        held = true;
+        std::this_thread::sleep_for(2s);
+        held = false;
+    });
+    QTest::qWait(2300);
+    const std::vector<AskingRobot::Reply> replies = asking.stop();
+
+    int answeredWithin = 0;
+    for (const AskingRobot::Reply& reply : replies) {
+        const ReplyCheck check = CheckFrame(reply.bytes);
+        ASSERT_TRUE(check.wellFormed) << DescribeReply(check).toStdString();
+        if (reply.askedWhileHeld) {
+            EXPECT_EQ(check.positions[0], 300) << "an older frame than the latest";
+            answeredWithin += reply.answeredWhileHeld ? 1 : 0;
+        }
+    }
+    // Some 40 requests fit into the hold at one reply per poll.
+    EXPECT_GE(answeredWithin, 10) << "requests made while the window's thread was held up waited for it";
+}
+
+// The port's thread goes on counting the requests while the window's thread
+// is held up: the rate told after the hold is still per second, at most one
+// request per 50 ms poll for a robot that waits for each reply.
+TEST_F(RobotLinkTest, RequestRateToldAfterTheWindowsThreadWasHeldUpIsPerSecond)
+{
+    editor.ScrollBar3.setPosition(1);
+    std::atomic<bool> held { false };
+    AskingRobot asking(robot(), held, 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return core.robot.state() == RobotLink::State::Polling; }, 5000));
+
+    std::vector<int> toldAfterTheHold;
+    QObject::connect(&core.robot, &RobotLink::rateChanged, [&](int rate) {
+        if (!held)
+            toldAfterTheHold.push_back(rate);
+    });
+    QTimer::singleShot(0, [&] {
+        held = true;
+        std::this_thread::sleep_for(3s);
+        held = false;
+    });
+    QTest::qWait(100); // the hold
+    QTest::qWait(300); // the count that was due during it
+    asking.stop();
+    for (const int rate : toldAfterTheHold)
+        EXPECT_LE(rate, 25) << "the requests of the whole hold told as one second's";
+    EXPECT_GE(core.robot.requestRate(), 5);
+}
+
+// Frames built as fast as the window's thread can while the robot asks all
+// the time: every reply is one frame as it was built, never parts of two.
+// Each frame built has all eight channels at one position and a trim that
+// follows from it, so that a mix shows.
+TEST_F(RobotLinkTest, FramesBuiltWhileRepliesGoOutReachTheRobotWhole)
+{
+    std::atomic<bool> held { false };
+    AskingRobot asking(robot(), held, 0);
+    QElapsedTimer clock;
+    clock.start();
+    int built = 0;
+    while (clock.elapsed() < 1500) {
+        const auto position = static_cast<std::uint16_t>(built % 512);
+        ServoPositions positions;
+        positions.fill(position);
+        EncodeFrame(core.frame, positions, position % 11 - 5);
+        ++built;
+    }
+    const std::vector<AskingRobot::Reply> replies = asking.stop();
+
+    ASSERT_GE(replies.size(), 10u);
+    for (const AskingRobot::Reply& reply : replies) {
+        const ReplyCheck check = CheckFrame(reply.bytes);
+        ASSERT_TRUE(check.wellFormed) << DescribeReply(check).toStdString();
+        const int position = check.positions[0];
+        EXPECT_EQ(check.positions,
+            (std::array<int, 8> { position, position, position, position, position, position, position, position }))
+            << DescribeReply(check).toStdString();
+        EXPECT_EQ(check.trim, position % 11 - 5) << DescribeReply(check).toStdString();
+    }
 }
 
 } // namespace

@@ -43,7 +43,7 @@ StepValueDelegate::StepValueDelegate(Commit commit, QObject* parent)
 // The table's cells as the style draws them (panel, text, focus frame), each
 // text laid out once and kept: the style's own path lays a cell's text out
 // three times at every paint, which for a window of cells is milliseconds of
-// the window's thread, the thread that also answers the robot. Cells with an
+// the window's thread, which must stay free for the user's input. Cells with an
 // icon, a check box, an editor, several lines or text too long for them, and
 // styles of their own, take the style's path.
 void StepValueDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
