@@ -52,10 +52,21 @@ QString whyClosed(const SerialPortHandle::Outcome& outcome)
         if (outcome.holder > 0)
             return QStringLiteral("zajęty przez inny program (PID %1)").arg(outcome.holder);
         return QStringLiteral("zajęty przez inny program");
+    case Outcome::Exclusive:
+        return QStringLiteral("zajęty: terminal ma ustawioną flagę wyłączności (TIOCEXCL), a żaden program nie "
+                              "zostawił pliku blokady; trzyma go program bez blokady albo flaga została po "
+                              "programie zabitym w trakcie pracy (kill -9). Zamknij tamten program albo odłącz "
+                              "i podłącz urządzenie (symulator: uruchom go ponownie); Kinetar próbuje co %1 s")
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(HeldRetry).count());
     case Outcome::NotSerial:
         return QStringLiteral("to nie jest port szeregowy");
     case Outcome::Console:
         return QStringLiteral("port konsoli systemu, nie jest otwierany");
+    case Outcome::ControllingTerminal:
+        return QStringLiteral("terminal używany przez inny program (czyjś terminal sterujący), nie jest otwierany");
+    case Outcome::UntrustedLink:
+        return QStringLiteral("dowiązanie symboliczne w folderze wspólnym (z bitem sticky) należy do innego "
+                              "użytkownika; nie jest otwierane");
     case Outcome::Failed:
         return QStringLiteral("nie można otworzyć (%1)").arg(QString::fromLocal8Bit(std::strerror(outcome.error)));
     }
@@ -354,8 +365,17 @@ void RobotLink::probeFinished(Candidate& candidate)
             // Until its permissions change (joining dialout, a udev rule).
             candidate.awaitChange = true;
             break;
+        case SerialPortHandle::Outcome::Exclusive:
+            // Nobody tells when the flag goes (a simulator clears it once
+            // the killed program's side has gone): tried now and then.
+            candidate.held = false;
+            candidate.notBefore = Clock::now() + HeldRetry;
+            break;
         case SerialPortHandle::Outcome::NotSerial:
         case SerialPortHandle::Outcome::Console:
+        case SerialPortHandle::Outcome::ControllingTerminal:
+        case SerialPortHandle::Outcome::UntrustedLink:
+            // Not again until it goes away and something else comes there.
             candidate.rejected = true;
             break;
         default:
