@@ -7,7 +7,6 @@
 #include "link/SerialPortList.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 #include <algorithm>
 #include <chrono>
@@ -28,14 +27,6 @@ constexpr std::chrono::milliseconds LongestRetry { 4000 };
 // A port held without a lock file (only the kernel's exclusive flag) tells
 // nobody when it is let go: it is tried again this often.
 constexpr std::chrono::milliseconds HeldRetry { 2000 };
-
-QSettings settings()
-{
-    return QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
-}
-
-const QString ChosenPortKey = QStringLiteral("robot/port");
-const QString ChosenSerialKey = QStringLiteral("robot/serialNumber");
 
 QString whyClosed(const SerialPortHandle::Outcome& outcome)
 {
@@ -151,9 +142,8 @@ RobotLink::RobotLink(const CommandFrame& frame)
         lookAgain();
     });
     connect(&m_watcher, &PortWatcher::lockReleased, this, &RobotLink::retryHeld);
-    const QSettings remembered = settings();
-    m_chosenPath = remembered.value(ChosenPortKey).toString();
-    m_chosenSerial = remembered.value(ChosenSerialKey).toString();
+    m_chosenPath = m_remembered.last();
+    m_chosenSerial = m_remembered.lastSerialNumber();
 }
 
 RobotLink::~RobotLink()
@@ -193,6 +183,11 @@ void RobotLink::report(const Candidate& candidate, const QString& found)
 
 void RobotLink::setMode(Mode mode)
 {
+    if (mode != Mode::Chosen && std::exchange(m_choiceOnTrial, false)) {
+        // Searched or let go before the choice was settled: as if never made.
+        m_chosenPath = m_acceptedChoice.first;
+        m_chosenSerial = m_acceptedChoice.second;
+    }
     closeEverything();
     m_candidates.clear();
     m_mode = mode;
@@ -238,6 +233,11 @@ void RobotLink::DetectRobot()
 
 void RobotLink::choosePort(const QString& devicePath)
 {
+    // On trial until its port has been opened: a choice refused goes back
+    // to the one before, and is not remembered.
+    if (!m_choiceOnTrial)
+        m_acceptedChoice = { m_chosenPath, m_chosenSerial };
+    m_choiceOnTrial = true;
     m_chosenPath = devicePath;
     // Its serial number lets it be found again under another name.
     m_chosenSerial.clear();
@@ -246,9 +246,6 @@ void RobotLink::choosePort(const QString& devicePath)
         if (port.device == device)
             m_chosenSerial = port.serialNumber;
     }
-    QSettings remembered = settings();
-    remembered.setValue(ChosenPortKey, m_chosenPath);
-    remembered.setValue(ChosenSerialKey, m_chosenSerial);
     setMode(Mode::Chosen);
     startDetection();
 }
@@ -287,7 +284,10 @@ void RobotLink::nextInDetection()
         Candidate& candidate = *m_candidates[m_detectionNext++];
         // A port with no device costs nothing: told at once.
         if (!QFileInfo::exists(candidate.path)) {
-            report(candidate, whyClosed({ SerialPortHandle::Outcome::Missing, candidate.path }));
+            const QString missing = whyClosed({ SerialPortHandle::Outcome::Missing, candidate.path });
+            report(candidate, missing);
+            if (m_choiceOnTrial && candidate.kind == Candidate::Kind::Chosen && m_mode == Mode::Chosen)
+                refuseChoice(missing);
             continue;
         }
         startProbe(candidate, true);
@@ -337,6 +337,8 @@ void RobotLink::probeFinished(Candidate& candidate)
 {
     PortProbe& probe = *candidate.probe;
     const bool detection = candidate.inDetection;
+    if (probe.result() != PortProbe::Result::Waiting)
+        settleChoice(candidate, probe);
     switch (probe.result()) {
     case PortProbe::Result::Waiting:
         return;
@@ -406,8 +408,36 @@ void RobotLink::probeFinished(Candidate& candidate)
     lookAgain();
 }
 
+void RobotLink::settleChoice(const Candidate& candidate, const PortProbe& probe)
+{
+    if (!m_choiceOnTrial || candidate.kind != Candidate::Kind::Chosen || m_mode != Mode::Chosen)
+        return;
+    m_choiceOnTrial = false;
+    using Outcome = SerialPortHandle::Outcome;
+    const Outcome& outcome = probe.outcome();
+    // A port another program holds is a port all the same: it is waited for.
+    const bool refused = probe.result() == PortProbe::Result::NotOpened && outcome.kind != Outcome::Held
+        && outcome.kind != Outcome::Exclusive;
+    if (refused) {
+        refuseChoice(whyClosed(outcome));
+        return;
+    }
+    m_remembered.remember(m_chosenPath, m_chosenSerial);
+    emit choiceAccepted(m_chosenPath);
+}
+
+void RobotLink::refuseChoice(const QString& reason)
+{
+    m_choiceOnTrial = false;
+    const QString path = std::exchange(m_chosenPath, m_acceptedChoice.first);
+    m_chosenSerial = m_acceptedChoice.second;
+    emit choiceRefused(path, reason);
+}
+
 void RobotLink::probeQuiet(Candidate& candidate)
 {
+    if (candidate.probe)
+        settleChoice(candidate, *candidate.probe);
     const QString silent = QStringLiteral("brak „A” w ciągu %1 ms").arg(CommPortDriver::InputTimeout.count());
     const bool detection = std::exchange(candidate.inDetection, false);
     if (candidate.listenOn) {

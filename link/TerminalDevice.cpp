@@ -160,8 +160,9 @@ bool IsControllingTerminal(dev_t device)
 
 bool IsPseudoTerminalPath(const QString& path)
 {
+    // The name itself, not where a link leads: a link is a name somebody made.
     struct stat status { };
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISCHR(status.st_mode))
+    if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISCHR(status.st_mode))
         return TerminalDriverType(status.st_rdev).startsWith("pty");
     return QDir::cleanPath(path).startsWith(QStringLiteral("/dev/pts/"));
 }

@@ -66,7 +66,7 @@ QByteArray TerminalDriverType(dev_t device);
 // (/proc/<pid>/stat, its tty_nr).
 bool IsControllingTerminal(dev_t device);
 
-// Whether the device behind a path is a pseudo-terminal, whose number the
-// system hands to whichever terminal opens next: such a name is no lasting
-// name of a robot's port.
+// Whether a path is a pseudo-terminal's own name (/dev/pts/3), whose number
+// the system hands to whichever terminal opens next: such a name is no
+// lasting name of a robot's port. A symbolic link is not: somebody made it.
 bool IsPseudoTerminalPath(const QString& path);

@@ -5,6 +5,7 @@
 #include "link/PortNames.h"
 #include "link/SerialPortList.h"
 #include "ui/ErrorBoundary.h"
+#include "ui/OtherPortDialog.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -48,11 +49,13 @@ RobotMenu::RobotMenu(RobotLink& robot, QWidget* parent)
     Szukajrobota1 = addAction(QStringLiteral("&Szukaj robota"));
     Rozcz1 = addAction(QStringLiteral("&Rozłącz"));
     m_portsEnd = addSeparator();
+    Innyport1 = addAction(QStringLiteral("&Inny port…"));
     // What the main window adds to the menu stays below the ports.
     m_portsTail = addSeparator();
     using ErrorBoundary::connectGuarded;
     connectGuarded(Szukajrobota1, &QAction::triggered, this, [this] { m_robot.DetectRobot(); });
     connectGuarded(Rozcz1, &QAction::triggered, this, [this] { m_robot.disconnectPort(); });
+    connectGuarded(Innyport1, &QAction::triggered, this, [this] { chooseOtherPort(); });
     connect(this, &QMenu::aboutToShow, this, &RobotMenu::refresh);
     refresh();
 }
@@ -67,12 +70,12 @@ void RobotMenu::refresh()
     Rozcz1->setEnabled(m_robot.state() != RobotLink::State::NoPort);
 
     QSet<QString> listed;
-    const auto add = [&](const QString& path, const QString& text, const QString& details) {
+    const auto add = [&](const QString& path, const QString& text, const QString& details, bool present = true) {
         const QString device = realName(path);
         if (listed.contains(device))
             return;
         listed.insert(device);
-        addPort(path, text, details);
+        addPort(path, text, details, present);
     };
     // The two ports detection looks at, where a device is there now.
     for (int number = 1; number <= 2; ++number) {
@@ -97,26 +100,41 @@ void RobotMenu::refresh()
             text += QStringLiteral(" (") + QFileInfo(byId).fileName() + QLatin1Char(')');
         add(byId.isEmpty() ? port.device : byId, text, port.links.join(QLatin1Char('\n')));
     }
-    // The port chosen before, when it is not among them.
-    if (const QString chosen = m_robot.chosenPort(); !chosen.isEmpty() && QFileInfo::exists(chosen))
-        add(chosen, chosen, QString());
+    // The ports chosen last, when they are not among them; one that is not
+    // there now is shown, not offered.
+    QStringList recent = m_robot.recentPorts();
+    if (const QString chosen = m_robot.chosenPort(); !chosen.isEmpty() && !recent.contains(chosen))
+        recent.prepend(chosen);
+    for (const QString& path : std::as_const(recent)) {
+        const bool present = QFileInfo::exists(path);
+        add(path, present ? path : path + QStringLiteral(" (brak urządzenia)"), QString(), present);
+    }
     if (m_ports.isEmpty()) {
         QAction* none = new QAction(QStringLiteral("(brak portów szeregowych)"), this);
         none->setEnabled(false);
-        insertAction(m_portsTail, none);
+        insertAction(Innyport1, none);
         m_ports.append(none);
     }
 }
 
-void RobotMenu::addPort(const QString& path, const QString& text, const QString& details)
+void RobotMenu::addPort(const QString& path, const QString& text, const QString& details, bool present)
 {
     QAction* action = new QAction(caption(text), this);
+    action->setEnabled(present);
     action->setCheckable(true);
     action->setChecked(!m_robot.portInUse().isEmpty() && realName(path) == m_robot.portInUse());
     action->setData(path);
     if (!details.isEmpty())
         action->setToolTip(details);
     ErrorBoundary::connectGuarded(action, &QAction::triggered, this, [this, path] { m_robot.choosePort(path); });
-    insertAction(m_portsTail, action);
+    insertAction(Innyport1, action);
     m_ports.append(action);
+}
+
+void RobotMenu::chooseOtherPort()
+{
+    if (!m_otherPort)
+        m_otherPort = new OtherPortDialog(m_robot, parentWidget());
+    const QStringList recent = m_robot.recentPorts();
+    m_otherPort->showWith(recent.isEmpty() ? QStringLiteral("/dev/") : recent.first());
 }
