@@ -102,6 +102,27 @@ dev_t controllingTerminalOf(const QByteArray& stat)
     return makedev(major, minor);
 }
 
+using Verdict = TerminalDevice::Verdict;
+
+// What the device's number says it is: only serial ports and the far ends of
+// pseudo-terminals are robots' ports; the console, /dev/tty, /dev/ptmx and
+// the virtual terminals are somebody's screen.
+Verdict kindOf(dev_t device)
+{
+    const QByteArray type = TerminalDriverType(device);
+    if (type.isEmpty())
+        return Verdict::NotTerminal;
+    if (type == "pty:slave")
+        return Verdict::Usable;
+    if (type != "serial")
+        return Verdict::Console;
+    // The kernel's own name of the port (ttyS0), from its entry in /sys.
+    const QString entry = QFile::symLinkTarget(QStringLiteral("/sys/dev/char/%1:%2").arg(major(device)).arg(minor(device)));
+    if (!entry.isEmpty() && IsConsolePort(QStringLiteral("/dev/") + entry.section(QLatin1Char('/'), -1)))
+        return Verdict::Console;
+    return Verdict::Usable;
+}
+
 } // namespace
 
 QByteArray TerminalDriverType(dev_t device)
@@ -253,6 +274,10 @@ TerminalDevice TerminalDevice::examine(const QString& path)
         if (last) {
             if (!S_ISCHR(status.st_mode))
                 return failed(Verdict::NotTerminal);
+            // Told by its number alone, before even a path-only descriptor
+            // names it: the console is not touched at all.
+            if (const Verdict kind = kindOf(status.st_rdev); kind != Verdict::Usable)
+                return failed(kind);
             // A path-only descriptor: the device's driver is not called.
             found = Fd(::openat(folder.get(), part.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
             if (found.get() < 0)
@@ -272,15 +297,12 @@ TerminalDevice TerminalDevice::examine(const QString& path)
         return failed(Verdict::Failed, errno);
     if (!S_ISCHR(status.st_mode))
         return failed(Verdict::NotTerminal);
+    if (const Verdict kind = kindOf(status.st_rdev); kind != Verdict::Usable)
+        return failed(kind);
     device.m_rdev = status.st_rdev;
     device.m_canonicalPath = QFile::symLinkTarget(procFdPath(found.get()));
-    const QByteArray type = TerminalDriverType(status.st_rdev);
-    if (type.isEmpty())
-        return failed(Verdict::NotTerminal);
-    device.m_pseudoTerminal = type == "pty:slave";
-    // Only serial ports and the far ends of pseudo-terminals: the console,
-    // /dev/tty, /dev/ptmx and the virtual terminals are somebody's screen.
-    if ((type != "serial" && !device.m_pseudoTerminal) || IsConsolePort(device.m_canonicalPath))
+    device.m_pseudoTerminal = TerminalDriverType(status.st_rdev) == "pty:slave";
+    if (IsConsolePort(device.m_canonicalPath))
         return failed(Verdict::Console);
     if (IsControllingTerminal(status.st_rdev))
         return failed(Verdict::ControllingTerminal);
