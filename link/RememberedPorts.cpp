@@ -21,14 +21,17 @@ QSettings settings()
 RememberedPorts::RememberedPorts()
 {
     const QSettings stored = settings();
+    m_last = stored.value(LastPortKey).toString();
+    if (IsPseudoTerminalPath(m_last))
+        m_last.clear();
+    else
+        m_lastSerial = stored.value(LastSerialKey).toString();
     QStringList names = stored.value(RecentPortsKey).toStringList();
-    names.prepend(stored.value(LastPortKey).toString());
+    names.prepend(m_last);
     for (const QString& name : std::as_const(names)) {
         if (!name.isEmpty() && !m_recent.contains(name) && !IsPseudoTerminalPath(name) && m_recent.size() < MaxRecent)
             m_recent.append(name);
     }
-    if (!m_recent.isEmpty() && m_recent.first() == stored.value(LastPortKey).toString())
-        m_lastSerial = stored.value(LastSerialKey).toString();
 }
 
 void RememberedPorts::remember(const QString& path, const QString& serialNumber)
@@ -37,6 +40,7 @@ void RememberedPorts::remember(const QString& path, const QString& serialNumber)
     m_recent.prepend(path);
     while (m_recent.size() > MaxRecent)
         m_recent.removeLast();
+    m_last = path;
     m_lastSerial = serialNumber;
     save();
 }
@@ -49,9 +53,8 @@ void RememberedPorts::save() const
             lasting.append(name);
     }
     QSettings stored = settings();
-    const bool lastLasts = !m_recent.isEmpty() && !lasting.isEmpty() && lasting.first() == m_recent.first();
-    if (lastLasts) {
-        stored.setValue(LastPortKey, lasting.first());
+    if (!m_last.isEmpty() && !IsPseudoTerminalPath(m_last)) {
+        stored.setValue(LastPortKey, m_last);
         stored.setValue(LastSerialKey, m_lastSerial);
     } else {
         // The last choice is this run's only: the next start tries none.

@@ -18,7 +18,9 @@ public:
 
     RememberedPorts();
 
-    QString last() const { return m_recent.isEmpty() ? QString() : m_recent.first(); }
+    // The port chosen last, for the next start (empty when that was a
+    // pseudo-terminal's own name in an earlier run).
+    QString last() const { return m_last; }
     QString lastSerialNumber() const { return m_lastSerial; }
     // Newest first, at most MaxRecent, each name once.
     const QStringList& recent() const { return m_recent; }
@@ -29,5 +31,6 @@ private:
     void save() const;
 
     QStringList m_recent;
+    QString m_last;
     QString m_lastSerial;
 };

@@ -5,6 +5,7 @@
 #include "FrameCheck.h"
 #include "editor/ProgramCore.h"
 #include "link/PortLock.h"
+#include "link/RememberedPorts.h"
 #include "support/LinkedPort.h"
 #include "support/RobotOnPort.h"
 
@@ -345,6 +346,55 @@ TEST(ConsolePort, IsNeverOpened)
         + (QFileInfo::exists(QStringLiteral("/dev/ttyS0")) ? QStringLiteral("port konsoli systemu, nie jest otwierany")
                                                            : QStringLiteral("brak urządzenia"))))
         << core.robot.DetectionReport().toStdString();
+}
+
+// What the next start knows of the ports chosen: the last five, newest
+// first, but never a pseudo-terminal's own name, which the system gives to
+// whichever terminal opens next.
+TEST(RememberedPorts, KeepTheLastFiveButNoPseudoTerminalsOwnName)
+{
+    QSettings stored(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
+    const auto forget = qScopeGuard([&stored] { stored.clear(); });
+    // Left by an older version: a terminal's number, remembered.
+    stored.setValue(QStringLiteral("robot/port"), QStringLiteral("/dev/pts/5"));
+    stored.setValue(QStringLiteral("robot/recentPorts"), QStringList { "/dev/pts/5", "/dev/serial/by-id/usb-old" });
+    stored.sync();
+    {
+        const RememberedPorts remembered;
+        EXPECT_EQ(remembered.last(), QString());
+        EXPECT_EQ(remembered.recent(), QStringList { "/dev/serial/by-id/usb-old" });
+    }
+
+    RobotSimulator robot;
+    LinkedPort linked;
+    ASSERT_TRUE(linked.plug(robot));
+    {
+        RememberedPorts remembered;
+        for (int i = 1; i <= 5; ++i)
+            remembered.remember(QStringLiteral("/dev/serial/by-id/usb-adapter-%1").arg(i), QStringLiteral("A%1").arg(i));
+        remembered.remember(linked.path(), QString());
+        remembered.remember(QStringLiteral("/dev/serial/by-id/usb-adapter-1"), QStringLiteral("A1"));
+        remembered.remember(robot.devicePath(), QString());
+        // This run lists it like any other.
+        EXPECT_EQ(remembered.recent().value(0), robot.devicePath());
+        EXPECT_EQ(remembered.recent().size(), RememberedPorts::MaxRecent);
+    }
+    const RememberedPorts nextStart;
+    EXPECT_EQ(nextStart.last(), QString()) << "a terminal's number would be opened at the next start";
+    EXPECT_EQ(nextStart.recent(),
+        (QStringList { "/dev/serial/by-id/usb-adapter-1", linked.path(), "/dev/serial/by-id/usb-adapter-5",
+            "/dev/serial/by-id/usb-adapter-4" }));
+    stored.sync();
+    EXPECT_FALSE(stored.contains(QStringLiteral("robot/port")));
+
+    // An adapter chosen last is tried at the next start, found by its serial number too.
+    {
+        RememberedPorts remembered;
+        remembered.remember(QStringLiteral("/dev/serial/by-id/usb-adapter-4"), QStringLiteral("A4"));
+    }
+    const RememberedPorts afterThat;
+    EXPECT_EQ(afterThat.last(), QStringLiteral("/dev/serial/by-id/usb-adapter-4"));
+    EXPECT_EQ(afterThat.lastSerialNumber(), QStringLiteral("A4"));
 }
 
 } // namespace
