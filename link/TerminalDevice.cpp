@@ -117,7 +117,8 @@ Verdict kindOf(dev_t device)
     if (type != "serial")
         return Verdict::Console;
     // The kernel's own name of the port (ttyS0), from its entry in /sys.
-    const QString entry = QFile::symLinkTarget(QStringLiteral("/sys/dev/char/%1:%2").arg(major(device)).arg(minor(device)));
+    const QString entry
+        = QFile::symLinkTarget(QStringLiteral("/sys/dev/char/%1:%2").arg(major(device)).arg(minor(device)));
     if (!entry.isEmpty() && IsConsolePort(QStringLiteral("/dev/") + entry.section(QLatin1Char('/'), -1)))
         return Verdict::Console;
     return Verdict::Usable;
@@ -319,8 +320,8 @@ int TerminalDevice::open() const
     }
     // Opening the descriptor's own entry in /proc opens the very device that
     // was looked at, whatever its name leads to by now.
-    const int fd = ::open(QFile::encodeName(procFdPath(m_pathFd)).constData(),
-        O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd
+        = ::open(QFile::encodeName(procFdPath(m_pathFd)).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat status { };

@@ -97,7 +97,8 @@ TEST(RobotSimulatorLink, LeadsToItsTerminalUntilItEnds)
         simulator.start(QStringLiteral(KINETAR_ROBOSIM), { QStringLiteral("--link"), link });
         ASSERT_TRUE(simulator.waitForStarted(10000));
         const QString output = readUntilLinked(simulator);
-        const QString device = output.section(QStringLiteral("Robot simulator on "), 1).section(QLatin1Char('\n'), 0, 0);
+        const QString device
+            = output.section(QStringLiteral("Robot simulator on "), 1).section(QLatin1Char('\n'), 0, 0);
         ASSERT_TRUE(device.startsWith(QStringLiteral("/dev/pts/"))) << output.toStdString();
         EXPECT_EQ(QFile::symLinkTarget(link), device);
         EXPECT_TRUE(output.contains(QStringLiteral("KINETAR_COM1=") + link)) << output.toStdString();

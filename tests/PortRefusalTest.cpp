@@ -53,10 +53,10 @@ TEST_P(NotATerminal, IsRefusedBeforeAnythingIsOpened)
     ASSERT_EQ(::mkfifo(native(fifo).constData(), 0600), 0);
     const QString name = QString::fromLatin1(GetParam().name);
     const QString path = name == QLatin1String("regular") ? regular
-        : name == QLatin1String("fifo")                  ? fifo
-        : name == QLatin1String("folder")                ? folder.path()
-        : name == QLatin1String("missing")               ? folder.filePath(QStringLiteral("none"))
-                                                         : name;
+        : name == QLatin1String("fifo")                   ? fifo
+        : name == QLatin1String("folder")                 ? folder.path()
+        : name == QLatin1String("missing")                ? folder.filePath(QStringLiteral("none"))
+                                                          : name;
     const SerialPortHandle port = SerialPortHandle::open(path);
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(port.outcome().kind, GetParam().kind);

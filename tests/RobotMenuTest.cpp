@@ -2,24 +2,24 @@
 // The "Robot" menu and the status bar with two robots, one on COM1 and one
 // on COM2: the one in use checked, a choice moves to the other, "Rozłącz".
 #include "ui/RobotMenu.h"
-#include "ui/OtherPortDialog.h"
 #include "support/LinkedPort.h"
 #include "support/ProgramFixture.h"
 #include "support/RobotOnPort.h"
+#include "ui/OtherPortDialog.h"
 #include "ui/StatusBar.h"
 #include "ui/robot.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -371,7 +371,8 @@ TEST(RememberedPorts, KeepTheLastFiveButNoPseudoTerminalsOwnName)
     {
         RememberedPorts remembered;
         for (int i = 1; i <= 5; ++i)
-            remembered.remember(QStringLiteral("/dev/serial/by-id/usb-adapter-%1").arg(i), QStringLiteral("A%1").arg(i));
+            remembered.remember(
+                QStringLiteral("/dev/serial/by-id/usb-adapter-%1").arg(i), QStringLiteral("A%1").arg(i));
         remembered.remember(linked.path(), QString());
         remembered.remember(QStringLiteral("/dev/serial/by-id/usb-adapter-1"), QStringLiteral("A1"));
         remembered.remember(robot.devicePath(), QString());

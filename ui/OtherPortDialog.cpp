@@ -46,9 +46,8 @@ OtherPortDialog::OtherPortDialog(RobotLink& robot, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connectGuarded(browse, &QPushButton::clicked, this, [this] { browseForDevice(); });
     connect(path, &QLineEdit::textEdited, reason, &QLabel::clear);
-    connect(&m_robot, &RobotLink::choiceAccepted, this, [this](const QString& devicePath) {
-        ErrorSink::guard([&] { settled(devicePath, QString(), true); });
-    });
+    connect(&m_robot, &RobotLink::choiceAccepted, this,
+        [this](const QString& devicePath) { ErrorSink::guard([&] { settled(devicePath, QString(), true); }); });
     connect(&m_robot, &RobotLink::choiceRefused, this, [this](const QString& devicePath, const QString& refusal) {
         ErrorSink::guard([&] { settled(devicePath, refusal, false); });
     });
@@ -107,8 +106,8 @@ void OtherPortDialog::browseForDevice()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setFilter(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     const QString current = path->text().trimmed();
-    dialog.setDirectory(current.startsWith(QLatin1Char('/')) ? QFileInfo(current).absolutePath()
-                                                            : QStringLiteral("/dev"));
+    dialog.setDirectory(
+        current.startsWith(QLatin1Char('/')) ? QFileInfo(current).absolutePath() : QStringLiteral("/dev"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         path->setText(dialog.selectedFiles().first());
         reason->clear();
