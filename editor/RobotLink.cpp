@@ -159,6 +159,11 @@ RobotLink::~RobotLink()
     }
 }
 
+QString RobotLink::reasonClosed(const SerialPortHandle::Outcome& outcome)
+{
+    return whyClosed(outcome);
+}
+
 QString RobotLink::DetectionReport() const
 {
     return m_report.join(QLatin1Char('\n'));
@@ -235,9 +240,12 @@ void RobotLink::choosePort(const QString& devicePath)
 {
     // On trial until its port has been opened: a choice refused goes back
     // to the one before, and is not remembered.
-    if (!m_choiceOnTrial)
+    if (!m_choiceOnTrial) {
         m_acceptedChoice = { m_chosenPath, m_chosenSerial };
+        m_modeBeforeTrial = m_mode;
+    }
     m_choiceOnTrial = true;
+    ++m_choices;
     m_chosenPath = devicePath;
     // Its serial number lets it be found again under another name.
     m_chosenSerial.clear();
@@ -432,6 +440,20 @@ void RobotLink::refuseChoice(const QString& reason)
     const QString path = std::exchange(m_chosenPath, m_acceptedChoice.first);
     m_chosenSerial = m_acceptedChoice.second;
     emit choiceRefused(path, reason);
+    // The link goes back to what it did before the choice, once the look at
+    // the refused port has finished; unless another choice came meanwhile.
+    QTimer::singleShot(0, this, [this, before = m_modeBeforeTrial, choice = m_choices] {
+        if (choice != m_choices || m_mode != Mode::Chosen)
+            return;
+        ErrorSink::guard([&] {
+            if (before == Mode::Off) {
+                ClosePort();
+                return;
+            }
+            setMode(before);
+            startDetection();
+        });
+    });
 }
 
 void RobotLink::probeQuiet(Candidate& candidate)

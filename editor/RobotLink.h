@@ -86,6 +86,9 @@ public:
     void wysylaj();
     void ClosePort();
 
+    // Why a port stays closed, in the words of the status bar's tooltip.
+    static QString reasonClosed(const SerialPortHandle::Outcome& outcome);
+
     static inline const QString FoundOnCom1 = QStringLiteral("Znaleziono kelMAR na com1");
     static inline const QString FoundOnCom2 = QStringLiteral("Znaleziono kelMAR na com2");
     static inline const QString NotFound = QStringLiteral("Nie znaleziono kelMARA");
@@ -135,6 +138,8 @@ private:
     QString m_chosenSerial;
     RememberedPorts m_remembered;
     bool m_choiceOnTrial = false;
+    Mode m_modeBeforeTrial = Mode::Off;
+    unsigned m_choices = 0; // choices made, so that a late step of an older one is dropped
     std::pair<QString, QString> m_acceptedChoice; // path and serial number before the trial
 
     PortWatcher m_watcher;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/SerialPortHandle.h"
 
-#include "link/TerminalDevice.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -67,6 +65,28 @@ SerialPortHandle& SerialPortHandle::operator=(SerialPortHandle&& other) noexcept
     return *this;
 }
 
+SerialPortHandle::Outcome::Kind SerialPortHandle::refusalOf(TerminalDevice::Verdict verdict)
+{
+    using Verdict = TerminalDevice::Verdict;
+    switch (verdict) {
+    case Verdict::Usable:
+        return Outcome::Opened;
+    case Verdict::Missing:
+        return Outcome::Missing;
+    case Verdict::UntrustedLink:
+        return Outcome::UntrustedLink;
+    case Verdict::NotTerminal:
+        return Outcome::NotSerial;
+    case Verdict::Console:
+        return Outcome::Console;
+    case Verdict::ControllingTerminal:
+        return Outcome::ControllingTerminal;
+    case Verdict::Failed:
+        break;
+    }
+    return Outcome::Failed;
+}
+
 SerialPortHandle SerialPortHandle::open(const QString& devicePath)
 {
     SerialPortHandle port;
@@ -75,25 +95,8 @@ SerialPortHandle SerialPortHandle::open(const QString& devicePath)
     // Looked at before anything is opened: a file, a FIFO or /dev/zero is
     // never opened read-write, the console and somebody's terminal never at all.
     const TerminalDevice terminal = TerminalDevice::examine(devicePath);
-    switch (terminal.verdict()) {
-    case TerminalDevice::Verdict::Usable:
-        break;
-    case TerminalDevice::Verdict::Missing:
-        return port;
-    case TerminalDevice::Verdict::UntrustedLink:
-        outcome.kind = Outcome::UntrustedLink;
-        return port;
-    case TerminalDevice::Verdict::NotTerminal:
-        outcome.kind = Outcome::NotSerial;
-        return port;
-    case TerminalDevice::Verdict::Console:
-        outcome.kind = Outcome::Console;
-        return port;
-    case TerminalDevice::Verdict::ControllingTerminal:
-        outcome.kind = Outcome::ControllingTerminal;
-        return port;
-    case TerminalDevice::Verdict::Failed:
-        outcome.kind = Outcome::Failed;
+    if (const Outcome::Kind refusal = refusalOf(terminal.verdict()); refusal != Outcome::Opened) {
+        outcome.kind = refusal;
         outcome.error = terminal.errorNumber();
         return port;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "link/PortLock.h"
+#include "link/TerminalDevice.h"
 
 #include <QString>
 
@@ -46,6 +47,10 @@ public:
     SerialPortHandle& operator=(SerialPortHandle&& other) noexcept;
     SerialPortHandle(const SerialPortHandle&) = delete;
     SerialPortHandle& operator=(const SerialPortHandle&) = delete;
+
+    // What a look at the name alone (TerminalDevice) makes of it: Opened
+    // for a terminal that may be opened, else why it never is.
+    static Outcome::Kind refusalOf(TerminalDevice::Verdict verdict);
 
     // The device must exist; the lock goes on its real name, so that every
     // name of one device (a symbolic link in /dev/serial) shares one lock.

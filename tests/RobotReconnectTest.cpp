@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -396,6 +397,38 @@ TEST(RememberedPorts, KeepTheLastFiveButNoPseudoTerminalsOwnName)
     const RememberedPorts afterThat;
     EXPECT_EQ(afterThat.last(), QStringLiteral("/dev/serial/by-id/usb-adapter-4"));
     EXPECT_EQ(afterThat.lastSerialNumber(), QStringLiteral("A4"));
+}
+
+// A port refused when chosen (no terminal, here) is not remembered, and the
+// link goes back to the robot it had.
+TEST(ChosenPort, RefusedIsToldAndTheLinkGoesBackToItsRobot)
+{
+    PortEnvironment ports;
+    RobotSimulator robot;
+    ports.point(1, robot.devicePath());
+    ports.point(2, QStringLiteral("/nonexistent/kinetar-com2"));
+    const auto forget = qScopeGuard([] { QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).clear(); });
+    ProgramCore core;
+    std::thread greeter([&] { robot.announce(5s); });
+    core.FormCreate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+    greeter.join();
+    ASSERT_TRUE(core.robot.CommPortDriver1.Connected());
+
+    QSignalSpy refused(&core.robot, &RobotLink::choiceRefused);
+    QSignalSpy accepted(&core.robot, &RobotLink::choiceAccepted);
+    core.robot.choosePort(QStringLiteral("/dev/zero"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, 5000));
+    EXPECT_EQ(refused.first().value(0).toString(), QStringLiteral("/dev/zero"));
+    EXPECT_EQ(refused.first().value(1).toString(), QStringLiteral("to nie jest port szeregowy"));
+    EXPECT_TRUE(accepted.isEmpty());
+    EXPECT_EQ(core.robot.chosenPort(), QString());
+    EXPECT_TRUE(core.robot.recentPorts().isEmpty());
+
+    ASSERT_TRUE(greetWhenOpened(robot));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return core.robot.CommPortDriver1.Connected(); }, 5000))
+        << core.robot.DetectionReport().toStdString();
+    EXPECT_EQ(core.editor.text(EditorText::Status), RobotLink::FoundOnCom1);
 }
 
 } // namespace

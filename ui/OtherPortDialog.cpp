@@ -3,8 +3,11 @@
 
 #include "editor/ErrorSink.h"
 #include "editor/RobotLink.h"
+#include "link/SerialPortHandle.h"
+#include "link/TerminalDevice.h"
 #include "ui/ErrorBoundary.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -12,8 +15,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <thread>
 
 OtherPortDialog::OtherPortDialog(RobotLink& robot, QWidget* parent)
     : QDialog(parent)
@@ -73,11 +79,37 @@ void OtherPortDialog::tryPath()
         reason->setText(QStringLiteral("Podaj ścieżkę urządzenia."));
         return;
     }
-    // The link opens it off the window's thread and tells what came of it.
     m_trying = QDir::isRelativePath(chosen) ? QDir::cleanPath(QDir::current().absoluteFilePath(chosen)) : chosen;
-    reason->setText(QStringLiteral("Otwieram %1…").arg(m_trying));
+    reason->setText(QStringLiteral("Sprawdzam %1…").arg(m_trying));
     buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
-    m_robot.choosePort(m_trying);
+    // Looked at first, so that a name that is no port never costs the robot
+    // in use its port; off the window's thread, since the look goes through
+    // every process's terminal. Only the window's thread touches the dialog.
+    std::thread([self = QPointer<OtherPortDialog>(this), devicePath = m_trying] {
+        const SerialPortHandle::Outcome::Kind refusal
+            = SerialPortHandle::refusalOf(TerminalDevice::examine(devicePath).verdict());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, devicePath, refusal] {
+                if (self)
+                    ErrorSink::guard([&] { self->examined(devicePath, refusal); });
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void OtherPortDialog::examined(const QString& devicePath, int refusal)
+{
+    if (devicePath != m_trying)
+        return;
+    const auto kind = static_cast<SerialPortHandle::Outcome::Kind>(refusal);
+    if (kind != SerialPortHandle::Outcome::Opened) {
+        settled(devicePath, RobotLink::reasonClosed({ kind, devicePath }), false);
+        return;
+    }
+    // The link opens it off the window's thread and tells what came of it.
+    reason->setText(QStringLiteral("Otwieram %1…").arg(devicePath));
+    m_robot.choosePort(devicePath);
 }
 
 void OtherPortDialog::settled(const QString& devicePath, const QString& refusal, bool accepted)

@@ -9,9 +9,10 @@ class QLineEdit;
 class QPushButton;
 class RobotLink;
 
-// "Inny port…": a device path typed or browsed for, handed to the robot link
+// "Inny port…": a device path typed or browsed for, looked at (a terminal
+// that may be opened, see TerminalDevice) and then handed to the robot link
 // to open. The dialog stays until the link has opened it (it then closes) or
-// refused it (the reason shows under the path, which can be changed).
+// it is refused (the reason shows under the path, which can be changed).
 class OtherPortDialog : public QDialog {
 public:
     OtherPortDialog(RobotLink& robot, QWidget* parent);
@@ -28,6 +29,7 @@ public:
 
 private:
     void tryPath();
+    void examined(const QString& devicePath, int refusal);
     void browseForDevice();
     void settled(const QString& devicePath, const QString& refusal, bool accepted);
 
