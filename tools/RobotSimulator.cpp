@@ -228,8 +228,10 @@ void RobotSimulator::hangUp()
     if (m_device >= 0)
         ::close(m_device);
     m_device = -1;
+    // Closing an inotify descriptor waits for the kernel's readers to finish
+    // (some 15 ms here): done aside, so that whoever hangs up is not held.
     if (m_notify >= 0)
-        ::close(m_notify);
+        std::thread([fd = m_notify] { ::close(fd); }).detach();
     m_notify = -1;
     m_openers = 0;
     m_wasAttached = false;
