@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -189,6 +190,27 @@ TEST(PortRefusal, TheTerminalGetsItsOwnSettingsBackWhenLetGo)
     EXPECT_EQ(after.c_cflag, chosen.c_cflag);
     EXPECT_EQ(after.c_lflag, chosen.c_lflag);
     EXPECT_EQ(cfgetospeed(&after), B9600);
+}
+
+// Held by the kernel's exclusive flag alone, with no lock naming anybody:
+// told apart from a port another program has locked, whether the flag stops
+// the opener (an ordinary user) or only shows (the superuser).
+TEST(PortRefusal, TheExclusiveFlagAloneIsToldApart)
+{
+    RobotSimulator robot;
+    ASSERT_EQ(::chmod(native(robot.devicePath()).constData(), 0666), 0);
+    const int holder = ::open(native(robot.devicePath()).constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::ioctl(holder, TIOCEXCL), 0);
+    const auto kindSeen
+        = [&robot] { return std::to_string(SerialPortHandle::open(robot.devicePath()).outcome().kind); };
+    EXPECT_EQ(kindSeen(), std::to_string(Outcome::Exclusive));
+    if (canRunAsOtherUser()) {
+        EXPECT_EQ(runAsOtherUser(kindSeen), std::to_string(Outcome::Exclusive));
+    }
+    ::ioctl(holder, TIOCNXCL);
+    ::close(holder);
+    EXPECT_EQ(kindSeen(), std::to_string(Outcome::Opened));
 }
 
 // A program killed outright leaves the exclusive flag set; the simulator
