@@ -75,6 +75,7 @@ bool RobotSimulator::deviceSettings(termios& settings) const
 
 bool RobotSimulator::programAttached() const
 {
+    const std::lock_guard<std::mutex> hold(m_lineLock);
     if (m_master < 0)
         return false;
     bool attached = false;
@@ -221,6 +222,7 @@ QByteArray RobotSimulator::receiveReply(Duration timeout, Duration quietGap)
 
 void RobotSimulator::hangUp()
 {
+    const std::lock_guard<std::mutex> hold(m_lineLock);
     // The master's close hangs the device end up, our own descriptor or not.
     if (m_master >= 0)
         ::close(m_master);

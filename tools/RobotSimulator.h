@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <mutex>
 
 struct termios;
 
@@ -68,6 +69,8 @@ private:
     int m_device = -1; // our own descriptor of the device end, or -1 without inotify
     int m_notify = -1; // inotify: the program's opens and closes of the device end
     termios* m_idle = nullptr; // the line settings with no program attached
+    // Guards the count below: a test may look from two threads at once.
+    mutable std::mutex m_lineLock;
     mutable int m_openers = 0;
     mutable int m_flagsCleared = 0;
     mutable bool m_wasAttached = false;
