@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <climits>
@@ -130,10 +131,21 @@ QByteArray TerminalDriverType(dev_t device)
 {
     // "name  /dev/base  major  minor[-minor]  type", one driver a line.
     QFile drivers(QStringLiteral("/proc/tty/drivers"));
-    if (!drivers.open(QIODevice::ReadOnly))
-        return {};
     const unsigned major = ::major(device);
     const unsigned minor = ::minor(device);
+    if (!drivers.open(QIODevice::ReadOnly)) {
+        // Without that list (a confined /proc): the far ends of
+        // pseudo-terminals by their numbers, any other terminal by its class
+        // in /sys, named as the list would name it.
+        if (major >= 136 && major <= 143)
+            return "pty:slave";
+        const QString sys = QStringLiteral("/sys/dev/char/%1:%2").arg(major).arg(minor);
+        if (!QFile::symLinkTarget(sys + QStringLiteral("/subsystem")).endsWith(QStringLiteral("/tty")))
+            return {};
+        const QString name = QFile::symLinkTarget(sys).section(QLatin1Char('/'), -1);
+        static const QRegularExpression screens(QStringLiteral("^(tty[0-9]*|console|ptmx)$"));
+        return screens.match(name).hasMatch() ? "system" : "serial";
+    }
     const QList<QByteArray> lines = drivers.read(1 << 16).split('\n');
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.simplified().split(' ');
