@@ -6,11 +6,11 @@
 #include "app/PlayCommand.h"
 #include "editor/ServoGuard.h"
 #include "link/ListedPorts.h"
+#include "link/RememberedPorts.h"
 #include "model/FirmwareHeader.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QSettings>
 
 #include <array>
 #include <cstdlib>
@@ -161,8 +161,7 @@ int runPlay(const Parsed& parsed, const CommandStreams& streams, QString& usageE
 int runPorts(const Parsed&, const CommandStreams& streams, QString&)
 {
     QString text;
-    const QSettings remembered(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
-    for (const ListedPort& port : ListedPorts(remembered.value(ChosenPortSetting).toString())) {
+    for (const ListedPort& port : ListedPorts(RememberedPorts().recent())) {
         switch (port.kind) {
         case ListedPort::Kind::Com:
             text += QStringLiteral("COM%1: %2")
@@ -177,7 +176,7 @@ int runPorts(const Parsed&, const CommandStreams& streams, QString&)
                 text += QLatin1Char(' ') + link;
             break;
         case ListedPort::Kind::Chosen:
-            text += port.path + QStringLiteral(" (chosen before)");
+            text += port.path + (port.present ? QStringLiteral(" (chosen before)") : QStringLiteral(" (chosen before, not there now)"));
             break;
         }
         text += QLatin1Char('\n');

@@ -52,12 +52,10 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kinetar.Kinetar"));
 
     // Every settings file that QSettings reads or writes here, read and
-    // written under the rules for the program's own files: ours (the one
-    // without an organisation is the main window's) and Qt's own (the file
-    // dialog's). Before anything reads a setting.
-    SettingsFiles settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-        { QStringLiteral("Kinetar/Kinetar.conf"), QStringLiteral("Unknown Organization/Kinetar.conf"),
-            QStringLiteral("QtProject.conf") });
+    // written under the rules for the program's own files. Before anything
+    // reads a setting.
+    SettingsFiles settings(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), SettingsFiles::programFiles());
     // Made before the windows, as detection already holds a port.
     TerminationSignals termination;
     // Only the main window shows; the others never end the program when they close.

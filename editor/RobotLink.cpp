@@ -8,7 +8,6 @@
 #include "link/SerialPortList.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 #include <algorithm>
 #include <chrono>
@@ -30,13 +29,6 @@ constexpr std::chrono::milliseconds LongestRetry { 4000 };
 // nobody when it is let go: it is tried again this often.
 constexpr std::chrono::milliseconds HeldRetry { 2000 };
 
-QSettings settings()
-{
-    return QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
-}
-
-const QString ChosenSerialKey = QStringLiteral("robot/serialNumber");
-
 QString whyClosed(const SerialPortHandle::Outcome& outcome)
 {
     using Outcome = SerialPortHandle::Outcome;
@@ -52,10 +44,21 @@ QString whyClosed(const SerialPortHandle::Outcome& outcome)
         if (outcome.holder > 0)
             return QStringLiteral("zajęty przez inny program (PID %1)").arg(outcome.holder);
         return QStringLiteral("zajęty przez inny program");
+    case Outcome::Exclusive:
+        return QStringLiteral("zajęty: terminal ma ustawioną flagę wyłączności (TIOCEXCL), a żaden program nie "
+                              "zostawił pliku blokady; trzyma go program bez blokady albo flaga została po "
+                              "programie zabitym w trakcie pracy (kill -9). Zamknij tamten program albo odłącz "
+                              "i podłącz urządzenie (symulator: uruchom go ponownie); Kinetar próbuje co %1 s")
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(HeldRetry).count());
     case Outcome::NotSerial:
         return QStringLiteral("to nie jest port szeregowy");
     case Outcome::Console:
         return QStringLiteral("port konsoli systemu, nie jest otwierany");
+    case Outcome::ControllingTerminal:
+        return QStringLiteral("terminal używany przez inny program (czyjś terminal sterujący), nie jest otwierany");
+    case Outcome::UntrustedLink:
+        return QStringLiteral("dowiązanie symboliczne w folderze wspólnym (z bitem sticky) należy do innego "
+                              "użytkownika; nie jest otwierane");
     case Outcome::Failed:
         return QStringLiteral("nie można otworzyć (%1)").arg(QString::fromLocal8Bit(std::strerror(outcome.error)));
     }
@@ -140,9 +143,8 @@ RobotLink::RobotLink(const CommandFrame& frame)
         lookAgain();
     });
     connect(&m_watcher, &PortWatcher::lockReleased, this, &RobotLink::retryHeld);
-    const QSettings remembered = settings();
-    m_chosenPath = remembered.value(ChosenPortSetting).toString();
-    m_chosenSerial = remembered.value(ChosenSerialKey).toString();
+    m_chosenPath = m_remembered.last();
+    m_chosenSerial = m_remembered.lastSerialNumber();
 }
 
 RobotLink::~RobotLink()
@@ -156,6 +158,11 @@ RobotLink::~RobotLink()
             candidate->probe->abandon();
         }
     }
+}
+
+QString RobotLink::reasonClosed(const SerialPortHandle::Outcome& outcome)
+{
+    return whyClosed(outcome);
 }
 
 QString RobotLink::DetectionReport() const
@@ -182,6 +189,11 @@ void RobotLink::report(const Candidate& candidate, const QString& found)
 
 void RobotLink::setMode(Mode mode)
 {
+    if (mode != Mode::Chosen && std::exchange(m_choiceOnTrial, false)) {
+        // Searched or let go before the choice was settled: as if never made.
+        m_chosenPath = m_acceptedChoice.first;
+        m_chosenSerial = m_acceptedChoice.second;
+    }
     closeEverything();
     m_candidates.clear();
     m_mode = mode;
@@ -227,6 +239,14 @@ void RobotLink::DetectRobot()
 
 void RobotLink::choosePort(const QString& devicePath)
 {
+    // On trial until its port has been opened: a choice refused goes back
+    // to the one before, and is not remembered.
+    if (!m_choiceOnTrial) {
+        m_acceptedChoice = { m_chosenPath, m_chosenSerial };
+        m_modeBeforeTrial = m_mode;
+    }
+    m_choiceOnTrial = true;
+    ++m_choices;
     m_chosenPath = devicePath;
     // Its serial number lets it be found again under another name.
     m_chosenSerial.clear();
@@ -235,9 +255,6 @@ void RobotLink::choosePort(const QString& devicePath)
         if (port.device == device)
             m_chosenSerial = port.serialNumber;
     }
-    QSettings remembered = settings();
-    remembered.setValue(ChosenPortSetting, m_chosenPath);
-    remembered.setValue(ChosenSerialKey, m_chosenSerial);
     setMode(Mode::Chosen);
     startDetection();
 }
@@ -276,7 +293,10 @@ void RobotLink::nextInDetection()
         Candidate& candidate = *m_candidates[m_detectionNext++];
         // A port with no device costs nothing: told at once.
         if (!QFileInfo::exists(candidate.path)) {
-            report(candidate, whyClosed({ SerialPortHandle::Outcome::Missing, candidate.path }));
+            const QString missing = whyClosed({ SerialPortHandle::Outcome::Missing, candidate.path });
+            report(candidate, missing);
+            if (m_choiceOnTrial && candidate.kind == Candidate::Kind::Chosen && m_mode == Mode::Chosen)
+                refuseChoice(missing);
             continue;
         }
         startProbe(candidate, true);
@@ -326,6 +346,8 @@ void RobotLink::probeFinished(Candidate& candidate)
 {
     PortProbe& probe = *candidate.probe;
     const bool detection = candidate.inDetection;
+    if (probe.result() != PortProbe::Result::Waiting)
+        settleChoice(candidate, probe);
     switch (probe.result()) {
     case PortProbe::Result::Waiting:
         return;
@@ -354,8 +376,17 @@ void RobotLink::probeFinished(Candidate& candidate)
             // Until its permissions change (joining dialout, a udev rule).
             candidate.awaitChange = true;
             break;
+        case SerialPortHandle::Outcome::Exclusive:
+            // Nobody tells when the flag goes (a simulator clears it once
+            // the killed program's side has gone): tried now and then.
+            candidate.held = false;
+            candidate.notBefore = Clock::now() + HeldRetry;
+            break;
         case SerialPortHandle::Outcome::NotSerial:
         case SerialPortHandle::Outcome::Console:
+        case SerialPortHandle::Outcome::ControllingTerminal:
+        case SerialPortHandle::Outcome::UntrustedLink:
+            // Not again until it goes away and something else comes there.
             candidate.rejected = true;
             break;
         default:
@@ -386,8 +417,50 @@ void RobotLink::probeFinished(Candidate& candidate)
     lookAgain();
 }
 
+void RobotLink::settleChoice(const Candidate& candidate, const PortProbe& probe)
+{
+    if (!m_choiceOnTrial || candidate.kind != Candidate::Kind::Chosen || m_mode != Mode::Chosen)
+        return;
+    m_choiceOnTrial = false;
+    using Outcome = SerialPortHandle::Outcome;
+    const Outcome& outcome = probe.outcome();
+    // A port another program holds is a port all the same: it is waited for.
+    const bool refused = probe.result() == PortProbe::Result::NotOpened && outcome.kind != Outcome::Held
+        && outcome.kind != Outcome::Exclusive;
+    if (refused) {
+        refuseChoice(whyClosed(outcome));
+        return;
+    }
+    m_remembered.remember(m_chosenPath, m_chosenSerial);
+    emit choiceAccepted(m_chosenPath);
+}
+
+void RobotLink::refuseChoice(const QString& reason)
+{
+    m_choiceOnTrial = false;
+    const QString path = std::exchange(m_chosenPath, m_acceptedChoice.first);
+    m_chosenSerial = m_acceptedChoice.second;
+    emit choiceRefused(path, reason);
+    // The link goes back to what it did before the choice, once the look at
+    // the refused port has finished; unless another choice came meanwhile.
+    QTimer::singleShot(0, this, [this, before = m_modeBeforeTrial, choice = m_choices] {
+        if (choice != m_choices || m_mode != Mode::Chosen)
+            return;
+        ErrorSink::guard([&] {
+            if (before == Mode::Off) {
+                ClosePort();
+                return;
+            }
+            setMode(before);
+            startDetection();
+        });
+    });
+}
+
 void RobotLink::probeQuiet(Candidate& candidate)
 {
+    if (candidate.probe)
+        settleChoice(candidate, *candidate.probe);
     const QString silent = QStringLiteral("brak „A” w ciągu %1 ms").arg(CommPortDriver::InputTimeout.count());
     const bool detection = std::exchange(candidate.inDetection, false);
     if (candidate.listenOn) {

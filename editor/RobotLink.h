@@ -6,6 +6,7 @@
 #include "link/CommandFrame.h"
 #include "link/PortProbe.h"
 #include "link/PortWatcher.h"
+#include "link/RememberedPorts.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The robot on the serial line: found by its "A" on COM1 or COM2 (and on the
@@ -59,15 +61,20 @@ public:
     // (/dev/ttyUSB0): brak urządzenia"), the latest attempt of each.
     QString DetectionReport() const;
 
-    // The user chose this port: it is remembered, opened, looked at as
-    // detection does and then listened to until the robot greets; from now on
-    // only this port is watched.
+    // The user chose this port: it is opened, looked at as detection does
+    // and then listened to until the robot greets; from now on only this port
+    // is watched. Once open (or held by another program, and so waited for)
+    // the choice is remembered and choiceAccepted() comes; a port that is no
+    // terminal, the console, somebody's terminal or cannot be opened is not,
+    // and choiceRefused() tells why.
     void choosePort(const QString& devicePath);
     // "Rozłącz": every port is closed and its lock removed; nothing is
     // looked at until the next search or choice.
     void disconnectPort();
     // The port remembered from the last choice (empty when none).
     QString chosenPort() const { return m_chosenPath; }
+    // The ports chosen last, newest first (see RememberedPorts).
+    QStringList recentPorts() const { return m_remembered.recent(); }
     // The device the link has open now (answering or listening), its real name.
     QString portInUse() const;
 
@@ -79,6 +86,9 @@ public:
 
     void ClosePort();
 
+    // Why a port stays closed, in the words of the status bar's tooltip.
+    static QString reasonClosed(const SerialPortHandle::Outcome& outcome);
+
     static inline const QString FoundOnCom1 = QStringLiteral("Znaleziono kelMAR na com1");
     static inline const QString FoundOnCom2 = QStringLiteral("Znaleziono kelMAR na com2");
     static inline const QString NotFound = QStringLiteral("Nie znaleziono kelMARA");
@@ -89,6 +99,9 @@ signals:
     void reportChanged(const QString& report);
     // A status text for the user: found, not found, unplugged, disconnected.
     void message(const QString& text);
+    // What came of choosePort(): the port opened, or why it was refused.
+    void choiceAccepted(const QString& devicePath);
+    void choiceRefused(const QString& devicePath, const QString& reason);
 
 private:
     struct Candidate;
@@ -102,6 +115,8 @@ private:
     void dropProbe(Candidate& candidate);
     void probeFinished(Candidate& candidate);
     void probeQuiet(Candidate& candidate);
+    void settleChoice(const Candidate& candidate, const PortProbe& probe);
+    void refuseChoice(const QString& reason);
     void robotFound(Candidate& candidate);
     void robotGone();
     void lookAgain();
@@ -121,6 +136,11 @@ private:
     std::size_t m_detectionNext = 0;
     QString m_chosenPath;
     QString m_chosenSerial;
+    RememberedPorts m_remembered;
+    bool m_choiceOnTrial = false;
+    Mode m_modeBeforeTrial = Mode::Off;
+    unsigned m_choices = 0; // choices made, so that a late step of an older one is dropped
+    std::pair<QString, QString> m_acceptedChoice; // path and serial number before the trial
 
     PortWatcher m_watcher;
     QTimer m_retry; // the next look at ports that failed a moment ago

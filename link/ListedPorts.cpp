@@ -30,7 +30,7 @@ QString ListedPort::description(const QString& serialWord) const
     return text;
 }
 
-QList<ListedPort> ListedPorts(const QString& chosen)
+QList<ListedPort> ListedPorts(const QStringList& chosen)
 {
     QList<ListedPort> ports;
     QSet<QString> listed;
@@ -52,7 +52,12 @@ QList<ListedPort> ListedPorts(const QString& chosen)
         const QString path = port.links.isEmpty() ? port.device : port.links.first();
         add({ ListedPort::Kind::System, 0, path, {}, port });
     }
-    if (!chosen.isEmpty() && QFileInfo::exists(chosen))
-        add({ ListedPort::Kind::Chosen, 0, chosen, {}, {} });
+    for (const QString& path : chosen) {
+        if (path.isEmpty())
+            continue;
+        ListedPort port { ListedPort::Kind::Chosen, 0, path, {}, {} };
+        port.present = QFileInfo::exists(path);
+        add(std::move(port));
+    }
     return ports;
 }

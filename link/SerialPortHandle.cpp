@@ -46,6 +46,8 @@ SerialPortHandle::SerialPortHandle(SerialPortHandle&& other) noexcept
     , m_lock(std::move(other.m_lock))
     , m_outcome(std::move(other.m_outcome))
     , m_canonicalPath(std::move(other.m_canonicalPath))
+    , m_originalSettings(other.m_originalSettings)
+    , m_hasOriginalSettings(std::exchange(other.m_hasOriginalSettings, false))
 {
 }
 
@@ -57,8 +59,32 @@ SerialPortHandle& SerialPortHandle::operator=(SerialPortHandle&& other) noexcept
         m_lock = std::move(other.m_lock);
         m_outcome = std::move(other.m_outcome);
         m_canonicalPath = std::move(other.m_canonicalPath);
+        m_originalSettings = other.m_originalSettings;
+        m_hasOriginalSettings = std::exchange(other.m_hasOriginalSettings, false);
     }
     return *this;
+}
+
+SerialPortHandle::Outcome::Kind SerialPortHandle::refusalOf(TerminalDevice::Verdict verdict)
+{
+    using Verdict = TerminalDevice::Verdict;
+    switch (verdict) {
+    case Verdict::Usable:
+        return Outcome::Opened;
+    case Verdict::Missing:
+        return Outcome::Missing;
+    case Verdict::UntrustedLink:
+        return Outcome::UntrustedLink;
+    case Verdict::NotTerminal:
+        return Outcome::NotSerial;
+    case Verdict::Console:
+        return Outcome::Console;
+    case Verdict::ControllingTerminal:
+        return Outcome::ControllingTerminal;
+    case Verdict::Failed:
+        break;
+    }
+    return Outcome::Failed;
 }
 
 SerialPortHandle SerialPortHandle::open(const QString& devicePath)
@@ -66,14 +92,15 @@ SerialPortHandle SerialPortHandle::open(const QString& devicePath)
     SerialPortHandle port;
     Outcome& outcome = port.m_outcome;
     outcome = Outcome { Outcome::Missing, devicePath };
-    const QString device = QFileInfo(devicePath).canonicalFilePath();
-    if (device.isEmpty())
-        return port;
-    if (IsConsolePort(device)) {
-        // Not even opened to look: the console answers nobody's robot.
-        outcome.kind = Outcome::Console;
+    // Looked at before anything is opened: a file, a FIFO or /dev/zero is
+    // never opened read-write, the console and somebody's terminal never at all.
+    const TerminalDevice terminal = TerminalDevice::examine(devicePath);
+    if (const Outcome::Kind refusal = refusalOf(terminal.verdict()); refusal != Outcome::Opened) {
+        outcome.kind = refusal;
+        outcome.error = terminal.errorNumber();
         return port;
     }
+    const QString device = terminal.canonicalPath();
     port.m_lock = std::make_unique<PortLock>();
     if (!port.m_lock->acquire(device)) {
         outcome.kind = Outcome::Held;
@@ -83,7 +110,7 @@ SerialPortHandle SerialPortHandle::open(const QString& devicePath)
     }
     // Non-blocking, so that a missing carrier never holds the open up; not
     // our controlling terminal, so that a hang-up never signals us.
-    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = terminal.open();
     const auto fail = [&port](Outcome::Kind kind, int error = 0) {
         port.m_outcome.kind = kind;
         port.m_outcome.error = error;
@@ -96,8 +123,8 @@ SerialPortHandle SerialPortHandle::open(const QString& devicePath)
         case EACCES:
         case EPERM:
             return fail(Outcome::NoPermission);
-        case EBUSY: // another program holds the kernel's exclusive flag
-            return fail(Outcome::Held);
+        case EBUSY: // nobody's lock, only the kernel's exclusive flag
+            return fail(Outcome::Exclusive);
         case ENOENT:
         case ENODEV:
         case ENXIO:
@@ -115,9 +142,11 @@ SerialPortHandle SerialPortHandle::open(const QString& devicePath)
     int heldElsewhere = 0;
     if ((::ioctl(fd, TIOCGEXCL, &heldElsewhere) == 0 && heldElsewhere != 0) || ::ioctl(fd, TIOCEXCL) != 0) {
         ::close(fd);
-        return fail(Outcome::Held);
+        return fail(Outcome::Exclusive);
     }
     port.m_fd = fd;
+    // The terminal's own settings, put back when we let go.
+    port.m_hasOriginalSettings = ::tcgetattr(fd, &port.m_originalSettings) == 0;
     if (!port.applySettings()) {
         const int error = errno;
         ::ioctl(fd, TIOCNXCL);
@@ -167,6 +196,10 @@ void SerialPortHandle::close()
         // What the kernel still holds is dropped: closing would otherwise
         // wait for it to drain, for up to half a minute while XOFF holds the line.
         ::tcflush(m_fd, TCOFLUSH);
+        // The terminal is left as we found it (a hung-up one refuses; so be it).
+        if (m_hasOriginalSettings)
+            ::tcsetattr(m_fd, TCSANOW, &m_originalSettings);
+        m_hasOriginalSettings = false;
         // A pseudo-terminal keeps the exclusive flag after the last close.
         ::ioctl(m_fd, TIOCNXCL);
         ::close(m_fd);

@@ -78,6 +78,12 @@ QByteArray merged(const QByteArray& base, const QByteArray& ours, const QByteArr
 
 } // namespace
 
+QStringList SettingsFiles::programFiles()
+{
+    return { QStringLiteral("Kinetar/Kinetar.conf"), QStringLiteral("Unknown Organization/Kinetar.conf"),
+        QStringLiteral("QtProject.conf") };
+}
+
 SettingsFiles::SettingsFiles(const QString& configFolder, const QStringList& names, QObject* parent)
     : QObject(parent)
     , m_configFolder(configFolder)

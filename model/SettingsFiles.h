@@ -43,6 +43,11 @@ public:
     // Writes back every file that QSettings changed since it was read or last written.
     void store();
 
+    // The program's settings files within the user's config folder: ours
+    // (the one without an organisation is the main window's) and Qt's own
+    // (the file dialog's).
+    static QStringList programFiles();
+
 private:
     void bringIn(const QString& name);
 

@@ -284,9 +284,10 @@ class MainWindowWithRobot : public RobotOnCom1, public ProgramFixture { };
 // answers the robot's next request; F10 lets the port go.
 TEST_F(MainWindowWithRobot, KeysReachTheRobotAndF10LetsThePortGo)
 {
-    ASSERT_TRUE(com1.finish());
-    // Detection answers from the event loop.
+    // Detection answers from the event loop; the greeting comes once the
+    // program has the port open.
     ASSERT_TRUE(QTest::qWaitFor([this] { return !core.robot.detecting(); }, 5000));
+    ASSERT_TRUE(com1.finish());
     EXPECT_EQ(main.StatusBar1->SimpleText(), QStringLiteral("Znaleziono kelMAR na com1"));
     main.ScrollBar5->setFocus();
     QTest::keyClick(barOf(main.ScrollBar5), Qt::Key_End);

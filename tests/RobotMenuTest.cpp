@@ -5,15 +5,21 @@
 #include "support/LinkedPort.h"
 #include "support/ProgramFixture.h"
 #include "support/RobotOnPort.h"
+#include "ui/OtherPortDialog.h"
 #include "ui/StatusBar.h"
 #include "ui/robot.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,8 +41,10 @@ class RobotMenuTest : public TwoRobots, public ProgramFixture {
 protected:
     RobotMenuTest()
     {
-        EXPECT_TRUE(first.finish());
+        // The greeting comes once the program has the port open: the search's
+        // end is awaited first, not a moment after the window shows.
         EXPECT_TRUE(QTest::qWaitFor([this] { return !core.robot.detecting(); }, 5000));
+        EXPECT_TRUE(first.finish());
     }
     ~RobotMenuTest() override { QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).clear(); }
 
@@ -117,6 +125,58 @@ TEST_F(RobotMenuTest, ListsThePortsChecksTheOneInUseAndMovesToTheChosenOne)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !core.robot.detecting(); }, 5000));
     greeter.join();
     EXPECT_EQ(main.StatusBar1->SimpleText(), QStringLiteral("Znaleziono kelMAR na com1"));
+}
+
+// "Inny port…": a path typed as the user types it; what is no robot's port
+// is refused with the reason and the dialog stays; a port is opened, listed
+// among the ports chosen last and checked.
+TEST_F(RobotMenuTest, OtherPortTakesATypedPathAndTellsWhyOneIsRefused)
+{
+    const QTemporaryDir folder;
+    RobotSimulator third;
+    LinkedPort linked;
+    ASSERT_TRUE(linked.plug(third));
+    openMenu();
+    main.Robot1->Innyport1->trigger();
+    main.Robot1->hide();
+    OtherPortDialog* dialog = main.Robot1->otherPortDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->isVisible(); }, 2000));
+    QPushButton* open = dialog->buttons->button(QDialogButtonBox::Ok);
+
+    const struct {
+        QString path;
+        QString reason;
+    } refused[] = {
+        { QStringLiteral("/dev/zero"), QStringLiteral("to nie jest port szeregowy") },
+        { folder.path(), QStringLiteral("to nie jest port szeregowy") },
+        { QStringLiteral("/dev/tty"), QStringLiteral("port konsoli systemu, nie jest otwierany") },
+        { folder.filePath(QStringLiteral("none")), QStringLiteral("brak urządzenia") },
+    };
+    for (const auto& name : refused) {
+        dialog->path->selectAll();
+        QTest::keyClicks(dialog->path, name.path);
+        QTest::mouseClick(open, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->reason->text().endsWith(name.reason); }, 5000))
+            << name.path.toStdString() << ": " << dialog->reason->text().toStdString();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->reason->text().contains(name.path));
+    }
+    EXPECT_FALSE(core.robot.recentPorts().contains(QStringLiteral("/dev/zero")));
+
+    // A link to the robot's terminal: opened, the dialog goes.
+    dialog->path->selectAll();
+    QTest::keyClicks(dialog->path, linked.path());
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_TRUE(greetWhenOpened(third));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000)) << dialog->reason->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return core.robot.CommPortDriver1.Connected(); }, 5000));
+    EXPECT_EQ(core.robot.chosenPort(), linked.path());
+    EXPECT_EQ(core.robot.recentPorts().value(0), linked.path());
+    QAction* entry = entryFor(openMenu(), linked.path());
+    main.Robot1->hide();
+    ASSERT_TRUE(entry) << "the port chosen last is not listed";
+    EXPECT_TRUE(entry->isChecked());
 }
 
 } // namespace

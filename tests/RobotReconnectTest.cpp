@@ -5,6 +5,7 @@
 #include "FrameCheck.h"
 #include "editor/ProgramCore.h"
 #include "link/PortLock.h"
+#include "link/RememberedPorts.h"
 #include "support/LinkedPort.h"
 #include "support/RobotOnPort.h"
 
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -345,6 +347,88 @@ TEST(ConsolePort, IsNeverOpened)
         + (QFileInfo::exists(QStringLiteral("/dev/ttyS0")) ? QStringLiteral("port konsoli systemu, nie jest otwierany")
                                                            : QStringLiteral("brak urządzenia"))))
         << core.robot.DetectionReport().toStdString();
+}
+
+// What the next start knows of the ports chosen: the last five, newest
+// first, but never a pseudo-terminal's own name, which the system gives to
+// whichever terminal opens next.
+TEST(RememberedPorts, KeepTheLastFiveButNoPseudoTerminalsOwnName)
+{
+    QSettings stored(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
+    const auto forget = qScopeGuard([&stored] { stored.clear(); });
+    // Left by an older version: a terminal's number, remembered.
+    stored.setValue(QStringLiteral("robot/port"), QStringLiteral("/dev/pts/5"));
+    stored.setValue(QStringLiteral("robot/recentPorts"), QStringList { "/dev/pts/5", "/dev/serial/by-id/usb-old" });
+    stored.sync();
+    {
+        const RememberedPorts remembered;
+        EXPECT_EQ(remembered.last(), QString());
+        EXPECT_EQ(remembered.recent(), QStringList { "/dev/serial/by-id/usb-old" });
+    }
+
+    RobotSimulator robot;
+    LinkedPort linked;
+    ASSERT_TRUE(linked.plug(robot));
+    {
+        RememberedPorts remembered;
+        for (int i = 1; i <= 5; ++i)
+            remembered.remember(
+                QStringLiteral("/dev/serial/by-id/usb-adapter-%1").arg(i), QStringLiteral("A%1").arg(i));
+        remembered.remember(linked.path(), QString());
+        remembered.remember(QStringLiteral("/dev/serial/by-id/usb-adapter-1"), QStringLiteral("A1"));
+        remembered.remember(robot.devicePath(), QString());
+        // This run lists it like any other.
+        EXPECT_EQ(remembered.recent().value(0), robot.devicePath());
+        EXPECT_EQ(remembered.recent().size(), RememberedPorts::MaxRecent);
+    }
+    const RememberedPorts nextStart;
+    EXPECT_EQ(nextStart.last(), QString()) << "a terminal's number would be opened at the next start";
+    EXPECT_EQ(nextStart.recent(),
+        (QStringList { "/dev/serial/by-id/usb-adapter-1", linked.path(), "/dev/serial/by-id/usb-adapter-5",
+            "/dev/serial/by-id/usb-adapter-4" }));
+    stored.sync();
+    EXPECT_FALSE(stored.contains(QStringLiteral("robot/port")));
+
+    // An adapter chosen last is tried at the next start, found by its serial number too.
+    {
+        RememberedPorts remembered;
+        remembered.remember(QStringLiteral("/dev/serial/by-id/usb-adapter-4"), QStringLiteral("A4"));
+    }
+    const RememberedPorts afterThat;
+    EXPECT_EQ(afterThat.last(), QStringLiteral("/dev/serial/by-id/usb-adapter-4"));
+    EXPECT_EQ(afterThat.lastSerialNumber(), QStringLiteral("A4"));
+}
+
+// A port refused when chosen (no terminal, here) is not remembered, and the
+// link goes back to the robot it had.
+TEST(ChosenPort, RefusedIsToldAndTheLinkGoesBackToItsRobot)
+{
+    PortEnvironment ports;
+    RobotSimulator robot;
+    ports.point(1, robot.devicePath());
+    ports.point(2, QStringLiteral("/nonexistent/kinetar-com2"));
+    const auto forget = qScopeGuard([] { QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).clear(); });
+    ProgramCore core;
+    std::thread greeter([&] { robot.announce(5s); });
+    core.FormCreate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+    greeter.join();
+    ASSERT_TRUE(core.robot.CommPortDriver1.Connected());
+
+    QSignalSpy refused(&core.robot, &RobotLink::choiceRefused);
+    QSignalSpy accepted(&core.robot, &RobotLink::choiceAccepted);
+    core.robot.choosePort(QStringLiteral("/dev/zero"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, 5000));
+    EXPECT_EQ(refused.first().value(0).toString(), QStringLiteral("/dev/zero"));
+    EXPECT_EQ(refused.first().value(1).toString(), QStringLiteral("to nie jest port szeregowy"));
+    EXPECT_TRUE(accepted.isEmpty());
+    EXPECT_EQ(core.robot.chosenPort(), QString());
+    EXPECT_TRUE(core.robot.recentPorts().isEmpty());
+
+    ASSERT_TRUE(greetWhenOpened(robot));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return core.robot.CommPortDriver1.Connected(); }, 5000))
+        << core.robot.DetectionReport().toStdString();
+    EXPECT_EQ(core.editor.text(EditorText::Status), RobotLink::FoundOnCom1);
 }
 
 } // namespace

@@ -449,7 +449,11 @@ TEST(Subcommands, PortsListWhatTheRobotMenuLists)
     const QString link = folder.path(QStringLiteral("robot"));
     ASSERT_TRUE(QFile::link(other.devicePath(), link));
     const auto forget = qScopeGuard([] { QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).clear(); });
-    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).setValue(ChosenPortSetting, chosen.devicePath());
+    // A pseudo-terminal's own name is never remembered across runs; a link to one is.
+    const QString chosenLink = folder.path(QStringLiteral("chosen"));
+    ASSERT_TRUE(QFile::link(chosen.devicePath(), chosenLink));
+    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"))
+        .setValue(QStringLiteral("robot/recentPorts"), QStringList { chosen.devicePath(), chosenLink });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KINETAR_COM1"), robot.devicePath());
     environment.insert(QStringLiteral("KINETAR_COM2"), link);
@@ -459,13 +463,14 @@ TEST(Subcommands, PortsListWhatTheRobotMenuLists)
     EXPECT_TRUE(run.standardOutput.startsWith(
         QStringLiteral("COM1: %1\nCOM2: %2 -> %3\n").arg(robot.devicePath(), link, other.devicePath()).toUtf8()))
         << text(run.standardOutput);
-    EXPECT_TRUE(run.standardOutput.endsWith((chosen.devicePath() + QStringLiteral(" (chosen before)\n")).toUtf8()))
+    EXPECT_TRUE(run.standardOutput.endsWith((chosenLink + QStringLiteral(" (chosen before)\n")).toUtf8()))
         << text(run.standardOutput);
+    EXPECT_FALSE(run.standardOutput.contains(chosen.devicePath().toUtf8() + " (chosen")) << text(run.standardOutput);
     EXPECT_FALSE(robot.programAttached() || other.programAttached() || chosen.programAttached())
         << "a list opens nothing";
 
     // COM2 leading to COM1's device, the chosen port the same: one line.
-    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).setValue(ChosenPortSetting, link);
+    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).setValue(QStringLiteral("robot/recentPorts"), QStringList { link });
     environment.insert(QStringLiteral("KINETAR_COM2"), other.devicePath());
     environment.insert(QStringLiteral("KINETAR_COM1"), link);
     const QByteArray once = runKinetar({ QStringLiteral("ports") }, {}, environment).standardOutput;

@@ -5,12 +5,20 @@
 #include <QString>
 
 #include <chrono>
+#include <mutex>
 
 struct termios;
 
 // The robot's end of a pseudo-terminal. The program opens the other end,
 // devicePath(), as its serial port; the simulator sees when it does and when
 // it lets go, sends the greeting and request bytes, and reads the replies.
+//
+// The simulator keeps the device end open itself, raw and without echo, and
+// counts the program's opens and closes of it (inotify): a program killed
+// outright leaves the terminal's exclusive flag set, which nobody but the
+// superuser could open past; once the program's side has gone the simulator
+// clears the flag and puts its own line settings back, so that the next
+// program gets the robot.
 class RobotSimulator {
 public:
     using Duration = std::chrono::milliseconds;
@@ -27,8 +35,11 @@ public:
     // they cannot be read.
     bool deviceSettings(termios& settings) const;
 
-    // True while some program has the device open.
+    // True while some program has the device open. Looking is also when a
+    // program's side that went away is cleaned up after (see above).
     bool programAttached() const;
+    // How many times a program went away leaving the exclusive flag set.
+    int exclusiveFlagsCleared() const { return m_flagsCleared; }
     // Waits until a program has opened the device and set it raw (a serial
     // program's first step); false when the time ran out.
     bool waitForProgram(Duration timeout) const;
@@ -52,6 +63,16 @@ public:
     void hangUp();
 
 private:
+    void releaseLine() const;
+
     int m_master = -1;
+    int m_device = -1; // our own descriptor of the device end, or -1 without inotify
+    int m_notify = -1; // inotify: the program's opens and closes of the device end
+    termios* m_idle = nullptr; // the line settings with no program attached
+    // Guards the count below: a test may look from two threads at once.
+    mutable std::mutex m_lineLock;
+    mutable int m_openers = 0;
+    mutable int m_flagsCleared = 0;
+    mutable bool m_wasAttached = false;
     QString m_devicePath;
 };

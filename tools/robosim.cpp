@@ -1,19 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A robot of our own for trying Kinetar without one:
-//   kinetar-robosim [--rate REQUESTS_PER_SECOND] [--count REQUESTS]
+//   kinetar-robosim [--rate REQUESTS_PER_SECOND] [--count REQUESTS] [--link PATH]
 // It makes a pseudo-terminal and prints its path; start Kinetar with
-// KINETAR_COM1 set to that path. Once the program opens the port the robot
+// KINETAR_COM1 set to that path. With --link, a symbolic link at PATH leads
+// to it, a name that stays the same from run to run; the link goes when the
+// simulator ends (Ctrl-C, SIGTERM and SIGHUP included). Once the program opens the port the robot
 // says "A", then sends request bytes at the chosen rate and prints every
 // frame it gets back, flagging any reply that is not a well-formed frame.
 #include "FrameCheck.h"
 #include "RobotSimulator.h"
 
+#include <QFile>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +32,7 @@ using namespace std::chrono_literals;
 struct Options {
     double rate = 10.0; // request bytes per second
     long count = 0; // 0: until interrupted
+    const char* link = nullptr; // a symbolic link to the terminal, made and removed
 };
 
 constexpr char RequestByte = 'R';
@@ -32,7 +42,7 @@ void usage(const char* program)
 {
     std::fprintf(stderr,
         "usage: %s [--rate REQUESTS_PER_SECOND (0.1..1000, default 10)] [--count REQUESTS (default: run until "
-        "Ctrl-C)]\n",
+        "Ctrl-C)] [--link PATH (a symbolic link to the terminal, removed at the end)]\n",
         program);
 }
 
@@ -45,6 +55,8 @@ std::optional<Options> parse(int argc, char** argv)
             options.rate = std::strtod(argv[++i], nullptr);
             if (!(options.rate >= 0.1 && options.rate <= 1000))
                 return std::nullopt;
+        } else if (std::strcmp(argv[i], "--link") == 0 && hasValue && argv[i + 1][0] != '\0') {
+            options.link = argv[++i];
         } else if (std::strcmp(argv[i], "--count") == 0 && hasValue) {
             options.count = std::strtol(argv[++i], nullptr, 10);
             if (options.count < 0)
@@ -55,6 +67,65 @@ std::optional<Options> parse(int argc, char** argv)
     }
     return options;
 }
+
+// The link's name and the terminal it leads to, for the signal handler.
+char linkPath[4096];
+char linkTarget[4096];
+
+// Removes the link only while it is still ours: leads where we made it lead.
+void removeLink()
+{
+    if (linkPath[0] == '\0')
+        return;
+    char target[sizeof linkTarget];
+    const ssize_t length = ::readlink(linkPath, target, sizeof target - 1);
+    if (length >= 0) {
+        target[length] = '\0';
+        if (std::strcmp(target, linkTarget) == 0)
+            ::unlink(linkPath);
+    }
+    linkPath[0] = '\0';
+}
+
+void endOnSignal(int signal)
+{
+    // Only what a signal handler may do: readlink, unlink, then the
+    // default action, so that the shell sees how we ended.
+    removeLink();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// A link at path to the terminal. An existing link (left by a simulator that
+// was killed) is replaced; anything else under the name is left alone.
+bool makeLink(const char* path, const QString& device)
+{
+    const QByteArray target = QFile::encodeName(device);
+    if (std::strlen(path) >= sizeof linkPath || static_cast<std::size_t>(target.size()) >= sizeof linkTarget)
+        return false;
+    struct stat existing { };
+    if (::lstat(path, &existing) == 0) {
+        if (!S_ISLNK(existing.st_mode)) {
+            std::fprintf(stderr, "kinetar-robosim: %s exists and is not a symbolic link; left alone\n", path);
+            return false;
+        }
+        ::unlink(path);
+    }
+    std::strcpy(linkTarget, target.constData());
+    if (::symlink(linkTarget, path) != 0) {
+        std::fprintf(stderr, "kinetar-robosim: cannot make the link %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    std::strcpy(linkPath, path);
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+        std::signal(signal, endOnSignal);
+    return true;
+}
+
+// The link goes on every way out of main.
+struct LinkRemover {
+    ~LinkRemover() { removeLink(); }
+};
 
 void print(const QString& line)
 {
@@ -105,6 +176,8 @@ public:
             if (countReached() && m_pending.isEmpty() && Clock::now() >= nextRequest)
                 return true;
         }
+        if (m_robot.exclusiveFlagsCleared() > m_flagsCleared)
+            print(QStringLiteral("The program went away leaving the terminal's exclusive flag set: cleared it"));
         report();
         return false;
     }
@@ -133,6 +206,7 @@ private:
     long m_requests = 0;
     long m_replies = 0;
     long m_bad = 0;
+    int m_flagsCleared = m_robot.exclusiveFlagsCleared();
 };
 
 } // namespace
@@ -146,8 +220,14 @@ int main(int argc, char** argv)
     }
     try {
         RobotSimulator robot;
+        const LinkRemover linkRemover;
+        if (options->link && !makeLink(options->link, robot.devicePath()))
+            return 1;
         print(QStringLiteral("Robot simulator on %1").arg(robot.devicePath()));
-        print(QStringLiteral("Start Kinetar with KINETAR_COM1=%1 in its environment").arg(robot.devicePath()));
+        const QString name = options->link ? QFile::decodeName(options->link) : robot.devicePath();
+        if (options->link)
+            print(QStringLiteral("Linked from %1").arg(name));
+        print(QStringLiteral("Start Kinetar with KINETAR_COM1=%1 in its environment").arg(name));
         for (;;) {
             print(QStringLiteral("Waiting for the program to open the port..."));
             while (!robot.announce(1000ms)) { }

@@ -4,6 +4,7 @@
 #include "editor/RobotLink.h"
 #include "link/ListedPorts.h"
 #include "ui/ErrorBoundary.h"
+#include "ui/OtherPortDialog.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -32,11 +33,13 @@ RobotMenu::RobotMenu(RobotLink& robot, QWidget* parent)
     Szukajrobota1 = addAction(QStringLiteral("&Szukaj robota"));
     Rozcz1 = addAction(QStringLiteral("&Rozłącz"));
     m_portsEnd = addSeparator();
+    Innyport1 = addAction(QStringLiteral("&Inny port…"));
     // What the main window adds to the menu stays below the ports.
     m_portsTail = addSeparator();
     using ErrorBoundary::connectGuarded;
     connectGuarded(Szukajrobota1, &QAction::triggered, this, [this] { m_robot.DetectRobot(); });
     connectGuarded(Rozcz1, &QAction::triggered, this, [this] { m_robot.disconnectPort(); });
+    connectGuarded(Innyport1, &QAction::triggered, this, [this] { chooseOtherPort(); });
     connect(this, &QMenu::aboutToShow, this, &RobotMenu::refresh);
     refresh();
 }
@@ -50,7 +53,11 @@ void RobotMenu::refresh()
     m_ports.clear();
     Rozcz1->setEnabled(m_robot.state() != RobotLink::State::NoPort);
 
-    for (const ListedPort& port : ListedPorts(m_robot.chosenPort())) {
+    // The ports chosen before come last; one that is not there now is shown, not offered.
+    QStringList chosen = m_robot.recentPorts();
+    if (const QString last = m_robot.chosenPort(); !last.isEmpty() && !chosen.contains(last))
+        chosen.prepend(last);
+    for (const ListedPort& port : ListedPorts(chosen)) {
         switch (port.kind) {
         case ListedPort::Kind::Com:
             addPort(port.path,
@@ -69,27 +76,37 @@ void RobotMenu::refresh()
             break;
         }
         case ListedPort::Kind::Chosen:
-            addPort(port.path, port.path, QString());
+            addPort(port.path, port.present ? port.path : port.path + QStringLiteral(" (brak urządzenia)"), QString(),
+                port.present);
             break;
         }
     }
     if (m_ports.isEmpty()) {
         QAction* none = new QAction(QStringLiteral("(brak portów szeregowych)"), this);
         none->setEnabled(false);
-        insertAction(m_portsTail, none);
+        insertAction(Innyport1, none);
         m_ports.append(none);
     }
 }
 
-void RobotMenu::addPort(const QString& path, const QString& text, const QString& details)
+void RobotMenu::addPort(const QString& path, const QString& text, const QString& details, bool present)
 {
     QAction* action = new QAction(caption(text), this);
+    action->setEnabled(present);
     action->setCheckable(true);
     action->setChecked(!m_robot.portInUse().isEmpty() && realName(path) == m_robot.portInUse());
     action->setData(path);
     if (!details.isEmpty())
         action->setToolTip(details);
     ErrorBoundary::connectGuarded(action, &QAction::triggered, this, [this, path] { m_robot.choosePort(path); });
-    insertAction(m_portsTail, action);
+    insertAction(Innyport1, action);
     m_ports.append(action);
+}
+
+void RobotMenu::chooseOtherPort()
+{
+    if (!m_otherPort)
+        m_otherPort = new OtherPortDialog(m_robot, parentWidget());
+    const QStringList recent = m_robot.recentPorts();
+    m_otherPort->showWith(recent.isEmpty() ? QStringLiteral("/dev/") : recent.first());
 }
