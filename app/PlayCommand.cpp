@@ -38,10 +38,18 @@ QString whyNotOpened(const SerialPortHandle::Outcome& outcome)
         if (outcome.holder > 0)
             return QStringLiteral("held by another program (PID %1)").arg(outcome.holder);
         return QStringLiteral("held by another program");
+    case Outcome::Exclusive:
+        return QStringLiteral("held: the terminal's exclusive flag (TIOCEXCL) is set and no program left a lock "
+                              "file; a program without a lock holds it, or one killed while it ran (kill -9) left "
+                              "the flag. End that program or plug the device in again (the simulator: restart it)");
     case Outcome::NotSerial:
         return QStringLiteral("not a serial port");
     case Outcome::Console:
         return QStringLiteral("the system's console port, never opened");
+    case Outcome::ControllingTerminal:
+        return QStringLiteral("a terminal in use (some process's controlling terminal), never opened");
+    case Outcome::UntrustedLink:
+        return QStringLiteral("a symbolic link in a shared (sticky) folder owned by another user, not followed");
     case Outcome::Failed:
         return QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(outcome.error)));
     }
