@@ -255,14 +255,17 @@ int check(const QString& file, std::optional<int> maxChange, const CommandStream
                 .arg(largestChange) });
     }
 
-    // Poses a move sends beyond 0-511 that its step does not hold: the
-    // engine's arithmetic carried them there.
+    // Poses a move sends beyond 0-511 and beyond both the step it leaves and
+    // the one it goes to: the engine's arithmetic carried them there (a
+    // position beyond 0-511 that a step holds is told with the step).
     for (int m = 0; m < run.moveCount(); ++m) {
         const Trajectory::Move played = run.move(m);
         const Trajectory::Extremes range = run.extremes(played.start + 1, played.start + played.ticks);
         const TStep& target = table->Steps[static_cast<std::size_t>(std::clamp(played.step, 0, LastStepIndex))];
+        const TStep& left = table->Steps[static_cast<std::size_t>(std::clamp(played.step - 1, 0, LastStepIndex))];
         for (std::size_t k = 0; k < ServoCount; ++k) {
-            if (range.highest[k] > ServoLimits::HighestPosition && range.highest[k] != target.Servo[k]) {
+            if (range.highest[k] > ServoLimits::HighestPosition
+                && range.highest[k] > std::max(target.Servo[k], left.Servo[k])) {
                 findings.push_back({ played.step,
                     QStringLiteral("step %1: %2 reaches %3 on the way, beyond 0-511")
                         .arg(played.step)

@@ -419,6 +419,9 @@ TEST(Subcommands, CheckTellsWhatWouldSurpriseTheRobot)
     EXPECT_TRUE(through.standardOutput.contains("step 2: A changes by 4 in one tick, more than 3\n"))
         << text(through.standardOutput);
     EXPECT_FALSE(through.standardOutput.contains("step 3: A changes")) << text(through.standardOutput);
+    // Step 2's 65535, told with step 2, is where the move into step 3 starts
+    // from, not a pose the engine carried beyond.
+    EXPECT_FALSE(through.standardOutput.contains("reaches")) << text(through.standardOutput);
 }
 
 // Two dances in one firmware: each header has names of its own, from its
