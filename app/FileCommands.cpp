@@ -12,6 +12,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -43,6 +44,10 @@ bool writeToStandardOutput(const CommandStreams& streams, const std::function<vo
     sink.flush();
     return true;
 }
+
+// The ticks at each end of a move that the check looks at one by one: more
+// than a move that borrows its increments lasts (a jump's 20).
+constexpr std::int64_t MoveEnds = Trajectory::StrideAfterTicks;
 
 // One thing the check found, in the order of the steps.
 struct Finding {
@@ -194,7 +199,8 @@ int check(const QString& file, std::optional<int> maxChange, const CommandStream
     }
 
     // The largest change of any channel from one tick to the next, per move,
-    // the first move's from the starting pose.
+    // the first move's from the starting pose; of channels that change
+    // alike, the first.
     struct Change {
         int amount = 0;
         std::size_t channel = 0;
@@ -202,21 +208,40 @@ int check(const QString& file, std::optional<int> maxChange, const CommandStream
     std::vector<Change> changes(static_cast<std::size_t>(run.moveCount()));
     ServoPositions before {};
     std::copy(std::begin(table->Steps[0].Servo), std::end(table->Steps[0].Servo), before.begin());
-    int move = 0;
-    std::int64_t moveEnd = run.moveCount() > 0 ? run.move(0).start + run.move(0).ticks : 0;
-    run.forEachPose(1, run.tickCount(), [&](std::int64_t tick, const ServoPositions& pose) {
-        while (tick > moveEnd && move + 1 < run.moveCount()) {
-            ++move;
-            moveEnd = run.move(move).start + run.move(move).ticks;
+    for (int m = 0; m < run.moveCount(); ++m) {
+        std::array<int, ServoCount> largest {};
+        const auto visit = [&](std::int64_t, const ServoPositions& pose) {
+            for (std::size_t k = 0; k < pose.size(); ++k)
+                largest[k] = std::max(largest[k], std::abs(int { pose[k] } - int { before[k] }));
+            before = pose;
+        };
+        const Trajectory::Move played = run.move(m);
+        const std::int64_t first = played.start + 1;
+        const std::int64_t last = played.start + played.ticks;
+        if (played.ticks <= 2 * MoveEnds) {
+            run.forEachPose(first, last, visit);
+        } else {
+            // A move this long has increments of its own (as the run steps
+            // over it): each channel goes one way from the previous step's
+            // position towards the target without wrapping, by the same
+            // amount or one more each tick, so the largest change of its
+            // middle is the whole change spread over its ticks, rounded up.
+            // A file's step times may make billions of ticks, too many to
+            // look at one by one.
+            run.forEachPose(first, first + MoveEnds - 1, visit);
+            const std::int64_t middleEnd = last - MoveEnds;
+            const std::int64_t middleTicks = middleEnd - (first + MoveEnds) + 1;
+            const ServoPositions end = run.poseAt(middleEnd);
+            for (std::size_t k = 0; k < end.size(); ++k) {
+                const std::int64_t whole = std::abs(std::int64_t { end[k] } - std::int64_t { before[k] });
+                largest[k] = std::max(largest[k], static_cast<int>((whole + middleTicks - 1) / middleTicks));
+            }
+            before = end;
+            run.forEachPose(middleEnd + 1, last, visit);
         }
-        Change& change = changes[static_cast<std::size_t>(move)];
-        for (std::size_t k = 0; k < pose.size(); ++k) {
-            const int amount = std::abs(int { pose[k] } - int { before[k] });
-            if (amount > change.amount)
-                change = { amount, k };
-        }
-        before = pose;
-    });
+        const auto most = std::max_element(largest.begin(), largest.end());
+        changes[static_cast<std::size_t>(m)] = { *most, static_cast<std::size_t>(most - largest.begin()) };
+    }
     for (int m = 0; m < run.moveCount(); ++m) {
         const Change& change = changes[static_cast<std::size_t>(m)];
         if (change.amount <= largestChange)
@@ -230,14 +255,17 @@ int check(const QString& file, std::optional<int> maxChange, const CommandStream
                 .arg(largestChange) });
     }
 
-    // Poses a move sends beyond 0-511 that its step does not hold: the
-    // engine's arithmetic carried them there.
+    // Poses a move sends beyond 0-511 and beyond both the step it leaves and
+    // the one it goes to: the engine's arithmetic carried them there (a
+    // position beyond 0-511 that a step holds is told with the step).
     for (int m = 0; m < run.moveCount(); ++m) {
         const Trajectory::Move played = run.move(m);
         const Trajectory::Extremes range = run.extremes(played.start + 1, played.start + played.ticks);
         const TStep& target = table->Steps[static_cast<std::size_t>(std::clamp(played.step, 0, LastStepIndex))];
+        const TStep& left = table->Steps[static_cast<std::size_t>(std::clamp(played.step - 1, 0, LastStepIndex))];
         for (std::size_t k = 0; k < ServoCount; ++k) {
-            if (range.highest[k] > ServoLimits::HighestPosition && range.highest[k] != target.Servo[k]) {
+            if (range.highest[k] > ServoLimits::HighestPosition
+                && range.highest[k] > std::max(target.Servo[k], left.Servo[k])) {
                 findings.push_back({ played.step,
                     QStringLiteral("step %1: %2 reaches %3 on the way, beyond 0-511")
                         .arg(played.step)

@@ -68,11 +68,15 @@ public:
             sigaddset(&m_signals, signal);
         sigprocmask(SIG_BLOCK, &m_signals, &m_before);
         m_fd = signalfd(-1, &m_signals, SFD_CLOEXEC | SFD_NONBLOCK);
+        // Without the descriptor the signals end the program as they would anyway.
+        if (m_fd < 0)
+            sigprocmask(SIG_SETMASK, &m_before, nullptr);
     }
     ~StopSignals()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd < 0)
+            return;
+        ::close(m_fd);
         sigprocmask(SIG_SETMASK, &m_before, nullptr);
     }
     StopSignals(const StopSignals&) = delete;

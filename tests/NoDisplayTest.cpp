@@ -95,6 +95,41 @@ TEST(ProgramWithDisplay, Starts)
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+// `kinetar` becomes the window program found beside its own file, never
+// one that a link's folder, argv[0] or PATH would lead to: here a planted
+// program that ends with status 3 stands at each of those places.
+TEST(ProgramWithDisplay, StartsTheWindowProgramBesideItsOwnFile)
+{
+    QTemporaryDir planted;
+    ASSERT_TRUE(planted.isValid());
+    const QString fake = QStringLiteral("#!/bin/sh\nexit 3\n");
+    ASSERT_TRUE(QDir(planted.path()).mkpath(QStringLiteral("bin")));
+    ASSERT_TRUE(QDir(planted.path()).mkpath(QStringLiteral("libexec/kinetar")));
+    for (const char* name : { "libexec/kinetar/kinetar", "kinetar" }) {
+        QFile script(planted.filePath(QLatin1String(name)));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(fake.toUtf8());
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QString link = planted.filePath(QStringLiteral("bin/kinetar"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(KINETAR_PROGRAM), link));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("KINETAR_COM1"), QStringLiteral("/nonexistent/kinetar-com1"));
+    environment.insert(QStringLiteral("KINETAR_COM2"), QStringLiteral("/nonexistent/kinetar-com2"));
+    environment.insert(QStringLiteral("KINETAR_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("PATH"), planted.path() + QStringLiteral(":/usr/bin:/bin"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(planted.path());
+    program.start(link, {});
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+}
+
 // A FIFO under the settings file's name: read as QSettings reads, it would
 // hold the start before any window for good. The program starts with its
 // defaults and says so in one line.

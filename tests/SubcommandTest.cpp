@@ -406,6 +406,22 @@ TEST(Subcommands, CheckTellsWhatWouldSurpriseTheRobot)
     EXPECT_EQ(kept.exitCode, 1);
     EXPECT_EQ(text(kept.standardOutput), tooFast);
     EXPECT_EQ(text(runKinetar({ "check", smooth, "--max-change", "2" }).standardOutput), "");
+
+    // Step times from a file may make billions of ticks: the check goes
+    // through them all the same, and finds the middle of a long move that
+    // goes one further than its usual change now and then (65535 in 20,000
+    // ticks: 3 or 4 a tick).
+    const QString longRun
+        = folder.save(QStringLiteral("dlugi.seq"), tableOf({ { 0, 2 }, { 65535, 2000 }, { 0, 200'000'000 } }));
+    const KinetarRun through = runKinetar({ "check", longRun, "--max-change", "3" });
+    ASSERT_TRUE(through.finished);
+    EXPECT_EQ(through.exitCode, 1);
+    EXPECT_TRUE(through.standardOutput.contains("step 2: A changes by 4 in one tick, more than 3\n"))
+        << text(through.standardOutput);
+    EXPECT_FALSE(through.standardOutput.contains("step 3: A changes")) << text(through.standardOutput);
+    // Step 2's 65535, told with step 2, is where the move into step 3 starts
+    // from, not a pose the engine carried beyond.
+    EXPECT_FALSE(through.standardOutput.contains("reaches")) << text(through.standardOutput);
 }
 
 // Two dances in one firmware: each header has names of its own, from its
