@@ -7,6 +7,7 @@
 #include "ui/ErrorBoundary.h"
 #include "ui/FileDialogColumns.h"
 #include "ui/Look.h"
+#include "ui/NameOnlyIconProvider.h"
 #include "ui/ProgramWindows.h"
 #include "ui/RobotMenu.h"
 #include "ui/ServoGuardDialog.h"
@@ -428,6 +429,14 @@ QFileDialog::Options TForm1::fileDialogOptions() const
     return m_nativeFileDialogs ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
 }
 
+void TForm1::prepare(QFileDialog& dialog)
+{
+    if (!m_fileIcons)
+        m_fileIcons = std::make_unique<NameOnlyIconProvider>();
+    dialog.setIconProvider(m_fileIcons.get());
+    FileDialogColumns::fit(dialog);
+}
+
 void TForm1::eksportuj1Click()
 {
     QFileDialog dialog(this, QStringLiteral("Eksportuj"), QDir::currentPath());
@@ -445,7 +454,7 @@ void TForm1::eksportuj1Click()
     connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
     dialog.selectFile(SequenceExport::proposedName(m_editor.text(EditorText::ProgramName), m_exportFormat));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz")); // the program's word; Qt's is "Zachowaj"
-    FileDialogColumns::fit(dialog);
+    prepare(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     m_exportFormat = SequenceExport::formatOfFilter(dialog.selectedNameFilter());
@@ -486,7 +495,7 @@ void TForm1::importuj1Click()
         dialog.setOptions(fileDialogOptions());
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        FileDialogColumns::fit(dialog);
+        prepare(dialog);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             importFrom(dialog.selectedFiles().front());
     });

@@ -10,8 +10,10 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class AutoLabel;
+class NameOnlyIconProvider;
 class ProgramCore;
 class QAction;
 class QFrame;
@@ -158,6 +160,9 @@ private:
     void saveThen(std::function<void()> command);
     static void bringUp(QWidget* window);
     QFileDialog::Options fileDialogOptions() const;
+    // Qt's file dialog as the program wants it: icons and types told by name
+    // (no MIME look-up of every file on this thread), columns that fit.
+    void prepare(QFileDialog& dialog);
     // Asks before an export replaces a file the dialog did not ask about.
     bool mayReplace(const QString& fileName);
 
@@ -172,4 +177,5 @@ private:
     SequenceExporter m_exporter;
     SequenceExport::Format m_exportFormat = SequenceExport::Format::Steps; // the filter chosen last
     bool m_nativeFileDialogs = true;
+    std::unique_ptr<NameOnlyIconProvider> m_fileIcons; // made for the first Qt file dialog
 };
