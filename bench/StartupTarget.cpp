@@ -14,6 +14,7 @@
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/ExtensionIconStyle.h"
+#include "ui/FontConfigWarmUp.h"
 #include "ui/ProgramWindows.h"
 #include "ui/QtTranslation.h"
 #endif
@@ -81,8 +82,12 @@ private:
 
 int main(int argc, char* argv[])
 {
+#if defined(KINETAR_BENCH_PROGRAM)
+    FontConfigWarmUp fonts;
+#endif
     QApplication app(argc, argv);
 #if defined(KINETAR_BENCH_PROGRAM)
+    fonts.wait();
     QtTranslation::installPolish(app);
     ExtensionIconStyle::install();
     QApplication::setWindowIcon(AppIcon::icon());
