@@ -2,9 +2,10 @@
 // The window thread's longest stall, and the robot's wait for its reply,
 // while Qt's own file dialog ("Eksportuj…", "Importuj…", as the main window
 // brings them up) opens on a folder of 50,000 files, fills its list and is
-// closed again; beside the program's own open dialog reading and leaving the
-// same folder, and beside quiet spells of the same loop and robot in the same
-// run. The robot (the simulator on a pseudo-terminal) asks all the time.
+// closed again, the first time and again later; beside the program's own
+// open dialog reading and leaving the same folder, and beside quiet spells of
+// the same loop and robot in the same run. The robot (the simulator on a
+// pseudo-terminal) asks all the time.
 //   bench_qt_file_dialog [base folder (default /tmp/kinetar-listing)] [rounds (default 5)]
 #include "BenchMeasures.h"
 #include "BenchSupport.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -35,7 +37,7 @@ struct Phases {
     const char* name;
     std::vector<Span> opening {}; // until the folder is listed and the list has settled
     std::vector<Span> closing {};
-    double longestOpeningGap = 0;
+    std::vector<double> openingGaps {}; // the longest of each round
     double longestClosingGap = 0;
     std::vector<double> listedMillis {};
 };
@@ -43,6 +45,8 @@ struct Phases {
 // Once the model has listed its folder, the dialog is left alone a while for
 // whatever the model does after (sorting, the view's layout), then closed.
 constexpr std::chrono::milliseconds Settle { 300 };
+// A dialog that has not said it read the folder by then had nothing to read.
+constexpr std::chrono::milliseconds NothingToRead { 2000 };
 
 // Brings a Qt file dialog up with `bringUp` (which returns once it is closed)
 // and measures its opening on the current folder and its closing.
@@ -64,22 +68,29 @@ void measureQtDialog(Phases& phases, LoopGaps& gaps, const std::function<void()>
             std::exit(1);
         }
         const QString folder = dialog->directory().absolutePath();
-        const auto settleThenClose = [&, dialog] {
-            phases.listedMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
+        auto settled = std::make_shared<bool>(false);
+        const auto settleThenClose = [&, dialog, settled](bool listedNow) {
+            if (*settled)
+                return;
+            *settled = true;
+            if (listedNow)
+                phases.listedMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
             QTimer::singleShot(Settle, dialog, [&, dialog] {
                 phases.opening.push_back({ from, Clock::now() });
-                phases.longestOpeningGap = std::max(phases.longestOpeningGap, gaps.stop());
+                phases.openingGaps.push_back(gaps.stop());
                 gaps.start();
                 closeFrom = Clock::now();
                 dialog->reject();
             });
         };
-        // Its reading takes far longer than the watch's first look.
+        // The first time the model reads the folder and says so; a dialog
+        // that is kept and shown again on the folder it read says nothing.
         QObject::connect(
             model, &QFileSystemModel::directoryLoaded, dialog, [settleThenClose, folder](const QString& path) {
                 if (path == folder)
-                    settleThenClose();
+                    settleThenClose(true);
             });
+        QTimer::singleShot(NothingToRead, dialog, [settleThenClose] { settleThenClose(false); });
     });
     watch.start();
     gaps.start();
@@ -144,7 +155,7 @@ int main(int argc, char** argv)
         ownDialog.listedMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
         runLoopFor(Settle);
         ownDialog.opening.push_back({ from, Clock::now() });
-        ownDialog.longestOpeningGap = std::max(ownDialog.longestOpeningGap, gaps.stop());
+        ownDialog.openingGaps.push_back(gaps.stop());
         gaps.start();
         const auto closeFrom = Clock::now();
         own.DirectoryListBox1->setDirectory(small); // lets go of the big list
@@ -178,9 +189,16 @@ int main(int argc, char** argv)
         const std::vector<double> opening = robotSide.waits(overlapping(phases->opening));
         const std::vector<double> closing = robotSide.waits(overlapping(phases->closing));
         std::sort(phases->listedMillis.begin(), phases->listedMillis.end());
-        std::printf("%s: listed in %.0f ms (median); opening: longest event-loop gap %.1f ms, reply p99 %.1f ms "
-                    "(%.2fx quiet), longest %.1f ms; closing: longest event-loop gap %.1f ms, reply longest %.1f ms\n",
-            phases->name, percentile(phases->listedMillis, 0.5), phases->longestOpeningGap, percentile(opening, 0.99),
+        // The first opening reads the folder; a dialog that is kept has it
+        // read when it opens there again.
+        const double firstGap = phases->openingGaps.front();
+        const double laterGap = phases->openingGaps.size() > 1
+            ? *std::max_element(phases->openingGaps.begin() + 1, phases->openingGaps.end())
+            : 0;
+        std::printf("%s: listed in %.0f ms (median); opening: longest event-loop gap %.1f ms the first time, %.1f ms "
+                    "later, reply p99 %.1f ms (%.2fx quiet), longest %.1f ms; closing: longest event-loop gap %.1f ms, "
+                    "reply longest %.1f ms\n",
+            phases->name, percentile(phases->listedMillis, 0.5), firstGap, laterGap, percentile(opening, 0.99),
             percentile(opening, 0.99) / quietP99, opening.empty() ? 0 : opening.back(), phases->longestClosingGap,
             closing.empty() ? 0 : closing.back());
     }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/SequenceExport.h"
 #include "model/FirmwareHeader.h"
 #include "model/StepsCsv.h"
 #include "support/BoxAnswer.h"
@@ -265,6 +266,30 @@ TEST_F(ExportMenu, QtsOwnDialogTellsTypesWithoutReadingTheFiles)
                 QCoreApplication::translate("QAbstractFileIconProvider", "File"),
                 QCoreApplication::translate("QAbstractFileIconProvider", "File") }));
     }
+}
+
+// Each of Qt's dialogs is made once and kept (a big folder is read once,
+// closing writes nothing), yet each use starts as the first did: where the
+// program is now, with the steps tables' filter.
+TEST_F(ExportMenu, QtsDialogShownAgainStartsWhereTheProgramIsWithTheStepsFilter)
+{
+    writeAll(path(QStringLiteral("kroki.txt")), StepsCsv::encode(tableOf({ { 100, 2 } }), 1));
+    {
+        FileDialogAnswer answer(QStringLiteral("kroki.txt"), QStringLiteral("Wszystkie pliki (*)"));
+        main.importuj1->trigger();
+        ASSERT_TRUE(answer.asked());
+        ASSERT_EQ(main.Label14->caption(), "kroki.txt");
+    }
+    ASSERT_TRUE(QDir(here()).mkdir(QStringLiteral("inny")));
+    ASSERT_TRUE(QDir::setCurrent(path(QStringLiteral("inny"))));
+    BoxAnswer letGo(QStringLiteral("Nie zapisuj"));
+    FileDialogAnswer again({});
+    QString shownFolder;
+    again.lookWhenShown([&](QFileDialog& dialog) { shownFolder = dialog.directory().absolutePath(); });
+    main.importuj1->trigger();
+    ASSERT_TRUE(again.asked());
+    EXPECT_EQ(again.filterShown(), SequenceExport::filterOf(SequenceExport::Format::Steps));
+    EXPECT_EQ(shownFolder, path(QStringLiteral("inny")));
 }
 
 } // namespace
