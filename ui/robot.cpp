@@ -450,8 +450,9 @@ QFileDialog& TForm1::qtFileDialog(std::unique_ptr<QFileDialog>& kept, const QStr
 
 void TForm1::eksportuj1Click()
 {
+    const bool firstUse = !m_exportDialog;
     QFileDialog& dialog = qtFileDialog(m_exportDialog, QStringLiteral("Eksportuj"));
-    if (dialog.nameFilters() != SequenceExport::filters()) {
+    if (firstUse) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilters(SequenceExport::filters());
