@@ -9,6 +9,7 @@
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/ExtensionIconStyle.h"
+#include "ui/FontConfigWarmUp.h"
 #include "ui/ProgramWindows.h"
 #include "ui/QtTranslation.h"
 #include "ui/RecoveryOffer.h"
@@ -37,7 +38,9 @@ int main(int argc, char* argv[])
     const QStringList afterQtOptions = arguments.mid(qtArgc);
     // No display: one line that says how to get one, and status 1.
     std::optional<DisplayFailureGuard> displayFailure(std::in_place);
+    FontConfigWarmUp fonts; // meanwhile: the main window's texts need it at once
     QApplication app(qtArgc, argv);
+    fonts.wait();
     displayFailure.reset();
     const CommandLine commandLine(CommandLine::argumentsOf(qtArgc, argv) + afterQtOptions);
     if (commandLine.exitCode())

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Time from process start to the main window's first paint, and peak memory,
-// for the program beside two references started the same way, one after the
-// other in each round so that a busy machine weighs on all alike:
+// Time from process start to the main window's first map (its first expose
+// by the window system; offscreen, its showing) and to its first paint, and
+// peak memory, for the program beside two references started the same way,
+// one after the other in each round so that a busy machine weighs on all alike:
 //   label    a bare Qt window showing one label in a pixel-sized sans-serif
 //            font: what any program with text pays (the goal is 1.2 times it);
 //   minimal  a bare QMainWindow without text.
@@ -22,7 +23,8 @@
 namespace {
 
 struct Run {
-    double millis;
+    double mappedMillis;
+    double paintedMillis;
     long maxRssKiB;
 };
 
@@ -43,36 +45,46 @@ Run runOnce(const std::string& program)
         _exit(127);
     }
     close(pipeFds[1]);
+    const auto millisSinceStart = [start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
     char byte = 0;
-    const bool shown = read(pipeFds[0], &byte, 1) == 1;
-    const auto end = std::chrono::steady_clock::now();
+    const bool mapped = read(pipeFds[0], &byte, 1) == 1 && byte == 'M';
+    const double mappedMillis = millisSinceStart();
+    const bool painted = mapped && read(pipeFds[0], &byte, 1) == 1 && byte == 'P';
+    const double paintedMillis = millisSinceStart();
     close(pipeFds[0]);
     int status = 0;
     rusage usage {};
     wait4(child, &status, 0, &usage);
-    if (!shown) {
+    if (!painted) {
         std::fprintf(stderr, "%s never showed its window\n", program.c_str());
         std::exit(1);
     }
-    return { std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss };
+    return { mappedMillis, paintedMillis, usage.ru_maxrss };
 }
 
 struct Summary {
-    double medianMillis;
-    double minMillis;
+    double medianMapped;
+    double minMapped;
+    double medianPainted;
+    double minPainted;
     long maxRssKiB;
 };
 
-Summary summaryOf(std::vector<Run> runs)
+Summary summaryOf(const std::vector<Run>& runs)
 {
-    std::vector<double> times;
+    std::vector<double> mapped;
+    std::vector<double> painted;
     long rss = 0;
     for (const Run& run : runs) {
-        times.push_back(run.millis);
+        mapped.push_back(run.mappedMillis);
+        painted.push_back(run.paintedMillis);
         rss = std::max(rss, run.maxRssKiB);
     }
-    std::sort(times.begin(), times.end());
-    return { times[times.size() / 2], times.front(), rss };
+    std::sort(mapped.begin(), mapped.end());
+    std::sort(painted.begin(), painted.end());
+    return { mapped[mapped.size() / 2], mapped.front(), painted[painted.size() / 2], painted.front(), rss };
 }
 
 } // namespace
@@ -105,14 +117,17 @@ int main(int argc, char* argv[])
     const Summary label = summaryOf(results[1]);
     const Summary minimal = summaryOf(results[2]);
     const auto print = [](const char* name, const Summary& summary) {
-        std::printf("%-22s median %6.1f ms (min %6.1f), peak RSS %6ld KiB\n", name, summary.medianMillis,
-            summary.minMillis, summary.maxRssKiB);
+        std::printf("%-22s mapped: median %6.1f ms (min %6.1f); painted: median %6.1f ms (min %6.1f); peak RSS %6ld "
+                    "KiB\n",
+            name, summary.medianMapped, summary.minMapped, summary.medianPainted, summary.minPainted,
+            summary.maxRssKiB);
     };
     const auto ratios = [](const char* name, const Summary& program, const Summary& reference) {
-        std::printf("%-22s time %.2f, memory %.2f\n", name, program.medianMillis / reference.medianMillis,
+        std::printf("%-22s time to map %.2f, to paint %.2f, memory %.2f\n", name,
+            program.medianMapped / reference.medianMapped, program.medianPainted / reference.medianPainted,
             static_cast<double>(program.maxRssKiB) / static_cast<double>(reference.maxRssKiB));
     };
-    std::printf("runs: %d, time to the first paint\n", runs);
+    std::printf("runs: %d, time to the main window's first map and first paint\n", runs);
     print("kinetar main window:", kinetar);
     print("label window:", label);
     print("bare QMainWindow:", minimal);

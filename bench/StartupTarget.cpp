@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up benchmark target: builds the program's five windows exactly as the
 // program entry does, shows the main window, writes one byte to stdout once
-// the window has been painted for the first time, and exits at once (the
-// teardown is not start-up). bench_startup times it from fork to that byte.
+// the window is mapped and another once it has been painted for the first
+// time, and exits at once (the teardown is not start-up). bench_startup times
+// it from fork to each byte.
 // Built twice more as references of the same size:
 //   KINETAR_BENCH_LABEL    a bare window showing one label in a pixel-sized
 //                          sans-serif font (the font machinery every text
@@ -13,6 +14,7 @@
 #include "ui/AppIcon.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/ExtensionIconStyle.h"
+#include "ui/FontConfigWarmUp.h"
 #include "ui/ProgramWindows.h"
 #include "ui/QtTranslation.h"
 #endif
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -30,46 +33,68 @@ namespace {
 
 constexpr QSize WindowSize { 358, 433 };
 
-void announceShownAndExit()
+void announce(char what)
 {
-    const char shown = '!';
-    _exit(write(STDOUT_FILENO, &shown, 1) == 1 ? 0 : 1);
+    if (write(STDOUT_FILENO, &what, 1) != 1)
+        _exit(1);
 }
 
-// The window's first paint event: once it and its children's paints (sent
-// in the same pass) are done and the picture is on its way to the screen,
-// the queued call announces it.
-class FirstPaint : public QObject {
+// The window's first map, told by the window system's first expose of it
+// (offscreen: when it is shown), is announced at once; then its first paint
+// event: once it and its children's paints (sent in the same pass) are done
+// and the picture is on its way to the screen, the queued call announces it
+// and ends the program.
+class FirstMapAndPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget& window) { window.installEventFilter(this); }
+    explicit FirstMapAndPaint(QWidget& window)
+        : m_window(window)
+    {
+        window.installEventFilter(this);
+    }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            QTimer::singleShot(0, this, announceShownAndExit);
+        if (watched == &m_window && event->type() == QEvent::Show && !m_watching) {
+            m_watching = true; // the native window exists by now
+            m_window.windowHandle()->installEventFilter(this);
+        } else if (event->type() == QEvent::Expose && !m_mapped && m_window.windowHandle()->isExposed()) {
+            m_mapped = true;
+            announce('M');
+        } else if (watched == &m_window && event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            QTimer::singleShot(0, this, [] {
+                announce('P');
+                _exit(0);
+            });
         }
         return false;
     }
 
 private:
-    bool m_seen = false;
+    QWidget& m_window;
+    bool m_watching = false;
+    bool m_mapped = false;
+    bool m_painted = false;
 };
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+#if defined(KINETAR_BENCH_PROGRAM)
+    FontConfigWarmUp fonts;
+#endif
     QApplication app(argc, argv);
 #if defined(KINETAR_BENCH_PROGRAM)
+    fonts.wait();
     QtTranslation::installPolish(app);
     ExtensionIconStyle::install();
     QApplication::setWindowIcon(AppIcon::icon());
     ErrorBoundary::installErrorBox();
     ProgramCore core;
     ProgramWindows windows(core);
-    const FirstPaint painted(windows.Form1);
+    const FirstMapAndPaint shown(windows.Form1);
     windows.Form1.show();
 #elif defined(KINETAR_BENCH_LABEL)
     QLabel window(QStringLiteral("Kinetar"));
@@ -79,13 +104,13 @@ int main(int argc, char* argv[])
     window.setFont(font);
     window.setWindowTitle(QStringLiteral("Label"));
     window.resize(WindowSize);
-    const FirstPaint painted(window);
+    const FirstMapAndPaint shown(window);
     window.show();
 #else
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Minimal"));
     window.resize(WindowSize);
-    const FirstPaint painted(window);
+    const FirstMapAndPaint shown(window);
     window.show();
 #endif
     return QApplication::exec();

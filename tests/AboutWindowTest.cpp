@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/CommandLine.h"
 #include "support/ProgramFixture.h"
 #include "ui/AppIcon.h"
 #include "ui/Unit5.h"
 #include "ui/robot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -45,4 +47,46 @@ TEST_F(AboutWindow, IconIsDrawnOverTheColouredSquare)
     const QImage icon = AppIcon::pixmap().toImage();
     EXPECT_EQ(icon.size(), QSize(32, 32));
     EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+}
+
+// Escape and Enter close it too, wherever its focus is; a key with Ctrl does not.
+TEST_F(AboutWindow, EscapeAndEnterCloseIt)
+{
+    TForm5& about = windows.Form5;
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    };
+    for (const Case& c : { Case { "Escape", Qt::Key_Escape, Qt::NoModifier, true },
+             Case { "Enter", Qt::Key_Return, Qt::NoModifier, true },
+             Case { "Enter of the keypad", Qt::Key_Enter, Qt::KeypadModifier, true },
+             Case { "Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, false } }) {
+        SCOPED_TRACE(c.name);
+        main.Oprogramie1->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+        ASSERT_TRUE(about.isVisible());
+        // Keys go to the control with the focus, or to the window when none has it.
+        QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : &about;
+        ASSERT_EQ(focused->window(), &about);
+        QTest::keyClick(focused, c.key, c.modifiers);
+        EXPECT_EQ(about.isVisible(), !c.closes);
+        about.hide();
+    }
+}
+
+// The line of authors and date names the version `kinetar --version` prints,
+// whole within the window.
+TEST_F(AboutWindow, ItsAuthorsLineCarriesTheProgramsVersion)
+{
+    const CommandLine asked({ QStringLiteral("kinetar"), QStringLiteral("--version") });
+    const QString version = asked.standardOutput().trimmed().section(QLatin1Char(' '), 1);
+    ASSERT_FALSE(version.isEmpty()) << asked.standardOutput().toStdString();
+    TForm5& about = windows.Form5;
+    about.show();
+    EXPECT_TRUE(about.Label1->text().contains(QLatin1Char(' ') + version + QLatin1Char(' ')))
+        << about.Label1->text().toStdString();
+    EXPECT_LE(about.Label1->fontMetrics().horizontalAdvance(about.Label1->text()), about.Label1->width());
+    EXPECT_LE(about.Label1->geometry().right(), about.width() - 1);
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/SequenceExport.h"
 #include "model/FirmwareHeader.h"
 #include "model/SequenceFile.h"
 #include "model/StepsCsv.h"
@@ -10,6 +11,7 @@
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
 #include "ui/AutoLabel.h"
+#include "ui/NameOnlyIconProvider.h"
 #include "ui/StatusBar.h"
 #include "ui/Unit3.h"
 
@@ -20,6 +22,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -263,6 +266,67 @@ TEST_F(ExportMenu, QtsOwnDialogSpeaksPolishAndShowsItsColumnsWhole)
     ASSERT_TRUE(ok.asked());
     EXPECT_EQ(ok.text(), "File not found.");
     EXPECT_EQ(ok.buttons(), QStringList { "OK" });
+}
+
+// Qt's dialog tells an entry's type and icon from its kind and name alone:
+// it never reads a file to guess its type (which takes the window's thread
+// some 60 us a name). A PDF without an extension is a file like any other.
+TEST_F(ExportMenu, QtsOwnDialogTellsTypesWithoutReadingTheFiles)
+{
+    writeAll(path(QStringLiteral("instrukcja")), QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n"));
+    writeAll(path(QStringLiteral("taniec.csv")), QByteArray("Krok;A\n"));
+    ASSERT_TRUE(QDir(here()).mkdir(QStringLiteral("folder")));
+    struct Case {
+        const char* name;
+        QAction* command;
+    };
+    for (const Case& c : { Case { "Eksportuj…", main.eksportuj1 }, Case { "Importuj…", main.importuj1 } }) {
+        SCOPED_TRACE(c.name);
+        QStringList types;
+        bool ours = false;
+        FileDialogAnswer cancel({});
+        cancel.lookWhenShown([&](QFileDialog& dialog) {
+            ours = dynamic_cast<const NameOnlyIconProvider*>(dialog.iconProvider()) != nullptr;
+            auto* model = dialog.findChild<QFileSystemModel*>();
+            ASSERT_NE(model, nullptr);
+            model->setNameFilters({}); // every entry listed, whatever the filter chosen
+            const QModelIndex folder = model->index(here());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(folder) == 3; }, 5000));
+            for (const QString name : { "folder", "instrukcja", "taniec.csv" })
+                types.append(model->index(path(name), 2).data().toString());
+        });
+        c.command->trigger();
+        ASSERT_TRUE(cancel.asked());
+        EXPECT_TRUE(ours);
+        EXPECT_EQ(types,
+            (QStringList { QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+                QCoreApplication::translate("QAbstractFileIconProvider", "File"),
+                QCoreApplication::translate("QAbstractFileIconProvider", "File") }));
+    }
+}
+
+// Each of Qt's dialogs is made once and kept (a big folder is read once,
+// closing writes nothing), yet each use starts as the first did: where the
+// program is now, with the steps tables' filter.
+TEST_F(ExportMenu, QtsDialogShownAgainStartsWhereTheProgramIsWithTheStepsFilter)
+{
+    writeAll(path(QStringLiteral("kroki.txt")), StepsCsv::encode(tableOf({ { 100, 2 } }), 1));
+    {
+        FileDialogAnswer answer(QStringLiteral("kroki.txt"), QStringLiteral("Wszystkie pliki (*)"));
+        main.importuj1->trigger();
+        ASSERT_TRUE(answer.asked());
+        ASSERT_EQ(main.Label14->caption(), "kroki.txt");
+    }
+    ASSERT_TRUE(QDir(here()).mkdir(QStringLiteral("inny")));
+    ASSERT_TRUE(QDir::setCurrent(path(QStringLiteral("inny"))));
+    BoxAnswer letGo(QStringLiteral("Nie zapisuj"));
+    FileDialogAnswer again({});
+    QString shownFolder;
+    again.lookWhenShown([&](QFileDialog& dialog) { shownFolder = dialog.directory().absolutePath(); });
+    main.importuj1->trigger();
+    ASSERT_TRUE(again.asked());
+    EXPECT_EQ(again.filterShown(), SequenceExport::filterOf(SequenceExport::Format::Steps));
+    EXPECT_EQ(shownFolder, path(QStringLiteral("inny")));
 }
 
 } // namespace

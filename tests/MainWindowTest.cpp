@@ -5,6 +5,7 @@
 #include "support/RobotOnPort.h"
 #include "support/ScrollBarParts.h"
 #include "ui/AutoLabel.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FileListBox.h"
 #include "ui/Slider.h"
 #include "ui/StatusBar.h"
@@ -276,6 +277,52 @@ TEST_F(MainWindowTest, SeldomOpenedWindowsBuildTheirControlsWhenFirstNeeded)
         EXPECT_EQ(c.window.isVisible(), c.shown) << c.name;
         c.window.close();
     }
+}
+
+// The status field never cuts a text silently: what does not fit ends in
+// "…" with the whole text in its tooltip; what fits shows whole, with no
+// tooltip of its own over the status bar's (what was found on each port).
+// A wider window shows more.
+TEST_F(MainWindowTest, StatusTextTooLongForItsFieldEndsInAnEllipsisAndIsWholeInTheTooltip)
+{
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const auto* field = main.StatusBar1->findChild<ElidedLabel*>();
+    ASSERT_NE(field, nullptr);
+    struct Case {
+        const char* name;
+        QString text;
+        bool fits;
+    };
+    for (const Case& c : { Case { "saved", QStringLiteral("Zapisano do pliku taniec.seq"), true },
+             Case { "the guard clamping",
+                 QStringLiteral("Ochrona serw: kanał A przycięty do 400, kanał B przycięty do 100, zmiana ograniczona "
+                                "do 32 na takt"),
+                 false },
+             Case { "a robot on a long path",
+                 QStringLiteral("Znaleziono kelMAR na /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"),
+                 false } }) {
+        SCOPED_TRACE(c.name);
+        editor.setStatusText(c.text);
+        EXPECT_EQ(main.StatusBar1->SimpleText(), c.text);
+        const QString shown = field->shownText();
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(shown), field->contentsRect().width());
+        if (c.fits) {
+            EXPECT_EQ(shown, c.text);
+            EXPECT_TRUE(field->toolTip().isEmpty());
+        } else {
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(c.text.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_GT(shown.size(), 20) << "as much as fits";
+            EXPECT_EQ(field->toolTip(), c.text);
+        }
+    }
+
+    // The status bar follows the window's width; the field shows more of the text.
+    const QString before = field->shownText();
+    main.resize(main.width() + 400, main.height());
+    QApplication::processEvents();
+    EXPECT_GT(field->shownText().size(), before.size());
 }
 
 class MainWindowWithRobot : public RobotOnCom1, public ProgramFixture { };

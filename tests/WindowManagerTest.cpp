@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/FileContents.h"
 #include "support/ProgramFixture.h"
 #include "support/VirtualDisplay.h"
+#include "ui/DirectoryListBox.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/FileDialog.h"
 #include "ui/SequenceView.h"
@@ -9,12 +11,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -279,6 +285,65 @@ TEST_F(UnderWindowManager, KeysAfterAClickOnTheMainWindowGoToTheFileDialog)
         EXPECT_EQ(c.dialog.Edit1->text(), QStringLiteral("abcd"));
         EXPECT_TRUE(c.dialog.isActiveWindow());
         EXPECT_TRUE(c.dialog.Edit1->hasFocus());
+        c.dialog.close();
+    }
+}
+
+// Shown again after a click on one of its buttons, a file dialog has the
+// keys in its edit box, the name there selected and the focus drawn: a name
+// typed replaces the old one, and "Zapisz" writes the new file, not the old.
+TEST_F(UnderWindowManager, AFileDialogShownAgainTakesTheTypedNameInPlaceOfTheOld)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString dir = QFileInfo(folder.path()).canonicalFilePath();
+    const QString opened = dir + QStringLiteral("/taniec.seq");
+    editor.Button2Click();
+    editor.SaveFile(opened); // "Zapisz" now proposes taniec.seq
+    const QByteArray openedBytes = readAll(opened);
+    struct Case {
+        const char* name;
+        QAction* command;
+        FileDialog& dialog;
+        QPushButton* cancel;
+        QPushButton* accept;
+    };
+    for (const Case& c : { Case { "Otwórz", main.otwrz1, windows.Form2, windows.Form2.Button1, nullptr },
+             Case { "Zapisz jako", main.zapiszjako1, windows.Form3, windows.Form3.Button2, nullptr },
+             Case { "Zapisz", main.zapisz1, windows.Form3, windows.Form3.Button2, windows.Form3.Button1 } }) {
+        SCOPED_TRACE(c.name);
+        c.dialog.DirectoryListBox1->setDirectory(dir); // names without a folder land there
+        c.command->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&c.dialog));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frameKnown(c.dialog); }, 5000));
+        if (c.dialog.Edit1->text().isEmpty())
+            c.dialog.Edit1->setText(QStringLiteral("taniec.seq"));
+        clickAt(c.cancel->mapToGlobal(c.cancel->rect().center())); // the button takes the keys as it is clicked
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.dialog.isVisible(); }, 2000));
+
+        c.command->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&c.dialog));
+        QLineEdit& edit = *c.dialog.Edit1;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }, 2000))
+            << "the keys are with "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no control");
+        EXPECT_EQ(edit.text(), QStringLiteral("taniec.seq"));
+        EXPECT_EQ(edit.selectedText(), edit.text());
+        // The frame's left edge, away from the text and its cursor.
+        const auto edge = [&edit] { return edit.grab().toImage().copy(0, 0, 2, edit.height()); };
+        const QImage focused = edge();
+        c.cancel->setFocus();
+        EXPECT_NE(edge(), focused) << "nothing shows where the keys go";
+        edit.setFocus();
+        edit.selectAll();
+        typeKeys(QStringLiteral("wersja_b.seq"));
+        EXPECT_EQ(edit.text(), QStringLiteral("wersja_b.seq"));
+        if (c.accept) {
+            clickAt(c.accept->mapToGlobal(c.accept->rect().center()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !c.dialog.isVisible(); }, 2000));
+            EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/wersja_b.seq")));
+            EXPECT_EQ(readAll(opened), openedBytes);
+        }
         c.dialog.close();
     }
 }

@@ -124,15 +124,28 @@ void FileDialog::showEvent(QShowEvent* event)
     if (QWindow* handle = windowHandle())
         handle->setTransientParent(m_main.windowHandle());
     QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
     // The lists are read when the dialog is shown the first time; showing it
     // again reads nothing.
-    if (m_listed || event->spontaneous())
-        return;
-    ErrorBoundary::guard([this] {
-        DirectoryListBox1->refresh();
-        FileListBox1->read();
-        m_listed = true;
-    });
+    if (!m_listed) {
+        ErrorBoundary::guard([this] {
+            DirectoryListBox1->refresh();
+            FileListBox1->read();
+            m_listed = true;
+        });
+    }
+    focusName();
+}
+
+void FileDialog::focusName()
+{
+    // Whatever had the keys when the dialog was last hidden (the button
+    // clicked then) would get them back: a name typed next would go nowhere
+    // and the button would act on the old name. The name is what the user
+    // types, so it takes the keys, all of it selected so that typing replaces it.
+    Edit1->setFocus(Qt::OtherFocusReason);
+    Edit1->selectAll();
 }
 
 bool FileDialog::eventFilter(QObject* watched, QEvent* event)

@@ -63,6 +63,8 @@ protected:
     // Enables the main window and closes the dialog; succeeded when it did
     // its work.
     void finish(bool succeeded);
+    // Gives the edit box the keyboard, its whole text selected.
+    void focusName();
     SequenceEditor& editor() { return m_editor; }
 
     // The browsing controls, the edit box and the buttons; a dialog adds its

@@ -3,13 +3,12 @@
 
 #include <QAbstractFileIconProvider>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
-#include <QMimeDatabase>
-#include <QMimeType>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -63,20 +62,15 @@ QStringList widestDates()
     return texts;
 }
 
-// What the type column says of a folder and of the files the program's
-// dialogs list: the model takes a folder's from the dialog's icon provider
-// and a file's from its MIME type's description, in the system's language.
+// What the type column says of a folder, a file and a drive: the model
+// takes it from the dialog's icon provider.
 QStringList widestTypes(const QFileDialog& dialog)
 {
     QStringList texts;
-    if (const QAbstractFileIconProvider* provider = dialog.iconProvider())
+    if (const QAbstractFileIconProvider* provider = dialog.iconProvider()) {
         texts.append(provider->type(QFileInfo(dialog.directory().absolutePath())));
-    const QMimeDatabase types;
-    for (const char* name : { "text/csv", "text/x-chdr", "text/plain", "application/x-kinetar-sequence",
-             "application/octet-stream", "application/x-zerosize" }) {
-        const QMimeType type = types.mimeTypeForName(QLatin1String(name));
-        if (type.isValid())
-            texts.append(type.comment().isEmpty() ? type.name() : type.comment());
+        texts.append(provider->type(QFileInfo(dialog.directory(), QStringLiteral("taniec.csv"))));
+        texts.append(provider->type(QFileInfo(QDir::rootPath())));
     }
     return texts;
 }

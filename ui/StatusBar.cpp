@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/StatusBar.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/Look.h"
 
 #include <QLabel>
 
 StatusBar::StatusBar(QWidget* parent)
     : QStatusBar(parent)
-    , m_panel(new QLabel(this))
+    , m_panel(new ElidedLabel(this))
     , m_link(new QLabel(this))
 {
-    m_panel->setTextFormat(Qt::PlainText); // a file name is never markup
-    m_link->setTextFormat(Qt::PlainText);
+    m_link->setTextFormat(Qt::PlainText); // a port's name is never markup
     addWidget(m_panel, 1);
     addPermanentWidget(m_link);
     // The panel is barely taller than a line of text: a font whose marks
@@ -23,12 +23,12 @@ StatusBar::StatusBar(QWidget* parent)
 
 QString StatusBar::SimpleText() const
 {
-    return m_panel->text();
+    return m_panel->fullText();
 }
 
 void StatusBar::setSimpleText(const QString& text)
 {
-    m_panel->setText(text);
+    m_panel->setFullText(text);
 }
 
 QString StatusBar::LinkText() const

@@ -3,11 +3,13 @@
 
 #include <QStatusBar>
 
+class ElidedLabel;
 class QLabel;
 
 // A status bar showing one plain text, and at its right end what the robot
 // link is doing now ("COM1: 20 zapytań/s"). The text stays until the
-// program replaces it (menu hovering does not wipe it).
+// program replaces it (menu hovering does not wipe it). A text too long for
+// its panel ends in "…" there and is whole in the panel's tooltip.
 class StatusBar : public QStatusBar {
 public:
     explicit StatusBar(QWidget* parent);
@@ -20,6 +22,6 @@ public:
     void setLinkText(const QString& text);
 
 private:
-    QLabel* m_panel;
+    ElidedLabel* m_panel;
     QLabel* m_link;
 };

@@ -70,4 +70,5 @@ void TForm3::Button2Click()
 void TForm3::setFileName(const QString& name)
 {
     Edit1->setText(name);
+    focusName(); // typing replaces the name proposed
 }

@@ -6,6 +6,7 @@
 #include "ui/Look.h"
 #include "ui/WindowFrames.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -47,7 +48,7 @@ void TForm5::build()
     Image1->setPixmap(AppIcon::pixmap());
     Image1->setAttribute(Qt::WA_TranslucentBackground);
 
-    Label1 = new QLabel(AuthorsLine, this);
+    Label1 = new QLabel(authorsLine(), this);
     Label1->setGeometry(41, 36, 208, 16);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
@@ -56,7 +57,29 @@ void TForm5::build()
     ErrorBoundary::connectGuarded(Button1.get(), &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
+QString TForm5::authorsLine()
+{
+    return QStringLiteral("Kinetar %1 — zespół Kinetar, 2026").arg(QLatin1String(KINETAR_VERSION));
+}
+
 void TForm5::Button1Click()
 {
     hide();
+}
+
+void TForm5::keyPressEvent(QKeyEvent* event)
+{
+    // "OK" takes neither key itself (it is no default button), so they come
+    // here wherever the focus is.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (plain ? event->key() : Qt::Key_unknown) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ErrorBoundary::guard([this] { Button1Click(); });
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }

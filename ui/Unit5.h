@@ -27,8 +27,11 @@ public:
     void setVisible(bool visible) override;
 
     static inline const QColor ShapeColour { 0x60, 0xAA, 0x55 };
-    static inline const QString AuthorsLine = QStringLiteral("Kinetar — zespół Kinetar, 2026");
+    // The line of authors and date, with the program's version in it.
+    static QString authorsLine();
 
 protected:
     void build() override;
+    // Escape and Enter close it, as "OK" does.
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -7,6 +7,7 @@
 #include "ui/ErrorBoundary.h"
 #include "ui/FileDialogColumns.h"
 #include "ui/Look.h"
+#include "ui/NameOnlyIconProvider.h"
 #include "ui/ProgramWindows.h"
 #include "ui/RobotMenu.h"
 #include "ui/ServoGuardDialog.h"
@@ -428,24 +429,43 @@ QFileDialog::Options TForm1::fileDialogOptions() const
     return m_nativeFileDialogs ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
 }
 
+QFileDialog& TForm1::qtFileDialog(std::unique_ptr<QFileDialog>& kept, const QString& caption, const QString& filter)
+{
+    if (!kept) {
+        if (!m_fileIcons)
+            m_fileIcons = std::make_unique<NameOnlyIconProvider>();
+        kept = std::make_unique<QFileDialog>(this, caption, QDir::currentPath(), filter);
+        kept->setIconProvider(m_fileIcons.get());
+        kept->setOptions(fileDialogOptions());
+        FileDialogColumns::fit(*kept);
+    } else {
+        kept->setOptions(fileDialogOptions());
+        // Where the program is now, as when it was first made; the folder
+        // it showed last is already read, and is not read again.
+        if (kept->directory().absolutePath() != QDir::currentPath())
+            kept->setDirectory(QDir::currentPath());
+    }
+    return *kept;
+}
+
 void TForm1::eksportuj1Click()
 {
-    QFileDialog dialog(this, QStringLiteral("Eksportuj"), QDir::currentPath());
-    dialog.setOptions(fileDialogOptions());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(SequenceExport::filters());
+    const bool firstUse = !m_exportDialog;
+    QFileDialog& dialog = qtFileDialog(m_exportDialog, QStringLiteral("Eksportuj"));
+    if (firstUse) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters(SequenceExport::filters());
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz")); // the program's word; Qt's is "Zachowaj"
+        // A name typed without an extension gets the chosen format's before the
+        // dialog asks about replacing a file that exists.
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            dialog.setDefaultSuffix(SequenceExport::suffixOf(SequenceExport::formatOfFilter(filter)).mid(1));
+        });
+    }
     dialog.selectNameFilter(SequenceExport::filterOf(m_exportFormat));
-    // A name typed without an extension gets the chosen format's before the
-    // dialog asks about replacing a file that exists.
-    const auto followFilter = [&dialog](const QString& filter) {
-        dialog.setDefaultSuffix(SequenceExport::suffixOf(SequenceExport::formatOfFilter(filter)).mid(1));
-    };
-    followFilter(dialog.selectedNameFilter());
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    dialog.setDefaultSuffix(SequenceExport::suffixOf(m_exportFormat).mid(1));
     dialog.selectFile(SequenceExport::proposedName(m_editor.text(EditorText::ProgramName), m_exportFormat));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz")); // the program's word; Qt's is "Zachowaj"
-    FileDialogColumns::fit(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     m_exportFormat = SequenceExport::formatOfFilter(dialog.selectedNameFilter());
@@ -481,12 +501,11 @@ void TForm1::exportTo(const QString& fileName, SequenceExport::Format format)
 void TForm1::importuj1Click()
 {
     unlessUnsavedWorkIsLost([this] {
-        QFileDialog dialog(this, QStringLiteral("Importuj"), QDir::currentPath(),
+        QFileDialog& dialog = qtFileDialog(m_importDialog, QStringLiteral("Importuj"),
             SequenceExport::filterOf(SequenceExport::Format::Steps) + QStringLiteral(";;Wszystkie pliki (*)"));
-        dialog.setOptions(fileDialogOptions());
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        FileDialogColumns::fit(dialog);
+        dialog.selectNameFilter(dialog.nameFilters().constFirst()); // the steps tables, each time
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             importFrom(dialog.selectedFiles().front());
     });

@@ -10,8 +10,10 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class AutoLabel;
+class NameOnlyIconProvider;
 class ProgramCore;
 class QAction;
 class QFrame;
@@ -158,6 +160,13 @@ private:
     void saveThen(std::function<void()> command);
     static void bringUp(QWidget* window);
     QFileDialog::Options fileDialogOptions() const;
+    // Qt's file dialog as the program wants it: icons and types told by name
+    // (no MIME look-up of every file on this thread), columns that fit. Each
+    // of the two is made when first used and kept, as the program's own
+    // dialogs are: making one takes some 17 ms of this thread, letting go of
+    // its list of a big folder 50-90 ms, and closing one writes Qt's settings
+    // file, which on a busy disk has taken half a second.
+    QFileDialog& qtFileDialog(std::unique_ptr<QFileDialog>& kept, const QString& caption, const QString& filter = {});
     // Asks before an export replaces a file the dialog did not ask about.
     bool mayReplace(const QString& fileName);
 
@@ -172,4 +181,7 @@ private:
     SequenceExporter m_exporter;
     SequenceExport::Format m_exportFormat = SequenceExport::Format::Steps; // the filter chosen last
     bool m_nativeFileDialogs = true;
+    std::unique_ptr<NameOnlyIconProvider> m_fileIcons; // made for the first Qt file dialog
+    std::unique_ptr<QFileDialog> m_exportDialog; // after the icons: gone before them
+    std::unique_ptr<QFileDialog> m_importDialog;
 };

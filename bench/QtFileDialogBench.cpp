@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window thread's longest stall, and the robot's wait for its reply,
+// while Qt's own file dialog ("Eksportuj…", "Importuj…", as the main window
+// brings them up) opens on a folder of 50,000 files, fills its list and is
+// closed again, the first time and again later; beside the program's own
+// open dialog reading and leaving the same folder, and beside quiet spells of
+// the same loop and robot in the same run. The robot (the simulator on a
+// pseudo-terminal) asks all the time.
+//   bench_qt_file_dialog [base folder (default /tmp/kinetar-listing)] [rounds (default 5)]
+#include "BenchMeasures.h"
+#include "BenchSupport.h"
+#include "ManyEntries.h"
+#include "ui/DirectoryListBox.h"
+#include "ui/FileListBox.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = PollingRobot::Clock;
+
+struct Span {
+    Clock::time_point from, to;
+    bool overlaps(const Span& other) const { return from < other.to && other.from < to; }
+};
+
+// What one kind of dialog did over the rounds.
+struct Phases {
+    const char* name;
+    std::vector<Span> opening {}; // until the folder is listed and the list has settled
+    std::vector<Span> closing {};
+    std::vector<double> openingGaps {}; // the longest of each round
+    double longestClosingGap = 0;
+    std::vector<double> listedMillis {};
+};
+
+// Once the model has listed its folder, the dialog is left alone a while for
+// whatever the model does after (sorting, the view's layout), then closed.
+constexpr std::chrono::milliseconds Settle { 300 };
+// A dialog that has not said it read the folder by then had nothing to read.
+constexpr std::chrono::milliseconds NothingToRead { 2000 };
+
+// Brings a Qt file dialog up with `bringUp` (which returns once it is closed)
+// and measures its opening on the current folder and its closing.
+void measureQtDialog(Phases& phases, LoopGaps& gaps, const std::function<void()>& bringUp)
+{
+    Clock::time_point from;
+    Clock::time_point closeFrom;
+    QTimer watch;
+    watch.setInterval(1);
+    bool seen = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || seen)
+            return;
+        seen = true;
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (!model) {
+            std::fprintf(stderr, "the dialog has no file system model\n");
+            std::exit(1);
+        }
+        const QString folder = dialog->directory().absolutePath();
+        auto settled = std::make_shared<bool>(false);
+        const auto settleThenClose = [&, dialog, settled](bool listedNow) {
+            if (*settled)
+                return;
+            *settled = true;
+            if (listedNow)
+                phases.listedMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
+            QTimer::singleShot(Settle, dialog, [&, dialog] {
+                phases.opening.push_back({ from, Clock::now() });
+                phases.openingGaps.push_back(gaps.stop());
+                gaps.start();
+                closeFrom = Clock::now();
+                dialog->reject();
+            });
+        };
+        // The first time the model reads the folder and says so; a dialog
+        // that is kept and shown again on the folder it read says nothing.
+        QObject::connect(
+            model, &QFileSystemModel::directoryLoaded, dialog, [settleThenClose, folder](const QString& path) {
+                if (path == folder)
+                    settleThenClose(true);
+            });
+        QTimer::singleShot(NothingToRead, dialog, [settleThenClose] { settleThenClose(false); });
+    });
+    watch.start();
+    gaps.start();
+    from = Clock::now();
+    bringUp();
+    watch.stop();
+    runLoopFor(std::chrono::milliseconds(100)); // what the closing left for later
+    phases.closing.push_back({ closeFrom, Clock::now() });
+    phases.longestClosingGap = std::max(phases.longestClosingGap, gaps.stop());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace std::chrono_literals;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/kinetar-listing");
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const QString folder = manyEntries(base, 50000, EntryKind::Files);
+    const QString small = QDir::tempPath();
+
+    ProgramWithRobot program;
+    program.core.editor.ScrollBar3.setPosition(300); // a frame to send
+    TForm1& main = *program.form;
+    main.setNativeFileDialogs(false); // Qt's own widgets, as where no platform dialog is to be had
+    main.show();
+    TForm2& own = program.windows->Form2;
+
+    PollingRobot robotSide(program.robot);
+    LoopGaps gaps;
+    std::vector<Span> quiet;
+    double quietGap = 0;
+    Phases exportDialog { "Qt's dialog, \"Eksportuj…\"" };
+    Phases importDialog { "Qt's dialog, \"Importuj…\"" };
+    Phases ownDialog { "the program's \"Otwórz\"" };
+
+    for (int round = 0; round < rounds; ++round) {
+        // A quiet spell of the same loop and robot before each, so that
+        // whatever else the machine does falls on all alike.
+        const auto quietly = [&] {
+            gaps.start();
+            const auto quietFrom = Clock::now();
+            runLoopFor(400ms);
+            quiet.push_back({ quietFrom, Clock::now() });
+            quietGap = std::max(quietGap, gaps.stop());
+        };
+        QDir::setCurrent(folder); // the Qt dialogs open where the program is
+        quietly();
+        measureQtDialog(exportDialog, gaps, [&] { main.eksportuj1Click(); });
+        quietly();
+        measureQtDialog(importDialog, gaps, [&] { main.importuj1Click(); });
+
+        quietly();
+        gaps.start();
+        const auto from = Clock::now();
+        main.otwrz1Click();
+        own.DirectoryListBox1->setDirectory(folder);
+        while (own.FileListBox1->isReading() || own.DirectoryListBox1->isReading())
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        ownDialog.listedMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
+        runLoopFor(Settle);
+        ownDialog.opening.push_back({ from, Clock::now() });
+        ownDialog.openingGaps.push_back(gaps.stop());
+        gaps.start();
+        const auto closeFrom = Clock::now();
+        own.DirectoryListBox1->setDirectory(small); // lets go of the big list
+        own.Button1Click(); // "Anuluj"
+        runLoopFor(100ms);
+        ownDialog.closing.push_back({ closeFrom, Clock::now() });
+        ownDialog.longestClosingGap = std::max(ownDialog.longestClosingGap, gaps.stop());
+    }
+    robotSide.stop();
+
+    using Request = PollingRobot::Request;
+    const auto within = [](const std::vector<Span>& spans) {
+        return [&spans](const Request& request) {
+            return std::any_of(spans.begin(), spans.end(),
+                [&](const Span& span) { return request.sent >= span.from && request.answered <= span.to; });
+        };
+    };
+    const std::vector<double> quietWaits = robotSide.waits(within(quiet));
+    const double quietP99 = std::max(percentile(quietWaits, 0.99), 1e-9);
+    std::printf("%d rounds on %s\n", rounds, qPrintable(folder));
+    std::printf("quiet spells: reply p99 %.1f ms, longest %.1f ms (%zu requests); longest event-loop gap %.1f ms\n",
+        percentile(quietWaits, 0.99), quietWaits.empty() ? 0 : quietWaits.back(), quietWaits.size(), quietGap);
+    for (Phases* phases : { &exportDialog, &importDialog, &ownDialog }) {
+        const auto overlapping = [](const std::vector<Span>& spans) {
+            return [&spans](const Request& request) {
+                return std::any_of(spans.begin(), spans.end(), [&](const Span& span) {
+                    return span.overlaps({ request.sent, request.answered });
+                });
+            };
+        };
+        const std::vector<double> opening = robotSide.waits(overlapping(phases->opening));
+        const std::vector<double> closing = robotSide.waits(overlapping(phases->closing));
+        std::sort(phases->listedMillis.begin(), phases->listedMillis.end());
+        // The first opening reads the folder; a dialog that is kept has it
+        // read when it opens there again.
+        const double firstGap = phases->openingGaps.front();
+        const double laterGap = phases->openingGaps.size() > 1
+            ? *std::max_element(phases->openingGaps.begin() + 1, phases->openingGaps.end())
+            : 0;
+        std::printf("%s: listed in %.0f ms (median); opening: longest event-loop gap %.1f ms the first time, %.1f ms "
+                    "later, reply p99 %.1f ms (%.2fx quiet), longest %.1f ms; closing: longest event-loop gap %.1f ms, "
+                    "reply longest %.1f ms\n",
+            phases->name, percentile(phases->listedMillis, 0.5), firstGap, laterGap, percentile(opening, 0.99),
+            percentile(opening, 0.99) / quietP99, opening.empty() ? 0 : opening.back(), phases->longestClosingGap,
+            closing.empty() ? 0 : closing.back());
+    }
+    std::printf("%d replies not 21 bytes\n", robotSide.badReplies());
+    return 0;
+}
