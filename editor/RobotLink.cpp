@@ -6,6 +6,7 @@
 #include "link/PortLock.h"
 #include "link/PortNames.h"
 #include "link/SerialPortList.h"
+#include "link/TerminalDevice.h"
 
 #include <QFileInfo>
 
@@ -77,6 +78,11 @@ QString requests(int count)
     return QStringLiteral("zapytań");
 }
 
+// Why a pseudo-terminal that went away is not waited for.
+const QString PseudoTerminalEnded = QStringLiteral(
+    "pseudoterminal zamknięty; jego numer dostanie następny otwarty terminal, więc nie jest otwierany ponownie "
+    "(Szukaj robota albo Inny port… otworzą go)");
+
 QString realName(const QString& path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -96,6 +102,12 @@ struct RobotLink::Candidate {
     bool robotSeen = false; // the robot was here; it is waited for when it goes
     bool gone = false; // the robot's port went away and has not answered since
     bool rejected = false; // looked at and no robot: not again until it goes away
+    // A pseudo-terminal's own name (/dev/pts/3) names one terminal for as
+    // long as it lasts: once it has gone, the system gives its number to
+    // whichever terminal opens next (somebody's, another program's), so the
+    // name is not looked at again until the user searches or chooses anew.
+    bool pseudoTerminalName = false;
+    bool ended = false;
     bool held = false;
     // Looked at again only once something changes where it is (its
     // permissions, its lock), not on a clock.
@@ -118,6 +130,12 @@ struct RobotLink::Candidate {
         return QFileInfo(path).fileName();
     }
     int portNumber() const { return kind == Kind::Com1 ? 1 : kind == Kind::Com2 ? 2 : 0; }
+    // It went away: true when it is over for good (a pseudo-terminal).
+    bool wentAway()
+    {
+        ended = ended || pseudoTerminalName;
+        return ended;
+    }
     void backOff()
     {
         notBefore = Clock::now() + retryAfter;
@@ -203,6 +221,7 @@ void RobotLink::setMode(Mode mode)
         candidate->path = path;
         candidate->serialNumber = serial;
         candidate->listenOn = kind == Candidate::Kind::Chosen;
+        candidate->pseudoTerminalName = IsPseudoTerminalPath(path);
         m_candidates.push_back(std::move(candidate));
     };
     if (mode == Mode::Search) {
@@ -295,6 +314,7 @@ void RobotLink::nextInDetection()
         if (!QFileInfo::exists(candidate.path)) {
             const QString missing = whyClosed({ SerialPortHandle::Outcome::Missing, candidate.path });
             report(candidate, missing);
+            candidate.wentAway();
             if (m_choiceOnTrial && candidate.kind == Candidate::Kind::Chosen && m_mode == Mode::Chosen)
                 refuseChoice(missing);
             continue;
@@ -404,7 +424,7 @@ void RobotLink::probeFinished(Candidate& candidate)
         candidate.rejected = true;
         break;
     case PortProbe::Result::Gone:
-        report(candidate, QStringLiteral("urządzenie zniknęło"));
+        report(candidate, candidate.wentAway() ? PseudoTerminalEnded : QStringLiteral("urządzenie zniknęło"));
         candidate.backOff();
         break;
     }
@@ -521,7 +541,8 @@ void RobotLink::robotGone()
     emit rateChanged(m_rate);
     candidate.gone = true;
     candidate.backOff();
-    report(candidate, QStringLiteral("urządzenie odłączone; czeka na jego powrót"));
+    report(candidate,
+        candidate.wentAway() ? PseudoTerminalEnded : QStringLiteral("urządzenie odłączone; czeka na jego powrót"));
     emit message(QStringLiteral("kelMAR odłączony (%1)").arg(candidate.label()));
     watchPorts();
     lookAgain();
@@ -550,7 +571,7 @@ void RobotLink::lookAgain()
     std::optional<Clock::time_point> nextLook;
     for (auto& owned : m_candidates) {
         Candidate& candidate = *owned;
-        if (candidate.probe)
+        if (candidate.probe || candidate.ended)
             continue;
         const bool present = QFileInfo::exists(candidate.path)
             || (!candidate.serialNumber.isEmpty() && !DeviceWithSerialNumber(candidate.serialNumber).isEmpty());
@@ -559,6 +580,7 @@ void RobotLink::lookAgain()
             candidate.rejected = false;
             candidate.held = false;
             candidate.awaitChange = false;
+            candidate.wentAway();
             continue;
         }
         if (candidate.rejected || candidate.awaitChange)
@@ -591,7 +613,8 @@ void RobotLink::watchPorts()
     std::map<QString, pid_t> locks;
     if (m_mode != Mode::Off) {
         for (const auto& candidate : m_candidates) {
-            paths.append(candidate->path);
+            if (!candidate->ended)
+                paths.append(candidate->path);
             if (candidate->held)
                 locks[candidate->lock] = candidate->holder;
         }

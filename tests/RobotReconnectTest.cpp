@@ -26,6 +26,7 @@
 #include <stdlib.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -347,6 +348,55 @@ TEST(ConsolePort, IsNeverOpened)
         + (QFileInfo::exists(QStringLiteral("/dev/ttyS0")) ? QStringLiteral("port konsoli systemu, nie jest otwierany")
                                                            : QStringLiteral("brak urządzenia"))))
         << core.robot.DetectionReport().toStdString();
+}
+
+// COM1 named by a pseudo-terminal's own name: once the robot's terminal has
+// gone, the system gives its number to whichever terminal opens next (a
+// shell's before it has made it its own, another program's, a test's), and
+// that one is never opened by the name. COM2's robot, plugged in afterwards,
+// shows that the link looked at its ports again meanwhile.
+TEST(PseudoTerminalName, TerminalGivenTheRobotsNumberAfterItWentIsNotOpened)
+{
+    PortEnvironment ports;
+    LinkedPort com2;
+    auto robot = std::make_unique<RobotSimulator>();
+    const QString number = robot->devicePath();
+    ports.point(1, number);
+    ports.point(2, com2.path());
+    ProgramCore core;
+    std::thread greeter([&] { robot->announce(5s); });
+    core.FormCreate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+    greeter.join();
+    ASSERT_TRUE(core.robot.CommPortDriver1.Connected());
+
+    robot->hangUp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return core.robot.state() == State::Unplugged; }, 5000));
+    robot.reset();
+    // The lowest free number comes next, unless another process took it meanwhile.
+    std::vector<std::unique_ptr<RobotSimulator>> others;
+    for (int tries = 0; tries < 8 && (others.empty() || others.back()->devicePath() != number); ++tries)
+        others.push_back(std::make_unique<RobotSimulator>());
+    if (others.back()->devicePath() != number)
+        GTEST_SKIP() << "another process holds " << number.toStdString() << " now";
+    const RobotSimulator& stranger = *others.back();
+    ASSERT_GE(stranger.opensSeen(), 0) << "opens cannot be seen here";
+
+    RobotSimulator witness;
+    ASSERT_TRUE(com2.plug(witness));
+    ASSERT_TRUE(greetWhenOpened(witness));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return core.robot.CommPortDriver1.Connected(); }, 5000))
+        << core.robot.DetectionReport().toStdString();
+    EXPECT_EQ(core.editor.text(EditorText::Status), RobotLink::FoundOnCom2);
+    EXPECT_EQ(stranger.opensSeen(), 0) << "the terminal that got the robot's number was opened";
+    EXPECT_TRUE(core.robot.DetectionReport().contains(QStringLiteral("pseudoterminal zamknięty")))
+        << core.robot.DetectionReport().toStdString();
+
+    // Searching again is the user's say: the name is looked at once more.
+    core.robot.DetectRobot();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stranger.opensSeen() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+    core.FormClose();
 }
 
 // What the next start knows of the ports chosen: the last five, newest
