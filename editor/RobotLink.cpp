@@ -83,12 +83,6 @@ const QString PseudoTerminalEnded = QStringLiteral(
     "pseudoterminal zamknięty; jego numer dostanie następny otwarty terminal, więc nie jest otwierany ponownie "
     "(Szukaj robota albo Inny port… otworzą go)");
 
-QString realName(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
-
 } // namespace
 
 struct RobotLink::Candidate {
@@ -229,8 +223,8 @@ void RobotLink::setMode(Mode mode)
         add(Candidate::Kind::Com2, SerialDevicePath(2), {});
         // The chosen port last, unless it is one of the two.
         if (!m_chosenPath.isEmpty()) {
-            const QString chosen = realName(m_chosenPath);
-            if (chosen != realName(SerialDevicePath(1)) && chosen != realName(SerialDevicePath(2)))
+            const QString chosen = RealDeviceName(m_chosenPath);
+            if (chosen != RealDeviceName(SerialDevicePath(1)) && chosen != RealDeviceName(SerialDevicePath(2)))
                 add(Candidate::Kind::Chosen, m_chosenPath, m_chosenSerial);
         }
     } else if (mode == Mode::Chosen) {
@@ -269,7 +263,7 @@ void RobotLink::choosePort(const QString& devicePath)
     m_chosenPath = devicePath;
     // Its serial number lets it be found again under another name.
     m_chosenSerial.clear();
-    const QString device = realName(devicePath);
+    const QString device = RealDeviceName(devicePath);
     for (const SerialPortInfo& port : AvailableSerialPorts()) {
         if (port.device == device)
             m_chosenSerial = port.serialNumber;
@@ -380,7 +374,7 @@ void RobotLink::probeFinished(Candidate& candidate)
         report(candidate, whyClosed(outcome));
         candidate.held = outcome.kind == SerialPortHandle::Outcome::Held;
         candidate.holder = outcome.holder;
-        candidate.lock = PortLock().lockFilePath(realName(probe.devicePath()));
+        candidate.lock = PortLock().lockFilePath(RealDeviceName(probe.devicePath()));
         switch (outcome.kind) {
         case SerialPortHandle::Outcome::Held:
             // Tried again when its lock goes (watchPorts() also finds one that
@@ -641,10 +635,10 @@ void RobotLink::watchPorts()
 QString RobotLink::portInUse() const
 {
     if (CommPortDriver1.Connected())
-        return realName(CommPortDriver1.devicePath());
+        return RealDeviceName(CommPortDriver1.devicePath());
     for (const auto& candidate : m_candidates) {
         if (candidate->probe && candidate->probe->isOpen())
-            return realName(candidate->probe->devicePath());
+            return RealDeviceName(candidate->probe->devicePath());
     }
     return {};
 }

@@ -213,7 +213,6 @@ TerminalDevice::TerminalDevice(TerminalDevice&& other) noexcept
     , m_pathFd(std::exchange(other.m_pathFd, -1))
     , m_canonicalPath(std::move(other.m_canonicalPath))
     , m_rdev(other.m_rdev)
-    , m_pseudoTerminal(other.m_pseudoTerminal)
 {
 }
 
@@ -227,7 +226,6 @@ TerminalDevice& TerminalDevice::operator=(TerminalDevice&& other) noexcept
         m_pathFd = std::exchange(other.m_pathFd, -1);
         m_canonicalPath = std::move(other.m_canonicalPath);
         m_rdev = other.m_rdev;
-        m_pseudoTerminal = other.m_pseudoTerminal;
     }
     return *this;
 }
@@ -314,7 +312,6 @@ TerminalDevice TerminalDevice::examine(const QString& path)
         return failed(kind);
     device.m_rdev = status.st_rdev;
     device.m_canonicalPath = QFile::symLinkTarget(procFdPath(found.get()));
-    device.m_pseudoTerminal = TerminalDriverType(status.st_rdev) == "pty:slave";
     if (IsConsolePort(device.m_canonicalPath))
         return failed(Verdict::Console);
     if (IsControllingTerminal(status.st_rdev))

@@ -41,7 +41,6 @@ public:
     // The device's real name (/dev/ttyUSB0, /dev/pts/3), once found.
     const QString& canonicalPath() const { return m_canonicalPath; }
     dev_t deviceNumber() const { return m_rdev; }
-    bool isPseudoTerminal() const { return m_pseudoTerminal; }
 
     // Opens the device looked at (read and write, no controlling terminal,
     // no waiting); -1 with errno set when it cannot be opened, or when it is
@@ -54,7 +53,6 @@ private:
     int m_pathFd = -1;
     QString m_canonicalPath;
     dev_t m_rdev = 0;
-    bool m_pseudoTerminal = false;
 };
 
 // What the kernel's list of terminal drivers (/proc/tty/drivers) says the
