@@ -102,6 +102,7 @@ struct RobotLink::Candidate {
     // name is not looked at again until the user searches or chooses anew.
     bool pseudoTerminalName = false;
     bool ended = false;
+    QByteArray identity; // of the terminal there when the name was taken up
     bool held = false;
     // Looked at again only once something changes where it is (its
     // permissions, its lock), not on a clock.
@@ -128,6 +129,15 @@ struct RobotLink::Candidate {
     bool wentAway()
     {
         ended = ended || pseudoTerminalName;
+        return ended;
+    }
+    // A pseudo-terminal's name that now leads to another terminal than the
+    // one it was taken up for (gone and its number given again between two
+    // looks) is over as well.
+    bool anotherTerminal()
+    {
+        if (pseudoTerminalName && !ended && TerminalIdentity(path) != identity)
+            ended = true;
         return ended;
     }
     void backOff()
@@ -216,6 +226,8 @@ void RobotLink::setMode(Mode mode)
         candidate->serialNumber = serial;
         candidate->listenOn = kind == Candidate::Kind::Chosen;
         candidate->pseudoTerminalName = IsPseudoTerminalPath(path);
+        if (candidate->pseudoTerminalName)
+            candidate->identity = TerminalIdentity(path);
         m_candidates.push_back(std::move(candidate));
     };
     if (mode == Mode::Search) {
@@ -574,7 +586,12 @@ void RobotLink::lookAgain()
             candidate.rejected = false;
             candidate.held = false;
             candidate.awaitChange = false;
-            candidate.wentAway();
+            if (candidate.wentAway())
+                report(candidate, PseudoTerminalEnded);
+            continue;
+        }
+        if (candidate.anotherTerminal()) {
+            report(candidate, PseudoTerminalEnded);
             continue;
         }
         if (candidate.rejected || candidate.awaitChange)

@@ -201,6 +201,16 @@ bool IsPseudoTerminalPath(const QString& path)
     return QDir::cleanPath(path).startsWith(QStringLiteral("/dev/pts/"));
 }
 
+QByteArray TerminalIdentity(const QString& path)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISCHR(status.st_mode))
+        return {};
+    return QByteArray::number(static_cast<qulonglong>(status.st_rdev)) + ':'
+        + QByteArray::number(static_cast<qlonglong>(status.st_ctim.tv_sec)) + '.'
+        + QByteArray::number(static_cast<qlonglong>(status.st_ctim.tv_nsec));
+}
+
 TerminalDevice::~TerminalDevice()
 {
     if (m_pathFd >= 0)

@@ -68,3 +68,8 @@ bool IsControllingTerminal(dev_t device);
 // the system hands to whichever terminal opens next: such a name is no
 // lasting name of a robot's port. A symbolic link is not: somebody made it.
 bool IsPseudoTerminalPath(const QString& path);
+
+// What tells the terminal at a path from one that gets its number later:
+// its device number and the moment its entry was made (or last given
+// another owner or mode); empty when no device is there.
+QByteArray TerminalIdentity(const QString& path);

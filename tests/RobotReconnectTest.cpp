@@ -350,6 +350,18 @@ TEST(ConsolePort, IsNeverOpened)
         << core.robot.DetectionReport().toStdString();
 }
 
+// Pseudo-terminals made until one gets this number, the lowest free one,
+// unless another process took it meanwhile; false then.
+bool takeNumber(const QString& number, std::vector<std::unique_ptr<RobotSimulator>>& made)
+{
+    for (int tries = 0; tries < 8; ++tries) {
+        made.push_back(std::make_unique<RobotSimulator>());
+        if (made.back()->devicePath() == number)
+            return true;
+    }
+    return false;
+}
+
 // COM1 named by a pseudo-terminal's own name: once the robot's terminal has
 // gone, the system gives its number to whichever terminal opens next (a
 // shell's before it has made it its own, another program's, a test's), and
@@ -373,11 +385,8 @@ TEST(PseudoTerminalName, TerminalGivenTheRobotsNumberAfterItWentIsNotOpened)
     robot->hangUp();
     ASSERT_TRUE(QTest::qWaitFor([&] { return core.robot.state() == State::Unplugged; }, 5000));
     robot.reset();
-    // The lowest free number comes next, unless another process took it meanwhile.
     std::vector<std::unique_ptr<RobotSimulator>> others;
-    for (int tries = 0; tries < 8 && (others.empty() || others.back()->devicePath() != number); ++tries)
-        others.push_back(std::make_unique<RobotSimulator>());
-    if (others.back()->devicePath() != number)
+    if (!takeNumber(number, others))
         GTEST_SKIP() << "another process holds " << number.toStdString() << " now";
     const RobotSimulator& stranger = *others.back();
     ASSERT_GE(stranger.opensSeen(), 0) << "opens cannot be seen here";
@@ -396,6 +405,38 @@ TEST(PseudoTerminalName, TerminalGivenTheRobotsNumberAfterItWentIsNotOpened)
     core.robot.DetectRobot();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stranger.opensSeen() > 0; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+    core.FormClose();
+}
+
+// COM1's pseudo-terminal held by another program, then gone and its number
+// given to another terminal before the link could look: the name leads to
+// another terminal than the one it named, which is not opened.
+TEST(PseudoTerminalName, TerminalThatGotTheNumberUnseenIsNotOpened)
+{
+    PortEnvironment ports;
+    auto held = std::make_unique<RobotSimulator>();
+    const QString number = held->devicePath();
+    ports.point(1, number);
+    ports.point(2, QStringLiteral("/nonexistent/kinetar-com2"));
+    PortLock otherProgram;
+    ASSERT_TRUE(otherProgram.acquire(number));
+    ProgramCore core;
+    core.FormCreate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+    ASSERT_TRUE(core.robot.DetectionReport().contains(QStringLiteral("zajęty przez inny program")))
+        << core.robot.DetectionReport().toStdString();
+
+    // Closed and its number taken again while the event loop does not run.
+    held.reset();
+    std::vector<std::unique_ptr<RobotSimulator>> others;
+    if (!takeNumber(number, others))
+        GTEST_SKIP() << "another process holds " << number.toStdString() << " now";
+    const RobotSimulator& stranger = *others.back();
+    ASSERT_GE(stranger.opensSeen(), 0) << "opens cannot be seen here";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return core.robot.DetectionReport().contains(QStringLiteral("pseudoterminal zamknięty")); }, 5000))
+        << core.robot.DetectionReport().toStdString();
+    EXPECT_EQ(stranger.opensSeen(), 0) << "the terminal that got the held one's number was opened";
     core.FormClose();
 }
 
