@@ -38,6 +38,17 @@ QString lockOf(const RobotSimulator& robot)
     return PortLock().lockFilePath(QFileInfo(robot.devicePath()).canonicalFilePath());
 }
 
+// Whether a lock file names this process. Once a robot's terminal has hung
+// up its number, and with it the lock's name, may go to another program's
+// terminal at once (tests running beside this one): only a lock of ours
+// outliving the port is a fault.
+bool lockedByUs(const QString& lockPath)
+{
+    QFile lock(lockPath);
+    return lock.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+        && lock.read(64).trimmed().toLongLong() == QCoreApplication::applicationPid();
+}
+
 // Other programs' terminals opened and closed every few milliseconds (a
 // build's many shells, a terminal emulator's tabs): /dev/pts, where the
 // robot's own pseudo-terminal lies, changes all the time while this lives.
@@ -156,7 +167,7 @@ TEST_F(RobotComesAndGoes, UnpluggedRobotIsToldAndTakenBackAtTheSamePath)
     first.hangUp();
     ASSERT_TRUE(waitForState(State::Unplugged));
     EXPECT_FALSE(core.robot.CommPortDriver1.Connected());
-    EXPECT_FALSE(QFileInfo::exists(firstLock)) << "the lock outlived the port";
+    EXPECT_FALSE(lockedByUs(firstLock)) << "the lock outlived the port";
     EXPECT_EQ(editor.text(EditorText::Status), QStringLiteral("kelMAR odłączony (COM1)"));
     EXPECT_EQ(core.robot.stateText(), QStringLiteral("COM1: odłączony"));
     EXPECT_TRUE(core.robot.DetectionReport().contains(QStringLiteral("urządzenie odłączone")))
@@ -171,9 +182,10 @@ TEST_F(RobotComesAndGoes, UnpluggedRobotIsToldAndTakenBackAtTheSamePath)
     EXPECT_EQ(editor.ScrollBar4.Position(), 222);
 
     // And once more: each time the lock comes and goes with the port.
+    const QString secondLock = lockOf(second);
     second.hangUp();
     ASSERT_TRUE(waitForState(State::Unplugged));
-    EXPECT_FALSE(QFileInfo::exists(lockOf(second)));
+    EXPECT_FALSE(lockedByUs(secondLock));
     RobotSimulator& third = plugIn();
     EXPECT_TRUE(QFileInfo::exists(lockOf(third)));
     EXPECT_EQ(request(third).positions[1], 222);
