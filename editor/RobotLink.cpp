@@ -78,6 +78,11 @@ QString requests(int count)
     return QStringLiteral("zapytań");
 }
 
+// Why a link that leads to another pseudo-terminal than it did is not followed.
+const QString StaleLink
+    = QStringLiteral("dowiązanie prowadzi do innego pseudoterminala niż wtedy, gdy zaczęto go używać (numer "
+                     "zamkniętego terminala dostał inny); nie jest otwierane, dopóki dowiązanie nie powstanie na nowo");
+
 // Why a pseudo-terminal that went away is not waited for.
 const QString PseudoTerminalEnded = QStringLiteral(
     "pseudoterminal zamknięty; jego numer dostanie następny otwarty terminal, więc nie jest otwierany ponownie "
@@ -103,6 +108,7 @@ struct RobotLink::Candidate {
     bool pseudoTerminalName = false;
     bool ended = false;
     QByteArray identity; // of the terminal there when the name was taken up
+    QByteArray nameIdentity; // of the name itself then (a link: when it was made)
     bool held = false;
     // Looked at again only once something changes where it is (its
     // permissions, its lock), not on a clock.
@@ -139,6 +145,25 @@ struct RobotLink::Candidate {
         if (pseudoTerminalName && !ended && TerminalIdentity(path) != identity)
             ended = true;
         return ended;
+    }
+    void takeUp()
+    {
+        identity = TerminalIdentity(path);
+        nameIdentity = NameIdentity(path);
+    }
+    // A link left behind to a pseudo-terminal's number (its simulator
+    // killed): unchanged since it was taken up, it now leads to another
+    // pseudo-terminal than it did, which is not opened. A link made again
+    // is taken up anew.
+    bool staleLink()
+    {
+        if (pseudoTerminalName)
+            return false;
+        if (NameIdentity(path) != nameIdentity) {
+            takeUp();
+            return false;
+        }
+        return TerminalIdentity(path) != identity && IsPseudoTerminalPath(RealDeviceName(path));
     }
     void backOff()
     {
@@ -226,8 +251,7 @@ void RobotLink::setMode(Mode mode)
         candidate->serialNumber = serial;
         candidate->listenOn = kind == Candidate::Kind::Chosen;
         candidate->pseudoTerminalName = IsPseudoTerminalPath(path);
-        if (candidate->pseudoTerminalName)
-            candidate->identity = TerminalIdentity(path);
+        candidate->takeUp();
         m_candidates.push_back(std::move(candidate));
     };
     if (mode == Mode::Search) {
@@ -592,6 +616,10 @@ void RobotLink::lookAgain()
         }
         if (candidate.anotherTerminal()) {
             report(candidate, PseudoTerminalEnded);
+            continue;
+        }
+        if (candidate.staleLink()) {
+            report(candidate, StaleLink);
             continue;
         }
         if (candidate.rejected || candidate.awaitChange)

@@ -201,6 +201,17 @@ bool IsPseudoTerminalPath(const QString& path)
     return QDir::cleanPath(path).startsWith(QStringLiteral("/dev/pts/"));
 }
 
+QByteArray NameIdentity(const QString& path)
+{
+    struct stat status { };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return QByteArray::number(static_cast<qulonglong>(status.st_dev)) + ':'
+        + QByteArray::number(static_cast<qulonglong>(status.st_ino)) + ':'
+        + QByteArray::number(static_cast<qlonglong>(status.st_ctim.tv_sec)) + '.'
+        + QByteArray::number(static_cast<qlonglong>(status.st_ctim.tv_nsec));
+}
+
 QByteArray TerminalIdentity(const QString& path)
 {
     struct stat status { };

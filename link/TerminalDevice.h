@@ -73,3 +73,6 @@ bool IsPseudoTerminalPath(const QString& path);
 // its device number and the moment its entry was made (or last given
 // another owner or mode); empty when no device is there.
 QByteArray TerminalIdentity(const QString& path);
+// What tells a name from one made anew in its place (a link made again): its
+// own entry, not followed, and the moment that was made; empty when missing.
+QByteArray NameIdentity(const QString& path);

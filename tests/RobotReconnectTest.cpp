@@ -452,6 +452,35 @@ TEST(PseudoTerminalName, TerminalThatGotTheNumberUnseenIsNotOpened)
     core.FormClose();
 }
 
+// A link left leading to the robot's pseudo-terminal after that has gone (its
+// simulator killed): the terminal that gets the number next is not opened
+// through it; the link made again is followed at once.
+TEST_F(RobotComesAndGoes, LinkLeftToAGoneTerminalsNumberIsNotFollowedToTheNextOne)
+{
+    auto first = std::make_unique<RobotSimulator>();
+    ASSERT_TRUE(com1.plug(*first));
+    ASSERT_TRUE(greetWhenOpened(*first));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return core.robot.CommPortDriver1.Connected(); }, 5000));
+    const QString number = first->devicePath();
+    first.reset();
+    ASSERT_TRUE(waitForState(State::Unplugged));
+    std::vector<std::unique_ptr<RobotSimulator>> others;
+    if (!takeNumber(number, others))
+        GTEST_SKIP() << "another process holds " << number.toStdString() << " now";
+    RobotSimulator& stranger = *others.back();
+    ASSERT_GE(stranger.opensSeen(), 0) << "opens cannot be seen here";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return core.robot.DetectionReport().contains(QStringLiteral("dowiązanie prowadzi do innego")); },
+        5000))
+        << core.robot.DetectionReport().toStdString();
+    EXPECT_EQ(stranger.opensSeen(), 0) << "the terminal that got the robot's number was opened through the link";
+
+    ASSERT_TRUE(com1.plug(stranger));
+    ASSERT_TRUE(greetWhenOpened(stranger));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return core.robot.CommPortDriver1.Connected(); }, 5000))
+        << core.robot.DetectionReport().toStdString();
+}
+
 // What the next start knows of the ports chosen: the last five, newest
 // first, but never a pseudo-terminal's own name, which the system gives to
 // whichever terminal opens next.
