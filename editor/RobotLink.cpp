@@ -6,6 +6,7 @@
 #include "link/PortLock.h"
 #include "link/PortNames.h"
 #include "link/SerialPortList.h"
+#include "link/TerminalDevice.h"
 
 #include <QFileInfo>
 
@@ -77,11 +78,15 @@ QString requests(int count)
     return QStringLiteral("zapytań");
 }
 
-QString realName(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
+// Why a link that leads to another pseudo-terminal than it did is not followed.
+const QString StaleLink
+    = QStringLiteral("dowiązanie prowadzi do innego pseudoterminala niż wtedy, gdy zaczęto go używać (numer "
+                     "zamkniętego terminala dostał inny); nie jest otwierane, dopóki dowiązanie nie powstanie na nowo");
+
+// Why a pseudo-terminal that went away is not waited for.
+const QString PseudoTerminalEnded = QStringLiteral(
+    "pseudoterminal zamknięty; jego numer dostanie następny otwarty terminal, więc nie jest otwierany ponownie "
+    "(Szukaj robota albo Inny port… otworzą go)");
 
 } // namespace
 
@@ -96,6 +101,14 @@ struct RobotLink::Candidate {
     bool robotSeen = false; // the robot was here; it is waited for when it goes
     bool gone = false; // the robot's port went away and has not answered since
     bool rejected = false; // looked at and no robot: not again until it goes away
+    // A pseudo-terminal's own name (/dev/pts/3) names one terminal for as
+    // long as it lasts: once it has gone, the system gives its number to
+    // whichever terminal opens next (somebody's, another program's), so the
+    // name is not looked at again until the user searches or chooses anew.
+    bool pseudoTerminalName = false;
+    bool ended = false;
+    QByteArray identity; // of the terminal there when the name was taken up
+    QByteArray nameIdentity; // of the name itself then (a link: when it was made)
     bool held = false;
     // Looked at again only once something changes where it is (its
     // permissions, its lock), not on a clock.
@@ -118,6 +131,40 @@ struct RobotLink::Candidate {
         return QFileInfo(path).fileName();
     }
     int portNumber() const { return kind == Kind::Com1 ? 1 : kind == Kind::Com2 ? 2 : 0; }
+    // It went away: true when it is over for good (a pseudo-terminal).
+    bool wentAway()
+    {
+        ended = ended || pseudoTerminalName;
+        return ended;
+    }
+    // A pseudo-terminal's name that now leads to another terminal than the
+    // one it was taken up for (gone and its number given again between two
+    // looks) is over as well.
+    bool anotherTerminal()
+    {
+        if (pseudoTerminalName && !ended && TerminalIdentity(path) != identity)
+            ended = true;
+        return ended;
+    }
+    void takeUp()
+    {
+        identity = TerminalIdentity(path);
+        nameIdentity = NameIdentity(path);
+    }
+    // A link left behind to a pseudo-terminal's number (its simulator
+    // killed): unchanged since it was taken up, it now leads to another
+    // pseudo-terminal than it did, which is not opened. A link made again
+    // is taken up anew.
+    bool staleLink()
+    {
+        if (pseudoTerminalName)
+            return false;
+        if (NameIdentity(path) != nameIdentity) {
+            takeUp();
+            return false;
+        }
+        return TerminalIdentity(path) != identity && IsPseudoTerminalPath(RealDeviceName(path));
+    }
     void backOff()
     {
         notBefore = Clock::now() + retryAfter;
@@ -203,6 +250,8 @@ void RobotLink::setMode(Mode mode)
         candidate->path = path;
         candidate->serialNumber = serial;
         candidate->listenOn = kind == Candidate::Kind::Chosen;
+        candidate->pseudoTerminalName = IsPseudoTerminalPath(path);
+        candidate->takeUp();
         m_candidates.push_back(std::move(candidate));
     };
     if (mode == Mode::Search) {
@@ -210,8 +259,8 @@ void RobotLink::setMode(Mode mode)
         add(Candidate::Kind::Com2, SerialDevicePath(2), {});
         // The chosen port last, unless it is one of the two.
         if (!m_chosenPath.isEmpty()) {
-            const QString chosen = realName(m_chosenPath);
-            if (chosen != realName(SerialDevicePath(1)) && chosen != realName(SerialDevicePath(2)))
+            const QString chosen = RealDeviceName(m_chosenPath);
+            if (chosen != RealDeviceName(SerialDevicePath(1)) && chosen != RealDeviceName(SerialDevicePath(2)))
                 add(Candidate::Kind::Chosen, m_chosenPath, m_chosenSerial);
         }
     } else if (mode == Mode::Chosen) {
@@ -250,7 +299,7 @@ void RobotLink::choosePort(const QString& devicePath)
     m_chosenPath = devicePath;
     // Its serial number lets it be found again under another name.
     m_chosenSerial.clear();
-    const QString device = realName(devicePath);
+    const QString device = RealDeviceName(devicePath);
     for (const SerialPortInfo& port : AvailableSerialPorts()) {
         if (port.device == device)
             m_chosenSerial = port.serialNumber;
@@ -295,6 +344,7 @@ void RobotLink::nextInDetection()
         if (!QFileInfo::exists(candidate.path)) {
             const QString missing = whyClosed({ SerialPortHandle::Outcome::Missing, candidate.path });
             report(candidate, missing);
+            candidate.wentAway();
             if (m_choiceOnTrial && candidate.kind == Candidate::Kind::Chosen && m_mode == Mode::Chosen)
                 refuseChoice(missing);
             continue;
@@ -360,7 +410,7 @@ void RobotLink::probeFinished(Candidate& candidate)
         report(candidate, whyClosed(outcome));
         candidate.held = outcome.kind == SerialPortHandle::Outcome::Held;
         candidate.holder = outcome.holder;
-        candidate.lock = PortLock().lockFilePath(realName(probe.devicePath()));
+        candidate.lock = PortLock().lockFilePath(RealDeviceName(probe.devicePath()));
         switch (outcome.kind) {
         case SerialPortHandle::Outcome::Held:
             // Tried again when its lock goes (watchPorts() also finds one that
@@ -404,7 +454,7 @@ void RobotLink::probeFinished(Candidate& candidate)
         candidate.rejected = true;
         break;
     case PortProbe::Result::Gone:
-        report(candidate, QStringLiteral("urządzenie zniknęło"));
+        report(candidate, candidate.wentAway() ? PseudoTerminalEnded : QStringLiteral("urządzenie zniknęło"));
         candidate.backOff();
         break;
     }
@@ -521,7 +571,8 @@ void RobotLink::robotGone()
     emit rateChanged(m_rate);
     candidate.gone = true;
     candidate.backOff();
-    report(candidate, QStringLiteral("urządzenie odłączone; czeka na jego powrót"));
+    report(candidate,
+        candidate.wentAway() ? PseudoTerminalEnded : QStringLiteral("urządzenie odłączone; czeka na jego powrót"));
     emit message(QStringLiteral("kelMAR odłączony (%1)").arg(candidate.label()));
     watchPorts();
     lookAgain();
@@ -550,7 +601,7 @@ void RobotLink::lookAgain()
     std::optional<Clock::time_point> nextLook;
     for (auto& owned : m_candidates) {
         Candidate& candidate = *owned;
-        if (candidate.probe)
+        if (candidate.probe || candidate.ended)
             continue;
         const bool present = QFileInfo::exists(candidate.path)
             || (!candidate.serialNumber.isEmpty() && !DeviceWithSerialNumber(candidate.serialNumber).isEmpty());
@@ -559,6 +610,16 @@ void RobotLink::lookAgain()
             candidate.rejected = false;
             candidate.held = false;
             candidate.awaitChange = false;
+            if (candidate.wentAway())
+                report(candidate, PseudoTerminalEnded);
+            continue;
+        }
+        if (candidate.anotherTerminal()) {
+            report(candidate, PseudoTerminalEnded);
+            continue;
+        }
+        if (candidate.staleLink()) {
+            report(candidate, StaleLink);
             continue;
         }
         if (candidate.rejected || candidate.awaitChange)
@@ -591,7 +652,8 @@ void RobotLink::watchPorts()
     std::map<QString, pid_t> locks;
     if (m_mode != Mode::Off) {
         for (const auto& candidate : m_candidates) {
-            paths.append(candidate->path);
+            if (!candidate->ended)
+                paths.append(candidate->path);
             if (candidate->held)
                 locks[candidate->lock] = candidate->holder;
         }
@@ -618,10 +680,10 @@ void RobotLink::watchPorts()
 QString RobotLink::portInUse() const
 {
     if (CommPortDriver1.Connected())
-        return realName(CommPortDriver1.devicePath());
+        return RealDeviceName(CommPortDriver1.devicePath());
     for (const auto& candidate : m_candidates) {
         if (candidate->probe && candidate->probe->isOpen())
-            return realName(candidate->probe->devicePath());
+            return RealDeviceName(candidate->probe->devicePath());
     }
     return {};
 }

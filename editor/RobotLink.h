@@ -23,7 +23,8 @@
 // port the user chose), then answered with the current frame whenever it
 // asks. It keeps looking on its own: a device that appears at one of those
 // ports is looked at, a robot that goes away (unplugged, hung up) is waited
-// for and taken back when it returns, a port another program holds is tried
+// for and taken back when it returns (not under a pseudo-terminal's own
+// name, whose number goes to whichever terminal opens next), a port another program holds is tried
 // again when that program lets go. Opening and waiting never hold the event
 // loop up, and the robot's requests are answered on a thread of their own
 // (CommPortThread), which a busy window's thread does not hold up. The

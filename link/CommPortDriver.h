@@ -28,8 +28,8 @@ public:
     static constexpr std::chrono::milliseconds InputTimeout { 200 };
     static constexpr std::chrono::milliseconds OutputTimeout { 500 };
     static constexpr int InBufSize = 2048;
-    static constexpr char Xon = 17;
-    static constexpr char Xoff = 19;
+    static constexpr char Xon = SerialPortHandle::Xon;
+    static constexpr char Xoff = SerialPortHandle::Xoff;
 
     CommPortDriver();
     ~CommPortDriver();

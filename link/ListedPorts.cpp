@@ -7,16 +7,6 @@
 #include <QSet>
 #include <QStringList>
 
-namespace {
-
-QString realName(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
-
-} // namespace
-
 QString ListedPort::description(const QString& serialWord) const
 {
     QStringList words;
@@ -35,7 +25,7 @@ QList<ListedPort> ListedPorts(const QStringList& chosen)
     QList<ListedPort> ports;
     QSet<QString> listed;
     const auto add = [&](ListedPort port) {
-        port.device = realName(port.path);
+        port.device = RealDeviceName(port.path);
         if (listed.contains(port.device))
             return;
         listed.insert(port.device);

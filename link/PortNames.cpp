@@ -2,6 +2,7 @@
 #include "link/PortNames.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 
 QString SerialDevicePath(int portNumber)
 {
@@ -9,4 +10,10 @@ QString SerialDevicePath(int portNumber)
     if (!qEnvironmentVariableIsEmpty(variable.constData()))
         return qEnvironmentVariable(variable.constData());
     return QStringLiteral("/dev/ttyUSB%1").arg(portNumber - 1);
+}
+
+QString RealDeviceName(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
 }

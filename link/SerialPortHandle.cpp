@@ -12,13 +12,6 @@
 #include <unistd.h>
 #include <utility>
 
-namespace {
-
-constexpr char Xon = 17;
-constexpr char Xoff = 19;
-
-} // namespace
-
 bool IsConsolePort(const QString& canonicalDevicePath)
 {
     if (!canonicalDevicePath.startsWith(QStringLiteral("/dev/")))

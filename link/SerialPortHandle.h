@@ -21,6 +21,10 @@
 // lock gone while we still hold the device.
 class SerialPortHandle {
 public:
+    // The flow-control characters the line is set up with.
+    static constexpr char Xon = 17;
+    static constexpr char Xoff = 19;
+
     // What an attempt to open found, for telling the user why a port stays closed.
     struct Outcome {
         enum Kind {

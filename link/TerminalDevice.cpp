@@ -201,6 +201,27 @@ bool IsPseudoTerminalPath(const QString& path)
     return QDir::cleanPath(path).startsWith(QStringLiteral("/dev/pts/"));
 }
 
+QByteArray NameIdentity(const QString& path)
+{
+    struct stat status { };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return QByteArray::number(static_cast<qulonglong>(status.st_dev)) + ':'
+        + QByteArray::number(static_cast<qulonglong>(status.st_ino)) + ':'
+        + QByteArray::number(static_cast<qlonglong>(status.st_ctim.tv_sec)) + '.'
+        + QByteArray::number(static_cast<qlonglong>(status.st_ctim.tv_nsec));
+}
+
+QByteArray TerminalIdentity(const QString& path)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISCHR(status.st_mode))
+        return {};
+    return QByteArray::number(static_cast<qulonglong>(status.st_rdev)) + ':'
+        + QByteArray::number(static_cast<qlonglong>(status.st_ctim.tv_sec)) + '.'
+        + QByteArray::number(static_cast<qlonglong>(status.st_ctim.tv_nsec));
+}
+
 TerminalDevice::~TerminalDevice()
 {
     if (m_pathFd >= 0)
@@ -213,7 +234,6 @@ TerminalDevice::TerminalDevice(TerminalDevice&& other) noexcept
     , m_pathFd(std::exchange(other.m_pathFd, -1))
     , m_canonicalPath(std::move(other.m_canonicalPath))
     , m_rdev(other.m_rdev)
-    , m_pseudoTerminal(other.m_pseudoTerminal)
 {
 }
 
@@ -227,7 +247,6 @@ TerminalDevice& TerminalDevice::operator=(TerminalDevice&& other) noexcept
         m_pathFd = std::exchange(other.m_pathFd, -1);
         m_canonicalPath = std::move(other.m_canonicalPath);
         m_rdev = other.m_rdev;
-        m_pseudoTerminal = other.m_pseudoTerminal;
     }
     return *this;
 }
@@ -314,7 +333,6 @@ TerminalDevice TerminalDevice::examine(const QString& path)
         return failed(kind);
     device.m_rdev = status.st_rdev;
     device.m_canonicalPath = QFile::symLinkTarget(procFdPath(found.get()));
-    device.m_pseudoTerminal = TerminalDriverType(status.st_rdev) == "pty:slave";
     if (IsConsolePort(device.m_canonicalPath))
         return failed(Verdict::Console);
     if (IsControllingTerminal(status.st_rdev))

@@ -41,7 +41,6 @@ public:
     // The device's real name (/dev/ttyUSB0, /dev/pts/3), once found.
     const QString& canonicalPath() const { return m_canonicalPath; }
     dev_t deviceNumber() const { return m_rdev; }
-    bool isPseudoTerminal() const { return m_pseudoTerminal; }
 
     // Opens the device looked at (read and write, no controlling terminal,
     // no waiting); -1 with errno set when it cannot be opened, or when it is
@@ -54,7 +53,6 @@ private:
     int m_pathFd = -1;
     QString m_canonicalPath;
     dev_t m_rdev = 0;
-    bool m_pseudoTerminal = false;
 };
 
 // What the kernel's list of terminal drivers (/proc/tty/drivers) says the
@@ -70,3 +68,11 @@ bool IsControllingTerminal(dev_t device);
 // the system hands to whichever terminal opens next: such a name is no
 // lasting name of a robot's port. A symbolic link is not: somebody made it.
 bool IsPseudoTerminalPath(const QString& path);
+
+// What tells the terminal at a path from one that gets its number later:
+// its device number and the moment its entry was made (or last given
+// another owner or mode); empty when no device is there.
+QByteArray TerminalIdentity(const QString& path);
+// What tells a name from one made anew in its place (a link made again): its
+// own entry, not followed, and the moment that was made; empty when missing.
+QByteArray NameIdentity(const QString& path);

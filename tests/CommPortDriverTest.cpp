@@ -291,13 +291,18 @@ TEST_F(DriverTest, ClosingDropsAFrameStillHeld)
 TEST_F(DriverTest, VanishedDeviceClosesThePortQuietly)
 {
     openPort();
+    // Named while the terminal is there; once it has hung up, its number (and
+    // the lock's name) may go to another program's terminal: only a lock that
+    // names us is ours.
+    QFile lock(lockFile());
     robot.hangUp();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !driver.Connected(); }, 5000));
     EXPECT_TRUE(events.isEmpty());
     char buffer[4];
     EXPECT_EQ(driver.ReadWithTimeout(buffer, 4), 0);
     EXPECT_EQ(driver.WriteWithTimeout(SomeFrame.constData(), static_cast<int>(SomeFrame.size())), 0);
-    EXPECT_FALSE(QFile::exists(lockFile()));
+    EXPECT_FALSE(lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() == ::getpid())
+        << "the lock outlived the port";
 }
 
 TEST_F(DriverTest, DeviceVanishingDuringAReadOrAStalledWriteEndsThem)

@@ -26,6 +26,7 @@
 #include <stdlib.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,17 @@ using State = RobotLink::State;
 QString lockOf(const RobotSimulator& robot)
 {
     return PortLock().lockFilePath(QFileInfo(robot.devicePath()).canonicalFilePath());
+}
+
+// Whether a lock file names this process. Once a robot's terminal has hung
+// up its number, and with it the lock's name, may go to another program's
+// terminal at once (tests running beside this one): only a lock of ours
+// outliving the port is a fault.
+bool lockedByUs(const QString& lockPath)
+{
+    QFile lock(lockPath);
+    return lock.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+        && lock.read(64).trimmed().toLongLong() == QCoreApplication::applicationPid();
 }
 
 // Other programs' terminals opened and closed every few milliseconds (a
@@ -155,7 +167,7 @@ TEST_F(RobotComesAndGoes, UnpluggedRobotIsToldAndTakenBackAtTheSamePath)
     first.hangUp();
     ASSERT_TRUE(waitForState(State::Unplugged));
     EXPECT_FALSE(core.robot.CommPortDriver1.Connected());
-    EXPECT_FALSE(QFileInfo::exists(firstLock)) << "the lock outlived the port";
+    EXPECT_FALSE(lockedByUs(firstLock)) << "the lock outlived the port";
     EXPECT_EQ(editor.text(EditorText::Status), QStringLiteral("kelMAR odłączony (COM1)"));
     EXPECT_EQ(core.robot.stateText(), QStringLiteral("COM1: odłączony"));
     EXPECT_TRUE(core.robot.DetectionReport().contains(QStringLiteral("urządzenie odłączone")))
@@ -170,9 +182,10 @@ TEST_F(RobotComesAndGoes, UnpluggedRobotIsToldAndTakenBackAtTheSamePath)
     EXPECT_EQ(editor.ScrollBar4.Position(), 222);
 
     // And once more: each time the lock comes and goes with the port.
+    const QString secondLock = lockOf(second);
     second.hangUp();
     ASSERT_TRUE(waitForState(State::Unplugged));
-    EXPECT_FALSE(QFileInfo::exists(lockOf(second)));
+    EXPECT_FALSE(lockedByUs(secondLock));
     RobotSimulator& third = plugIn();
     EXPECT_TRUE(QFileInfo::exists(lockOf(third)));
     EXPECT_EQ(request(third).positions[1], 222);
@@ -346,6 +359,125 @@ TEST(ConsolePort, IsNeverOpened)
     EXPECT_TRUE(core.robot.DetectionReport().startsWith(QStringLiteral("COM1 (/dev/ttyS0): ")
         + (QFileInfo::exists(QStringLiteral("/dev/ttyS0")) ? QStringLiteral("port konsoli systemu, nie jest otwierany")
                                                            : QStringLiteral("brak urządzenia"))))
+        << core.robot.DetectionReport().toStdString();
+}
+
+// Pseudo-terminals made until one gets this number, the lowest free one,
+// unless another process took it meanwhile; false then.
+bool takeNumber(const QString& number, std::vector<std::unique_ptr<RobotSimulator>>& made)
+{
+    for (int tries = 0; tries < 8; ++tries) {
+        made.push_back(std::make_unique<RobotSimulator>());
+        if (made.back()->devicePath() == number)
+            return true;
+    }
+    return false;
+}
+
+// COM1 named by a pseudo-terminal's own name: once the robot's terminal has
+// gone, the system gives its number to whichever terminal opens next (a
+// shell's before it has made it its own, another program's, a test's), and
+// that one is never opened by the name. COM2's robot, plugged in afterwards,
+// shows that the link looked at its ports again meanwhile.
+TEST(PseudoTerminalName, TerminalGivenTheRobotsNumberAfterItWentIsNotOpened)
+{
+    PortEnvironment ports;
+    LinkedPort com2;
+    auto robot = std::make_unique<RobotSimulator>();
+    const QString number = robot->devicePath();
+    ports.point(1, number);
+    ports.point(2, com2.path());
+    ProgramCore core;
+    std::thread greeter([&] { robot->announce(5s); });
+    core.FormCreate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+    greeter.join();
+    ASSERT_TRUE(core.robot.CommPortDriver1.Connected());
+
+    robot->hangUp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return core.robot.state() == State::Unplugged; }, 5000));
+    robot.reset();
+    std::vector<std::unique_ptr<RobotSimulator>> others;
+    if (!takeNumber(number, others))
+        GTEST_SKIP() << "another process holds " << number.toStdString() << " now";
+    const RobotSimulator& stranger = *others.back();
+    ASSERT_GE(stranger.opensSeen(), 0) << "opens cannot be seen here";
+
+    RobotSimulator witness;
+    ASSERT_TRUE(com2.plug(witness));
+    ASSERT_TRUE(greetWhenOpened(witness));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return core.robot.CommPortDriver1.Connected(); }, 5000))
+        << core.robot.DetectionReport().toStdString();
+    EXPECT_EQ(core.editor.text(EditorText::Status), RobotLink::FoundOnCom2);
+    EXPECT_EQ(stranger.opensSeen(), 0) << "the terminal that got the robot's number was opened";
+    EXPECT_TRUE(core.robot.DetectionReport().contains(QStringLiteral("pseudoterminal zamknięty")))
+        << core.robot.DetectionReport().toStdString();
+
+    // Searching again is the user's say: the name is looked at once more.
+    core.robot.DetectRobot();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stranger.opensSeen() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+    core.FormClose();
+}
+
+// COM1's pseudo-terminal held by another program, then gone and its number
+// given to another terminal before the link could look: the name leads to
+// another terminal than the one it named, which is not opened.
+TEST(PseudoTerminalName, TerminalThatGotTheNumberUnseenIsNotOpened)
+{
+    PortEnvironment ports;
+    auto held = std::make_unique<RobotSimulator>();
+    const QString number = held->devicePath();
+    ports.point(1, number);
+    ports.point(2, QStringLiteral("/nonexistent/kinetar-com2"));
+    PortLock otherProgram;
+    ASSERT_TRUE(otherProgram.acquire(number));
+    ProgramCore core;
+    core.FormCreate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+    ASSERT_TRUE(core.robot.DetectionReport().contains(QStringLiteral("zajęty przez inny program")))
+        << core.robot.DetectionReport().toStdString();
+
+    // Closed and its number taken again while the event loop does not run.
+    held.reset();
+    std::vector<std::unique_ptr<RobotSimulator>> others;
+    if (!takeNumber(number, others))
+        GTEST_SKIP() << "another process holds " << number.toStdString() << " now";
+    const RobotSimulator& stranger = *others.back();
+    ASSERT_GE(stranger.opensSeen(), 0) << "opens cannot be seen here";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return core.robot.DetectionReport().contains(QStringLiteral("pseudoterminal zamknięty")); }, 5000))
+        << core.robot.DetectionReport().toStdString();
+    EXPECT_EQ(stranger.opensSeen(), 0) << "the terminal that got the held one's number was opened";
+    core.FormClose();
+}
+
+// A link left leading to the robot's pseudo-terminal after that has gone (its
+// simulator killed): the terminal that gets the number next is not opened
+// through it; the link made again is followed at once.
+TEST_F(RobotComesAndGoes, LinkLeftToAGoneTerminalsNumberIsNotFollowedToTheNextOne)
+{
+    auto first = std::make_unique<RobotSimulator>();
+    ASSERT_TRUE(com1.plug(*first));
+    ASSERT_TRUE(greetWhenOpened(*first));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return core.robot.CommPortDriver1.Connected(); }, 5000));
+    const QString number = first->devicePath();
+    first.reset();
+    ASSERT_TRUE(waitForState(State::Unplugged));
+    std::vector<std::unique_ptr<RobotSimulator>> others;
+    if (!takeNumber(number, others))
+        GTEST_SKIP() << "another process holds " << number.toStdString() << " now";
+    RobotSimulator& stranger = *others.back();
+    ASSERT_GE(stranger.opensSeen(), 0) << "opens cannot be seen here";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return core.robot.DetectionReport().contains(QStringLiteral("dowiązanie prowadzi do innego")); },
+        5000))
+        << core.robot.DetectionReport().toStdString();
+    EXPECT_EQ(stranger.opensSeen(), 0) << "the terminal that got the robot's number was opened through the link";
+
+    ASSERT_TRUE(com1.plug(stranger));
+    ASSERT_TRUE(greetWhenOpened(stranger));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return core.robot.CommPortDriver1.Connected(); }, 5000))
         << core.robot.DetectionReport().toStdString();
 }
 

@@ -85,8 +85,10 @@ bool RobotSimulator::programAttached() const
         for (ssize_t got; (got = ::read(m_notify, events, sizeof events)) > 0;) {
             for (ssize_t at = 0; at < got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                if (event->mask & IN_OPEN)
+                if (event->mask & IN_OPEN) {
                     ++m_openers;
+                    ++m_opens;
+                }
                 if ((event->mask & IN_CLOSE) && m_openers > 0 && --m_openers == 0)
                     wentAway = true;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -101,6 +103,19 @@ bool RobotSimulator::programAttached() const
         releaseLine();
     m_wasAttached = attached;
     return attached;
+}
+
+int RobotSimulator::exclusiveFlagsCleared() const
+{
+    const std::lock_guard<std::mutex> hold(m_lineLock);
+    return m_flagsCleared;
+}
+
+int RobotSimulator::opensSeen() const
+{
+    programAttached(); // takes in the opens reported since the last look
+    const std::lock_guard<std::mutex> hold(m_lineLock);
+    return m_notify >= 0 ? m_opens : -1;
 }
 
 void RobotSimulator::releaseLine() const

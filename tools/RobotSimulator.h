@@ -39,7 +39,10 @@ public:
     // program's side that went away is cleaned up after (see above).
     bool programAttached() const;
     // How many times a program went away leaving the exclusive flag set.
-    int exclusiveFlagsCleared() const { return m_flagsCleared; }
+    int exclusiveFlagsCleared() const;
+    // How many times the device end was opened since the simulator began,
+    // the briefest look included; -1 where the opens cannot be seen.
+    int opensSeen() const;
     // Waits until a program has opened the device and set it raw (a serial
     // program's first step); false when the time ran out.
     bool waitForProgram(Duration timeout) const;
@@ -73,6 +76,7 @@ private:
     mutable std::mutex m_lineLock;
     mutable int m_openers = 0;
     mutable int m_flagsCleared = 0;
+    mutable int m_opens = 0;
     mutable bool m_wasAttached = false;
     QString m_devicePath;
 };

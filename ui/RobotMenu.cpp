@@ -3,6 +3,7 @@
 
 #include "editor/RobotLink.h"
 #include "link/ListedPorts.h"
+#include "link/PortNames.h"
 #include "ui/ErrorBoundary.h"
 #include "ui/OtherPortDialog.h"
 
@@ -10,12 +11,6 @@
 #include <QFileInfo>
 
 namespace {
-
-QString realName(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
 
 // Menu captions take "&" for a mnemonic.
 QString caption(QString text)
@@ -94,7 +89,7 @@ void RobotMenu::addPort(const QString& path, const QString& text, const QString&
     QAction* action = new QAction(caption(text), this);
     action->setEnabled(present);
     action->setCheckable(true);
-    action->setChecked(!m_robot.portInUse().isEmpty() && realName(path) == m_robot.portInUse());
+    action->setChecked(!m_robot.portInUse().isEmpty() && RealDeviceName(path) == m_robot.portInUse());
     action->setData(path);
     if (!details.isEmpty())
         action->setToolTip(details);
