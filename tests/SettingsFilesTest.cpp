@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +144,35 @@ TEST_F(SettingsFilesTest, ALinkIsReadButItsTargetIsNeverWritten)
     setValue(QStringLiteral("robot/port"), QStringLiteral("/dev/ttyACM0"));
     ASSERT_TRUE(writtenBack("port=/dev/ttyACM0"));
     EXPECT_EQ(readAll(notes), "[robot]\nport=/dev/ttyUSB1\n");
+}
+
+// A program killed outright leaves its private folder in the runtime
+// folder: the next start removes it, and leaves the one that a running
+// program holds; its own goes with it.
+TEST_F(SettingsFilesTest, AKilledProgramsPrivateFolderGoesAtTheNextStart)
+{
+    const QDir runtime(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    const QString prefix = QString::fromLatin1(SettingsFiles::PrivatePrefix);
+    const QString killed = runtime.filePath(prefix + QStringLiteral("killed"));
+    const QString running = runtime.filePath(prefix + QStringLiteral("running"));
+    ASSERT_TRUE(QDir().mkpath(killed + QStringLiteral("/Kinetar")));
+    writeAll(killed + QStringLiteral("/Kinetar/Kinetar.conf"), "[robot]\nport=/dev/ttyUSB0\n");
+    ASSERT_TRUE(QDir().mkpath(running));
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const auto privateFolders
+        = [&] { return runtime.entryList({ prefix + QLatin1Char('*') }, QDir::Dirs | QDir::Hidden); };
+    {
+        const auto files = start();
+        setValue(QStringLiteral("robot/port"), QStringLiteral("/dev/ttyACM0"));
+        files->store();
+        EXPECT_FALSE(QFileInfo::exists(killed));
+        EXPECT_EQ(privateFolders().size(), 2) << privateFolders().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(privateFolders().contains(prefix + QStringLiteral("running")));
+    }
+    EXPECT_EQ(privateFolders(), QStringList { prefix + QStringLiteral("running") });
+    EXPECT_TRUE(readAll(real()).contains("port=/dev/ttyACM0"));
+    ::close(held);
 }
 
 struct PlantCase {
