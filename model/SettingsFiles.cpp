@@ -276,30 +276,31 @@ void SettingsFiles::writeBack(const QString& name)
 {
     const QString copy = m_private->filePath(name);
     QByteArray& base = m_base[name];
-    // A look without QSettings' lock first: taking it changes the folder,
-    // which would call the writer again.
-    if (!QFileInfo::exists(copy) || privateContent(copy) == base)
-        return; // nothing set, or nothing new
+    if (!QFileInfo::exists(copy))
+        return; // nothing set
+    const QByteArray ours = privateContent(copy);
+    if (ours == base)
+        return; // nothing new
     const QString real = m_configFolder + QLatin1Char('/') + name;
-    QByteArray bytes;
-    {
-        // QSettings' own lock on the file: what it syncs meanwhile it reads
-        // anew, with what another program wrote merged in below.
+    // Another program (a second window) may have written the file since:
+    // what it changed stays, what this one changed goes over it.
+    QByteArray bytes = ours;
+    try {
+        const QByteArray theirs = SafeFileWriter::readOwnFile(real, MaxSize);
+        if (theirs != base)
+            bytes = merged(base, ours, theirs);
+    } catch (const InOutError&) {
+        // Nothing there now, or nothing to take: ours is written.
+    }
+    if (bytes != ours) {
+        // So that QSettings here sees it too, under QSettings' own lock on
+        // the file, held for as long as a look and a write in the private
+        // folder take (the window's thread may wait for it).
         QLockFile lock(copy + QStringLiteral(".lock"));
         lock.lock();
-        bytes = privateContent(copy);
-        // Another program (a second window) may have written the file
-        // since: what it changed stays, what this one changed goes over it.
-        try {
-            const QByteArray theirs = SafeFileWriter::readOwnFile(real, MaxSize);
-            if (theirs != base) {
-                const QByteArray ours = std::exchange(bytes, merged(base, bytes, theirs));
-                if (bytes != ours)
-                    putPrivate(copy, bytes);
-            }
-        } catch (const InOutError&) {
-            // Nothing there now, or nothing to take: ours is written.
-        }
+        if (privateContent(copy) != ours)
+            return; // QSettings wrote meanwhile: the next look merges that
+        putPrivate(copy, bytes);
     }
     // Told once for each content, and tried again at the next change.
     base = bytes;
