@@ -97,23 +97,24 @@ bool lockFolder(int fd)
     return true;
 }
 
-// Removes the private folders in runtime that killed programs left behind
+// Removes the private folders in `folder` that killed programs left behind
 // (their lock is free): folders of ours only, whose contents are ours.
-void removeAbandonedFolders(const QString& runtime)
+void removeAbandonedFolders(const QString& folder)
 {
-    DIR* listing = ::opendir(QFile::encodeName(runtime).constData());
+    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
     if (listing == nullptr)
         return;
     const std::size_t prefixLength = std::strlen(SettingsFiles::PrivatePrefix);
     while (const dirent* entry = ::readdir(listing)) {
         if (std::strncmp(entry->d_name, SettingsFiles::PrivatePrefix, prefixLength) != 0)
             continue;
-        const int fd = ::openat(::dirfd(listing), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd
+            = ::openat(::dirfd(listing), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat status { };
         if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() && lockFolder(fd))
-            QDir(runtime + QLatin1Char('/') + QFile::decodeName(entry->d_name)).removeRecursively();
+            QDir(folder + QLatin1Char('/') + QFile::decodeName(entry->d_name)).removeRecursively();
         ::close(fd);
     }
     ::closedir(listing);
@@ -181,15 +182,19 @@ SettingsFiles::~SettingsFiles()
 // folder of a program that runs.
 bool SettingsFiles::makePrivateFolder()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        removeAbandonedFolders(runtime);
+    // The session's runtime folder where it has one (Qt would make one in
+    // /tmp otherwise, with a warning), else the temporary files' folder,
+    // where nobody else may remove or rename a folder of ours either.
+    const QString base = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+        ? QString()
+        : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = base.isEmpty() ? QDir::tempPath() : base;
+    removeAbandonedFolders(folder);
     // A later start may find the folder between its making and its lock,
     // take it for a killed program's and remove it: then another is made.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        m_private = runtime.isEmpty()
-            ? std::make_unique<QTemporaryDir>()
-            : std::make_unique<QTemporaryDir>(runtime + QLatin1Char('/') + QLatin1String(PrivatePrefix) + "XXXXXX");
+        m_private
+            = std::make_unique<QTemporaryDir>(folder + QLatin1Char('/') + QLatin1String(PrivatePrefix) + "XXXXXX");
         if (!m_private->isValid())
             return false;
         m_held = ::open(QFile::encodeName(m_private->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

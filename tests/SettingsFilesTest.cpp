@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -146,22 +147,43 @@ TEST_F(SettingsFilesTest, ALinkIsReadButItsTargetIsNeverWritten)
     EXPECT_EQ(readAll(notes), "[robot]\nport=/dev/ttyUSB1\n");
 }
 
-// A program killed outright leaves its private folder in the runtime
-// folder: the next start removes it, and leaves the one that a running
-// program holds; its own goes with it.
-TEST_F(SettingsFilesTest, AKilledProgramsPrivateFolderGoesAtTheNextStart)
+// Where the private folders go: the session's runtime folder, or the
+// temporary files' folder where the session has none.
+struct PrivatePlace {
+    const char* name;
+    bool runtimeFolder;
+};
+
+class PrivateFolders : public SettingsFilesTest, public ::testing::WithParamInterface<PrivatePlace> { };
+
+// A program killed outright leaves its private folder behind: the next
+// start removes it, and leaves the one that a running program holds; its
+// own goes with it.
+TEST_P(PrivateFolders, AKilledProgramsGoesAtTheNextStart)
 {
-    const QDir runtime(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
+    const QTemporaryDir temporary;
+    const auto putBack = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("TMPDIR", savedTemporary);
+    });
+    if (!GetParam().runtimeFolder) {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    }
+    const QDir place(GetParam().runtimeFolder ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                                              : temporary.path());
     const QString prefix = QString::fromLatin1(SettingsFiles::PrivatePrefix);
-    const QString killed = runtime.filePath(prefix + QStringLiteral("killed"));
-    const QString running = runtime.filePath(prefix + QStringLiteral("running"));
+    const QString killed = place.filePath(prefix + QStringLiteral("killed"));
+    const QString running = place.filePath(prefix + QStringLiteral("running"));
     ASSERT_TRUE(QDir().mkpath(killed + QStringLiteral("/Kinetar")));
     writeAll(killed + QStringLiteral("/Kinetar/Kinetar.conf"), "[robot]\nport=/dev/ttyUSB0\n");
     ASSERT_TRUE(QDir().mkpath(running));
     const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     const auto privateFolders
-        = [&] { return runtime.entryList({ prefix + QLatin1Char('*') }, QDir::Dirs | QDir::Hidden); };
+        = [&] { return place.entryList({ prefix + QLatin1Char('*') }, QDir::Dirs | QDir::Hidden); };
     {
         const auto files = start();
         setValue(QStringLiteral("robot/port"), QStringLiteral("/dev/ttyACM0"));
@@ -174,6 +196,10 @@ TEST_F(SettingsFilesTest, AKilledProgramsPrivateFolderGoesAtTheNextStart)
     EXPECT_TRUE(readAll(real()).contains("port=/dev/ttyACM0"));
     ::close(held);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, PrivateFolders,
+    ::testing::Values(PrivatePlace { "RuntimeFolder", true }, PrivatePlace { "TemporaryFolder", false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PlantCase {
     const char* name;
