@@ -176,7 +176,9 @@ int runPorts(const Parsed&, const CommandStreams& streams, QString&)
                 text += QLatin1Char(' ') + link;
             break;
         case ListedPort::Kind::Chosen:
-            text += port.path + (port.present ? QStringLiteral(" (chosen before)") : QStringLiteral(" (chosen before, not there now)"));
+            text += port.path
+                + (port.present ? QStringLiteral(" (chosen before)")
+                                : QStringLiteral(" (chosen before, not there now)"));
             break;
         }
         text += QLatin1Char('\n');

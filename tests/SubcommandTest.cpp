@@ -470,7 +470,8 @@ TEST(Subcommands, PortsListWhatTheRobotMenuLists)
         << "a list opens nothing";
 
     // COM2 leading to COM1's device, the chosen port the same: one line.
-    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).setValue(QStringLiteral("robot/recentPorts"), QStringList { link });
+    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"))
+        .setValue(QStringLiteral("robot/recentPorts"), QStringList { link });
     environment.insert(QStringLiteral("KINETAR_COM2"), other.devicePath());
     environment.insert(QStringLiteral("KINETAR_COM1"), link);
     const QByteArray once = runKinetar({ QStringLiteral("ports") }, {}, environment).standardOutput;
