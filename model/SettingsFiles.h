@@ -22,8 +22,9 @@
 // (a FIFO hangs the start, a device is read, a 200 MB file is read whole on
 // the window's thread) and write through a symbolic link onto its target.
 // So QSettings is pointed at a private folder of this object's instead (in
-// the runtime folder, which only the user may enter and which goes at
-// logout), and this object carries the files between the two:
+// the session's runtime folder, which only the user may enter and which
+// goes at logout, else among the temporary files), and this object carries
+// the files between the two:
 //   - at its start each named file is read under SafeFileWriter::readOwnFile's
 //     rules (links followed only where the kernel's rule for shared folders
 //     would, only a regular file of ours, at most MaxSize bytes); anything
