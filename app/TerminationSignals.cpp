@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -17,12 +18,16 @@ constexpr int Caught[] = { SIGTERM, SIGINT, SIGHUP };
 
 // What the handlers use: where the first signal is written (-1 while no
 // object is there), whether it has come, the signal that came after it and
-// waits, and the handlers found before ours. The handlers are set before
-// ours go in and left alone while they are in.
+// waits, whether the old handlers are back, and the handlers found before
+// ours. The handlers are set before ours go in and left alone while they
+// are in. A signal goes to whichever thread does not block it, so two
+// handlers (or a handler and release()) may run at once: what decides is
+// taken with one atomic exchange, lock-free and so safe in a handler.
 volatile sig_atomic_t s_writeEnd = -1;
-volatile sig_atomic_t s_arrived = 0;
-volatile sig_atomic_t s_waiting = 0;
-volatile sig_atomic_t s_released = 0;
+std::atomic<int> s_arrived { 0 };
+std::atomic<int> s_waiting { 0 };
+std::atomic<int> s_released { 0 };
+static_assert(std::atomic<int>::is_always_lock_free);
 struct sigaction s_previous[std::size(Caught)];
 struct sigaction s_previousAlarm;
 
@@ -30,13 +35,12 @@ struct sigaction s_previousAlarm;
 // Async-signal-safe: also run from the alarm's handler.
 void putBackAndHandOn()
 {
-    if (s_released)
+    if (s_released.exchange(1) != 0)
         return;
-    s_released = 1;
     for (std::size_t i = 0; i < std::size(Caught); ++i)
         ::sigaction(Caught[i], &s_previous[i], nullptr);
-    if (s_waiting != 0)
-        ::raise(s_waiting);
+    if (const int waiting = s_waiting.exchange(0); waiting != 0)
+        ::raise(waiting);
 }
 
 void onAlarm(int)
@@ -51,12 +55,11 @@ void onSignal(int signalNumber)
 {
     // Only async-signal-safe calls here, and errno left as it was found.
     const int savedErrno = errno;
-    if (s_arrived) {
+    if (s_arrived.exchange(1) != 0) {
         s_waiting = signalNumber; // until release()
         errno = savedErrno;
         return;
     }
-    s_arrived = 1;
     const unsigned char number = static_cast<unsigned char>(signalNumber);
     // A full pipe already holds a wake-up; this one may go.
     if (::write(s_writeEnd, &number, 1) < 0) { }
@@ -120,8 +123,10 @@ void TerminationSignals::release()
 {
     if (m_writeEnd < 0)
         return;
-    // Neither handler may run in between: the alarm is called off, and a
-    // signal comes either before (it waited) or after (it finds the old handler).
+    // Neither handler runs on this thread in between; on another, the
+    // exchange decides which of the two puts the old handlers back: the
+    // alarm is called off, and a signal comes either before (it waited) or
+    // after (it finds the old handler).
     sigset_t all;
     sigset_t before;
     sigemptyset(&all);
@@ -133,16 +138,13 @@ void TerminationSignals::release()
         ::alarm(0);
         ::sigaction(SIGALRM, &s_previousAlarm, nullptr);
     }
-    if (!s_released) {
-        s_released = 1;
+    if (s_released.exchange(1) == 0) {
         for (std::size_t i = 0; i < std::size(Caught); ++i) {
             if (m_installed[i])
                 ::sigaction(Caught[i], &s_previous[i], nullptr);
         }
     }
-    const int waiting = s_waiting;
-    s_waiting = 0;
-    if (waiting != 0)
+    if (const int waiting = s_waiting.exchange(0); waiting != 0)
         ::raise(waiting); // delivered once the mask is put back
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <unistd.h>
 
@@ -75,7 +76,13 @@ int main(int argc, char* argv[])
     // ends there, as its writer may never come back. Signals that follow
     // wait for the copy.
     QObject::connect(&termination, &TerminationSignals::arrived, &app, [&core, &recovery, &termination] {
-        core.FormClose();
+        // A failure to let go of the port must not cost the copy, nor wait
+        // in an error box that no one may be there to close.
+        try {
+            core.FormClose();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "kinetar: %s\n", error.what());
+        }
         if (!recovery.keepForNextStart()) {
             std::fflush(stdout);
             std::fflush(stderr);

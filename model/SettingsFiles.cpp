@@ -8,12 +8,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -76,6 +86,40 @@ QByteArray merged(const QByteArray& base, const QByteArray& ours, const QByteArr
     return privateContent(mergedPath);
 }
 
+// The private folder at fd locked for this program, or false when
+// another program holds it.
+bool lockFolder(int fd)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+// Removes the private folders in `folder` that killed programs left behind
+// (their lock is free): folders of ours only, whose contents are ours.
+void removeAbandonedFolders(const QString& folder)
+{
+    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+    if (listing == nullptr)
+        return;
+    const std::size_t prefixLength = std::strlen(SettingsFiles::PrivatePrefix);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strncmp(entry->d_name, SettingsFiles::PrivatePrefix, prefixLength) != 0)
+            continue;
+        const int fd
+            = ::openat(::dirfd(listing), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status { };
+        if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() && lockFolder(fd))
+            QDir(folder + QLatin1Char('/') + QFile::decodeName(entry->d_name)).removeRecursively();
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
 } // namespace
 
 QStringList SettingsFiles::programFiles()
@@ -89,9 +133,10 @@ SettingsFiles::SettingsFiles(const QString& configFolder, const QStringList& nam
     , m_configFolder(configFolder)
     , m_names(names)
 {
-    if (!m_private.isValid()) {
+    if (!makePrivateFolder()) {
         tell(QStringLiteral("brak folderu tymczasowego na ustawienia (%1); ustawienia domyślne")
-                 .arg(m_private.errorString()));
+                 .arg(m_private ? m_private->errorString() : QString::fromLocal8Bit(std::strerror(errno))));
+        m_private.reset();
         // QSettings is pointed at a folder that can never be made (under a
         // device, not a folder, even for root): nothing is read, and nothing
         // reaches the user's files unchecked.
@@ -100,24 +145,73 @@ SettingsFiles::SettingsFiles(const QString& configFolder, const QStringList& nam
     }
     for (const QString& name : m_names)
         bringIn(name);
-    pointQSettingsAt(m_private.path());
+    pointQSettingsAt(m_private->path());
+    // The writer takes no signal of the process's: a program that waits for
+    // SIGINT on its own thread (play) gets it there.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &before);
+    m_writer = std::thread([this] { writerLoop(); });
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     // QSettings writes a file anew and renames it into place: the folder changes.
     m_soon.setSingleShot(true);
     m_soon.setInterval(0);
-    connect(&m_soon, &QTimer::timeout, this, &SettingsFiles::store);
+    connect(&m_soon, &QTimer::timeout, this, [this] { request(); });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_soon, qOverload<>(&QTimer::start));
 }
 
 SettingsFiles::~SettingsFiles()
 {
-    store();
+    if (m_writer.joinable()) {
+        store();
+        {
+            const std::lock_guard<std::mutex> hold(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_writer.join();
+    }
+    if (m_held >= 0)
+        ::close(m_held);
     pointQSettingsAt(m_configFolder);
+}
+
+// In the runtime folder (the user's alone, gone at logout), else among the
+// temporary files; locked, so that a later start can tell it from the
+// folder of a program that runs.
+bool SettingsFiles::makePrivateFolder()
+{
+    // The session's runtime folder where it has one (Qt would make one in
+    // /tmp otherwise, with a warning), else the temporary files' folder,
+    // where nobody else may remove or rename a folder of ours either.
+    const QString base = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+        ? QString()
+        : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = base.isEmpty() ? QDir::tempPath() : base;
+    removeAbandonedFolders(folder);
+    // A later start may find the folder between its making and its lock,
+    // take it for a killed program's and remove it: then another is made.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_private
+            = std::make_unique<QTemporaryDir>(folder + QLatin1Char('/') + QLatin1String(PrivatePrefix) + "XXXXXX");
+        if (!m_private->isValid())
+            return false;
+        m_held = ::open(QFile::encodeName(m_private->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat status { };
+        if (m_held >= 0 && lockFolder(m_held) && ::fstat(m_held, &status) == 0 && status.st_nlink > 0)
+            return true;
+        if (m_held >= 0)
+            ::close(m_held);
+        m_held = -1;
+    }
+    return false;
 }
 
 void SettingsFiles::bringIn(const QString& name)
 {
     const QString real = m_configFolder + QLatin1Char('/') + name;
-    const QString copy = m_private.filePath(name);
+    const QString copy = m_private->filePath(name);
     const QString folder = QFileInfo(copy).path();
     QDir().mkpath(folder);
     m_watcher.addPath(folder);
@@ -128,7 +222,7 @@ void SettingsFiles::bringIn(const QString& name)
         if (failure.code() != 2) // no file: nothing remembered yet
             tell(QStringLiteral("plik ustawień „%1” pominięty (%2); ustawienia domyślne")
                      .arg(real, reasonOf(failure, real)));
-        m_stored[name] = QByteArray();
+        m_base[name] = QByteArray();
         return;
     }
     QFile file(copy);
@@ -137,47 +231,94 @@ void SettingsFiles::bringIn(const QString& name)
         file.remove();
         bytes.clear();
     }
-    m_stored[name] = bytes;
+    m_base[name] = bytes;
+}
+
+std::uint64_t SettingsFiles::request()
+{
+    std::uint64_t number = 0;
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        number = ++m_requested;
+    }
+    m_wake.notify_one();
+    return number;
 }
 
 void SettingsFiles::store()
 {
-    if (!m_private.isValid())
+    if (!m_writer.joinable())
         return;
-    for (const QString& name : m_names) {
-        const QString copy = m_private.filePath(name);
-        if (!QFileInfo::exists(copy))
-            continue; // nothing set
-        QByteArray bytes = privateContent(copy);
-        QByteArray& stored = m_stored[name];
-        if (bytes == stored)
-            continue;
-        const QString real = m_configFolder + QLatin1Char('/') + name;
-        // Another program (a second window) may have written the file
-        // since: what it changed stays, what this one changed goes over it.
-        try {
-            const QByteArray theirs = SafeFileWriter::readOwnFile(real, MaxSize);
-            if (theirs != stored) {
-                bytes = merged(stored, bytes, theirs);
-                putPrivate(copy, bytes);
-            }
-        } catch (const InOutError&) {
-            // Nothing there now, or nothing to take: ours is written.
+    const std::uint64_t number = request();
+    std::unique_lock<std::mutex> hold(m_mutex);
+    m_done.wait(hold, [&] { return m_finished >= number; });
+}
+
+void SettingsFiles::writerLoop()
+{
+    // Named, so that a look at the process (top -H, a test) tells it apart.
+    ::pthread_setname_np(::pthread_self(), "kinetar-settings");
+    for (;;) {
+        std::uint64_t number = 0;
+        {
+            std::unique_lock<std::mutex> hold(m_mutex);
+            m_wake.wait(hold, [this] { return m_stopping || m_requested > m_finished; });
+            if (m_stopping)
+                return;
+            number = m_requested;
         }
-        // Told once for each content, and tried again at the next change.
-        stored = bytes;
-        try {
-            // Another user's settings (root in their home) are theirs: not
-            // read, and not replaced by ours either.
-            struct stat status { };
-            if (::lstat(QFile::encodeName(real).constData(), &status) == 0 && S_ISREG(status.st_mode)
-                && status.st_uid != ::geteuid())
-                throw InOutError(InOutError::ForeignFileInSharedFolder, "należy do innego użytkownika");
-            QDir().mkpath(QFileInfo(real).path());
-            SafeFileWriter::writeFile(real, bytes, SafeFileWriter::LastLink::Replace);
-        } catch (const InOutError& failure) {
-            tell(
-                QStringLiteral("ustawienia nie zostały zapisane w pliku „%1” (%2)").arg(real, reasonOf(failure, real)));
+        for (const QString& name : m_names)
+            writeBack(name);
+        {
+            const std::lock_guard<std::mutex> hold(m_mutex);
+            m_finished = number;
         }
+        m_done.notify_all();
+    }
+}
+
+void SettingsFiles::writeBack(const QString& name)
+{
+    const QString copy = m_private->filePath(name);
+    QByteArray& base = m_base[name];
+    if (!QFileInfo::exists(copy))
+        return; // nothing set
+    const QByteArray ours = privateContent(copy);
+    if (ours == base)
+        return; // nothing new
+    const QString real = m_configFolder + QLatin1Char('/') + name;
+    // Another program (a second window) may have written the file since:
+    // what it changed stays, what this one changed goes over it.
+    QByteArray bytes = ours;
+    try {
+        const QByteArray theirs = SafeFileWriter::readOwnFile(real, MaxSize);
+        if (theirs != base)
+            bytes = merged(base, ours, theirs);
+    } catch (const InOutError&) {
+        // Nothing there now, or nothing to take: ours is written.
+    }
+    if (bytes != ours) {
+        // So that QSettings here sees it too, under QSettings' own lock on
+        // the file, held for as long as a look and a write in the private
+        // folder take (the window's thread may wait for it).
+        QLockFile lock(copy + QStringLiteral(".lock"));
+        lock.lock();
+        if (privateContent(copy) != ours)
+            return; // QSettings wrote meanwhile: the next look merges that
+        putPrivate(copy, bytes);
+    }
+    // Told once for each content, and tried again at the next change.
+    base = bytes;
+    try {
+        // Another user's settings (root in their home) are theirs: not
+        // read, and not replaced by ours either.
+        struct stat status { };
+        if (::lstat(QFile::encodeName(real).constData(), &status) == 0 && S_ISREG(status.st_mode)
+            && status.st_uid != ::geteuid())
+            throw InOutError(InOutError::ForeignFileInSharedFolder, "należy do innego użytkownika");
+        QDir().mkpath(QFileInfo(real).path());
+        SafeFileWriter::writeFile(real, bytes, SafeFileWriter::LastLink::Replace);
+    } catch (const InOutError& failure) {
+        tell(QStringLiteral("ustawienia nie zostały zapisane w pliku „%1” (%2)").arg(real, reasonOf(failure, real)));
     }
 }

@@ -9,29 +9,41 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <condition_variable>
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 // The settings files of the user's scope (the program's QSettings and Qt's
 // own, its file dialog's among them) under the rules the program keeps for
 // its own files. QSettings itself would open whatever stands under the name
 // (a FIFO hangs the start, a device is read, a 200 MB file is read whole on
 // the window's thread) and write through a symbolic link onto its target.
-// So QSettings is pointed at a private folder of this object's instead, and
-// this object carries the files between the two:
+// So QSettings is pointed at a private folder of this object's instead (in
+// the session's runtime folder, which only the user may enter and which
+// goes at logout, else among the temporary files), and this object carries
+// the files between the two:
 //   - at its start each named file is read under SafeFileWriter::readOwnFile's
 //     rules (links followed only where the kernel's rule for shared folders
 //     would, only a regular file of ours, at most MaxSize bytes); anything
 //     else is left unused, told in one line on the standard error, and the
 //     settings start from their defaults;
 //   - a file that QSettings has changed in the private folder is written
-//     back soon after, replacing the name in its own folder (never the
-//     target of a link under it), and again when this object goes.
+//     back soon after, on a thread of its own (a synced write may take long,
+//     a network home for ever), replacing the name in its own folder (never
+//     the target of a link under it), and again when this object goes.
+// The private folder is held locked while this object lives; one that a
+// killed program left behind is removed by the next start.
 // One such object at a time, made before anything reads a setting.
 class SettingsFiles : public QObject {
     Q_OBJECT
 
 public:
     static constexpr qsizetype MaxSize = qsizetype { 1 } << 20;
+    // What the private folders' names start with in the runtime folder.
+    static constexpr const char* PrivatePrefix = "kinetar-settings-";
 
     // names: the files' paths within configFolder ("Kinetar/Kinetar.conf").
     SettingsFiles(const QString& configFolder, const QStringList& names, QObject* parent = nullptr);
@@ -40,7 +52,8 @@ public:
     SettingsFiles(const SettingsFiles&) = delete;
     SettingsFiles& operator=(const SettingsFiles&) = delete;
 
-    // Writes back every file that QSettings changed since it was read or last written.
+    // Writes back every file that QSettings changed since it was read or
+    // last written, and returns once that is done.
     void store();
 
     // The program's settings files within the user's config folder: ours
@@ -49,12 +62,30 @@ public:
     static QStringList programFiles();
 
 private:
+    bool makePrivateFolder();
     void bringIn(const QString& name);
+    // Hands the writer a look at the private folder; returns its number.
+    std::uint64_t request();
+    void writerLoop();
+    // On the writer's thread.
+    void writeBack(const QString& name);
 
     const QString m_configFolder;
     const QStringList m_names;
-    QTemporaryDir m_private;
-    std::map<QString, QByteArray> m_stored; // each file as it stands under the real name
+    std::unique_ptr<QTemporaryDir> m_private;
+    int m_held = -1; // the private folder, locked while we live
     QFileSystemWatcher m_watcher;
     QTimer m_soon;
+
+    // Between the window's thread and the writer.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::uint64_t m_requested = 0;
+    std::uint64_t m_finished = 0;
+    bool m_stopping = false;
+    // The writer's alone: each private file as it was when last carried
+    // over (or read in), the base of what QSettings changed since.
+    std::map<QString, QByteArray> m_base;
+    std::thread m_writer;
 };

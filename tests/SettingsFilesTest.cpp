@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +146,60 @@ TEST_F(SettingsFilesTest, ALinkIsReadButItsTargetIsNeverWritten)
     ASSERT_TRUE(writtenBack("port=/dev/ttyACM0"));
     EXPECT_EQ(readAll(notes), "[robot]\nport=/dev/ttyUSB1\n");
 }
+
+// Where the private folders go: the session's runtime folder, or the
+// temporary files' folder where the session has none.
+struct PrivatePlace {
+    const char* name;
+    bool runtimeFolder;
+};
+
+class PrivateFolders : public SettingsFilesTest, public ::testing::WithParamInterface<PrivatePlace> { };
+
+// A program killed outright leaves its private folder behind: the next
+// start removes it, and leaves the one that a running program holds; its
+// own goes with it.
+TEST_P(PrivateFolders, AKilledProgramsGoesAtTheNextStart)
+{
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
+    const QTemporaryDir temporary;
+    const auto putBack = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("TMPDIR", savedTemporary);
+    });
+    if (!GetParam().runtimeFolder) {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    }
+    const QDir place(GetParam().runtimeFolder ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                                              : temporary.path());
+    const QString prefix = QString::fromLatin1(SettingsFiles::PrivatePrefix);
+    const QString killed = place.filePath(prefix + QStringLiteral("killed"));
+    const QString running = place.filePath(prefix + QStringLiteral("running"));
+    ASSERT_TRUE(QDir().mkpath(killed + QStringLiteral("/Kinetar")));
+    writeAll(killed + QStringLiteral("/Kinetar/Kinetar.conf"), "[robot]\nport=/dev/ttyUSB0\n");
+    ASSERT_TRUE(QDir().mkpath(running));
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const auto privateFolders
+        = [&] { return place.entryList({ prefix + QLatin1Char('*') }, QDir::Dirs | QDir::Hidden); };
+    {
+        const auto files = start();
+        setValue(QStringLiteral("robot/port"), QStringLiteral("/dev/ttyACM0"));
+        files->store();
+        EXPECT_FALSE(QFileInfo::exists(killed));
+        EXPECT_EQ(privateFolders().size(), 2) << privateFolders().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(privateFolders().contains(prefix + QStringLiteral("running")));
+    }
+    EXPECT_EQ(privateFolders(), QStringList { prefix + QStringLiteral("running") });
+    EXPECT_TRUE(readAll(real()).contains("port=/dev/ttyACM0"));
+    ::close(held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PrivateFolders,
+    ::testing::Values(PrivatePlace { "RuntimeFolder", true }, PrivatePlace { "TemporaryFolder", false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PlantCase {
     const char* name;

@@ -222,42 +222,70 @@ private:
     bool m_refused = false;
 };
 
+// The program with our robot on COM1 and a folder of its own for what it
+// keeps unsaved (`platform` "offscreen" or "xcb" on `display`); killed, and
+// its port's lock removed, should a test end before it does.
+class ProgramWithRobot {
+public:
+    explicit ProgramWithRobot(
+        const QString& stateHome, const QString& platform = QStringLiteral("offscreen"), const QString& display = {})
+        : m_lockPath(PortLock().lockFilePath(QFileInfo(m_robot.devicePath()).canonicalFilePath()))
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KINETAR_COM1"), m_robot.devicePath());
+        environment.insert(QStringLiteral("KINETAR_COM2"), QStringLiteral("/nonexistent/kinetar-com2"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+        m_program.setProcessEnvironment(environment);
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        m_program.start(QStringLiteral(KINETAR_PROGRAM), {});
+        // Found: the program holds the port and its lock.
+        m_started = m_program.waitForStarted(10000) && m_robot.announce(10s);
+        m_pid = m_program.processId();
+    }
+    ~ProgramWithRobot()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(10000);
+        }
+        QFile::remove(m_lockPath);
+    }
+    ProgramWithRobot(const ProgramWithRobot&) = delete;
+    ProgramWithRobot& operator=(const ProgramWithRobot&) = delete;
+
+    bool started() const { return m_started; }
+    qint64 pid() const { return m_pid; } // kept once the program has ended
+    QProcess& process() { return m_program; }
+    RobotSimulator& robot() { return m_robot; }
+    bool holdsThePort() const { return QFileInfo::exists(m_lockPath); }
+
+private:
+    RobotSimulator m_robot;
+    QString m_lockPath;
+    QProcess m_program;
+    bool m_started = false;
+    qint64 m_pid = 0;
+};
+
 // The program itself, with our robot on COM1, asked to end by a signal.
 class ProgramEndedBySignal : public ::testing::TestWithParam<SignalCase> { };
 
 TEST_P(ProgramEndedBySignal, ClosesThePortAndRemovesItsLock)
 {
-    RobotSimulator robot;
-    const QString lockPath = PortLock().lockFilePath(QFileInfo(robot.devicePath()).canonicalFilePath());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KINETAR_COM1"), robot.devicePath());
-    environment.insert(QStringLiteral("KINETAR_COM2"), QStringLiteral("/nonexistent/kinetar-com2"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QTemporaryDir state; // nothing of the user's is offered or touched
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(KINETAR_PROGRAM), {});
-    ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
-    const auto lockLeftBehind = qScopeGuard([&] {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(10000);
-        }
-        QFile::remove(lockPath);
-    });
+    ProgramWithRobot program(state.path());
+    ASSERT_TRUE(program.started()) << program.process().errorString().toStdString();
+    ASSERT_TRUE(program.holdsThePort());
 
-    // Found: the program holds the port and its lock.
-    ASSERT_TRUE(robot.announce(10s));
-    ASSERT_TRUE(QFileInfo::exists(lockPath));
-
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), GetParam().number), 0);
-    ASSERT_TRUE(program.waitForFinished(10000)) << "the program did not end";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the program died of the signal";
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_FALSE(QFileInfo::exists(lockPath)) << "the port's lock was left behind";
-    EXPECT_TRUE(robot.waitForHangUp(5s));
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), GetParam().number), 0);
+    ASSERT_TRUE(program.process().waitForFinished(10000)) << "the program did not end";
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << "the program died of the signal";
+    EXPECT_EQ(program.process().exitCode(), 0);
+    EXPECT_FALSE(program.holdsThePort()) << "the port's lock was left behind";
+    EXPECT_TRUE(program.robot().waitForHangUp(5s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndedBySignal, ::testing::ValuesIn(signalCases), signalCaseName);
@@ -267,86 +295,41 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndedBySignal, ::testing::ValuesIn(sign
 // program ends, saying why the copy is missing.
 TEST(ProgramEndedBySignalWhileItsCopyStalls, LetsGoOfThePortFirstAndWaitsForTheCopyAWhileOnly)
 {
-    RobotSimulator robot;
-    const QString lockPath = PortLock().lockFilePath(QFileInfo(robot.devicePath()).canonicalFilePath());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KINETAR_COM1"), robot.devicePath());
-    environment.insert(QStringLiteral("KINETAR_COM2"), QStringLiteral("/nonexistent/kinetar-com2"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QTemporaryDir state;
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(KINETAR_PROGRAM), {});
-    ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
-    const auto cleanUp = qScopeGuard([&] {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(10000);
-        }
-        QFile::remove(lockPath);
-    });
-    ASSERT_TRUE(robot.announce(10s));
-    ASSERT_TRUE(QFileInfo::exists(lockPath));
+    ProgramWithRobot program(state.path());
+    ASSERT_TRUE(program.started()) << program.process().errorString().toStdString();
+    ASSERT_TRUE(program.holdsThePort());
 
-    StoppedThread writer(program.processId(), "kinetar-copy");
+    StoppedThread writer(program.pid(), "kinetar-copy");
     if (writer.refused())
         GTEST_SKIP() << "ptrace is not allowed here: the copy's writer cannot be held";
     ASSERT_TRUE(writer.stopped()) << "the copy's writer could not be held";
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), SIGTERM), 0);
     // The port goes while the copy still waits.
-    EXPECT_TRUE(robot.waitForHangUp(5s));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(lockPath); }, 5000)) << "the lock stayed";
+    EXPECT_TRUE(program.robot().waitForHangUp(5s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !program.holdsThePort(); }, 5000)) << "the lock stayed";
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             writer.reapOnceEnded();
-            return program.state() == QProcess::NotRunning;
+            return program.process().state() == QProcess::NotRunning;
         },
         20000))
         << "the program waited for the copy for good";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(program.readAll().contains("nie została zapisana w ciągu 2000 ms"));
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
+    EXPECT_TRUE(program.process().readAll().contains("nie została zapisana w ciągu 2000 ms"));
 }
 
 // The program on a display of its own, where keys can be pressed as a user
 // presses them, with our robot on COM1 and a folder of its own for what it
 // keeps unsaved.
-class ProgramOnDisplay {
+class ProgramOnDisplay : public ProgramWithRobot {
 public:
     ProgramOnDisplay(const VirtualDisplay& display, const QString& stateHome)
-        : m_display(display)
-        , m_lockPath(PortLock().lockFilePath(QFileInfo(m_robot.devicePath()).canonicalFilePath()))
+        : ProgramWithRobot(stateHome, QStringLiteral("xcb"), display.name())
+        , m_display(display)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("KINETAR_COM1"), m_robot.devicePath());
-        environment.insert(QStringLiteral("KINETAR_COM2"), QStringLiteral("/nonexistent/kinetar-com2"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), display.name());
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
-        m_program.setProcessEnvironment(environment);
-        m_program.setProcessChannelMode(QProcess::MergedChannels);
-        m_program.start(QStringLiteral(KINETAR_PROGRAM), {});
-        m_started = m_program.waitForStarted(10000) && m_robot.announce(10s);
-        m_pid = m_program.processId();
     }
-    ~ProgramOnDisplay()
-    {
-        if (m_program.state() != QProcess::NotRunning) {
-            m_program.kill();
-            m_program.waitForFinished(10000);
-        }
-        QFile::remove(m_lockPath);
-    }
-    ProgramOnDisplay(const ProgramOnDisplay&) = delete;
-    ProgramOnDisplay& operator=(const ProgramOnDisplay&) = delete;
-
-    bool started() const { return m_started; }
-    qint64 pid() const { return m_pid; } // kept once the program has ended
-    QProcess& process() { return m_program; }
-    RobotSimulator& robot() { return m_robot; }
-    bool holdsThePort() const { return QFileInfo::exists(m_lockPath); }
 
     // The program's question box on screen, or an empty text.
     QString questionWindow() const
@@ -391,11 +374,6 @@ private:
     }
 
     const VirtualDisplay& m_display;
-    RobotSimulator m_robot;
-    QString m_lockPath;
-    QProcess m_program;
-    bool m_started = false;
-    qint64 m_pid = 0;
 };
 
 // Unsaved work when the system asks the program to end: it is written for

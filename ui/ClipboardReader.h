@@ -35,7 +35,6 @@ public:
     // once another program has answered. False (nothing done) while a
     // reading is still under way.
     bool read(Done done);
-    bool isReading() const { return m_reading; }
 
     static inline const QString TooLargeText
         = QStringLiteral("Nie wklejono: tekst w schowku jest większy niż pełna tabela kroków (ponad %1 KB)");
