@@ -327,6 +327,7 @@ TEST_F(ExportMenu, QtsDialogShownAgainStartsWhereTheProgramIsWithTheStepsFilter)
     ASSERT_TRUE(again.asked());
     EXPECT_EQ(again.filterShown(), SequenceExport::filterOf(SequenceExport::Format::Steps));
     EXPECT_EQ(shownFolder, path(QStringLiteral("inny")));
+    EXPECT_EQ(again.nameShown(), QString()) << "the file chosen last time is offered again";
 }
 
 } // namespace

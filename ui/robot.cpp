@@ -15,12 +15,15 @@
 #include "ui/StatusBar.h"
 #include "ui/WindowFrames.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -444,6 +447,19 @@ QFileDialog& TForm1::qtFileDialog(std::unique_ptr<QFileDialog>& kept, const QStr
         // it showed last is already read, and is not read again.
         if (kept->directory().absolutePath() != QDir::currentPath())
             kept->setDirectory(QDir::currentPath());
+        // And nothing chosen yet, as in a dialog made anew: a file left
+        // selected in its list from last time would be taken together with
+        // the name the user types now.
+        for (const char* name : { "listView", "treeView" }) {
+            if (auto* view = kept->findChild<QAbstractItemView*>(QLatin1String(name)); view && view->selectionModel())
+                view->selectionModel()->clearSelection();
+        }
+        // The keys go to the name box, as the first time: typing there
+        // chooses the file, in the list it would only search it.
+        if (auto* typed = kept->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            typed->clear();
+            typed->setFocus(Qt::OtherFocusReason);
+        }
     }
     return *kept;
 }

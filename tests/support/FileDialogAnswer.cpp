@@ -37,6 +37,12 @@ void FileDialogAnswer::answer()
     auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!nameBox || !nameBox->isVisible())
         return; // not laid out yet
+    if (!dialog->isActiveWindow()) {
+        // The keys go to the window that has them, as a user's do: one
+        // shown again may come up behind the window that had them last.
+        dialog->activateWindow();
+        return;
+    }
     if (!m_seen) {
         m_seen = true;
         m_title = dialog->windowTitle();
