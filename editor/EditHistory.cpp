@@ -5,6 +5,7 @@
 #include "model/SequenceFile.h"
 #include "model/ShowableText.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -126,6 +127,20 @@ StepSelection EditHistory::pasteStepsAfter(int row, const QByteArray& text)
 StepSelection EditHistory::setStepValues(const std::vector<int>& rows, int field, int value, int focus)
 {
     return runList(QStringLiteral("Zmień wartość"), [&] { return m_editor.setStepValues(rows, field, value, focus); });
+}
+
+StepSelection EditHistory::nudgeStepValues(const std::vector<int>& rows, int field, int by, int focus)
+{
+    StepSelection selection;
+    auto command = std::make_unique<EditCommand>(m_editor, QStringLiteral("Zmień wartość"),
+        [&] { selection = m_editor.nudgeStepValues(rows, field, by, focus); });
+    std::vector<int> cells = rows;
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    cells.push_back(field); // the field after the rows: the same rows of another field are other cells
+    command->setMergeKey(NudgeMerge, std::move(cells));
+    execute(std::move(command));
+    return selection;
 }
 
 void EditHistory::undo()

@@ -46,6 +46,11 @@ SequenceEditor::SequenceEditor(CommandFrame& frame, QObject* parent)
     // Rows inserted or removed move LastStep.
     connect(&m_sequence, &StepSequence::stepsInserted, this, &SequenceEditor::cursorsChanged);
     connect(&m_sequence, &StepSequence::stepsRemoved, this, &SequenceEditor::cursorsChanged);
+    // A move of rows changes no cursor and no count, yet the sequence all the same.
+    connect(&m_sequence, &StepSequence::stepsChanged, this, &SequenceEditor::sequenceChanged);
+    connect(&m_sequence, &StepSequence::stepsInserted, this, &SequenceEditor::sequenceChanged);
+    connect(&m_sequence, &StepSequence::stepsRemoved, this, &SequenceEditor::sequenceChanged);
+    connect(&m_sequence, &StepSequence::stepMoved, this, &SequenceEditor::sequenceChanged);
     m_savedSequence = sequenceBytes();
 }
 
@@ -634,6 +639,29 @@ StepSelection SequenceEditor::setStepValues(std::vector<int> rows, int field, in
             TStep changed = stepAt(row);
             if (field == TimeField)
                 changed.Time = value;
+            else
+                changed.Servo[field] = static_cast<std::uint16_t>(value);
+            writeStep(row, changed);
+        }
+        return StepSelection { rows, focus };
+    });
+}
+
+StepSelection SequenceEditor::nudgeStepValues(std::vector<int> rows, int field, int by, int focus)
+{
+    return asListCommand([&] {
+        rows = rowsOf(std::move(rows));
+        if (field < 0 || field > TimeField)
+            throw RunError("Range check error");
+        const SliderValue& range = field == TimeField ? ScrollBar2 : ScrollBar3;
+        for (const int row : rows) {
+            TStep changed = stepAt(row);
+            const std::int64_t old = field == TimeField ? std::int64_t { changed.Time } : changed.Servo[field];
+            std::int64_t value = std::clamp<std::int64_t>(old + by, range.Min(), range.Max());
+            if ((by > 0 && value < old) || (by < 0 && value > old))
+                value = old; // beyond the range already: a nudge never jumps across it
+            if (field == TimeField)
+                changed.Time = static_cast<std::int32_t>(value);
             else
                 changed.Servo[field] = static_cast<std::uint16_t>(value);
             writeStep(row, changed);

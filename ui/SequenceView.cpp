@@ -211,6 +211,7 @@ void SequenceView::build()
     stepList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     stepList->setItemDelegate(
         new StepValueDelegate([this](const QModelIndex& index, int value) { commitValue(index, value); }, stepList));
+    stepList->nudge = [this](int by) { nudgeFocusedField(by); };
     stepList->setContextMenuPolicy(Qt::ActionsContextMenu);
     stepList->addActions({ wstawKrok, zapiszSuwaki, powiel, usun, wGore, wDol, kopiuj, wytnij, wklej, wklejZa });
     stepList->verticalHeader()->hide();
@@ -445,6 +446,22 @@ void SequenceView::commitValue(const QModelIndex& index, int value)
         const StepSelection selection = m_history.setStepValues(rows, field, value, index.row());
         // The editor is closing: the selection is set once it has.
         QTimer::singleShot(0, this, [this, selection] { select(selection); });
+    });
+}
+
+// A nudge key: the focused cell's field of every selected row when the
+// focused row is among them, else of that row alone, as a typed value goes.
+void SequenceView::nudgeFocusedField(int by)
+{
+    ErrorBoundary::guard([&] {
+        const QModelIndex index = stepList->currentIndex();
+        const int field = index.isValid() ? StepListModel::fieldOf(index.column()) : -1;
+        if (field < 0)
+            return;
+        std::vector<int> rows = selectedRows();
+        if (std::find(rows.begin(), rows.end(), index.row()) == rows.end())
+            rows = { index.row() };
+        select(m_history.nudgeStepValues(rows, field, by, index.row()));
     });
 }
 

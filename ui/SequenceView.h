@@ -112,6 +112,7 @@ private:
     void select(const StepSelection& selection);
     void runListCommand(const std::function<StepSelection()>& command);
     void commitValue(const QModelIndex& index, int value);
+    void nudgeFocusedField(int by);
     void copyToClipboard();
     void paste(bool after);
 
