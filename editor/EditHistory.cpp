@@ -143,6 +143,20 @@ StepSelection EditHistory::nudgeStepValues(const std::vector<int>& rows, int fie
     return selection;
 }
 
+StepSelection EditHistory::dragStepValues(
+    const std::vector<int>& rows, int field, const std::vector<int>& values, int focus, int drag)
+{
+    StepSelection selection;
+    auto command = std::make_unique<EditCommand>(m_editor, QStringLiteral("przeciągnij"),
+        [&] { selection = m_editor.setStepFieldValues(rows, field, values, focus); });
+    std::vector<int> cells = rows;
+    cells.push_back(field);
+    cells.push_back(drag); // another drag of the same cells is another step
+    command->setMergeKey(DragMerge, std::move(cells));
+    execute(std::move(command));
+    return selection;
+}
+
 void EditHistory::undo()
 {
     m_stack.undo();

@@ -51,6 +51,11 @@ public:
     // A nudge key on a field of the rows; nudges one after another on the
     // same rows and field are one undo step.
     StepSelection nudgeStepValues(const std::vector<int>& rows, int field, int by, int focus);
+    // One motion of drag number `drag` on the curves ("przeciągnij"): the
+    // motions of one drag are one undo step, and one that brings everything
+    // back to where the drag began leaves none.
+    StepSelection dragStepValues(
+        const std::vector<int>& rows, int field, const std::vector<int>& values, int focus, int drag);
 
     void undo();
     void redo();
@@ -67,7 +72,7 @@ public:
     static constexpr int UndoLimit = 1024;
 
     // The kinds of commands that merge with the one before them (see EditCommand::setMergeKey).
-    enum MergeKind { NudgeMerge = 1 };
+    enum MergeKind { NudgeMerge = 1, DragMerge };
 
 private:
     void run(const QString& text, std::function<void()> body);

@@ -669,3 +669,29 @@ StepSelection SequenceEditor::nudgeStepValues(std::vector<int> rows, int field, 
         return StepSelection { rows, focus };
     });
 }
+
+StepSelection SequenceEditor::setStepFieldValues(
+    const std::vector<int>& rows, int field, const std::vector<int>& values, int focus)
+{
+    return asListCommand([&] {
+        if (field < 0 || field > TimeField || rows.size() != values.size())
+            throw RunError("Range check error");
+        rowsOf(rows); // every one a row
+        const SliderValue& range = field == TimeField ? ScrollBar2 : ScrollBar3;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            TStep changed = stepAt(rows[i]);
+            const std::int64_t old = field == TimeField ? std::int64_t { changed.Time } : changed.Servo[field];
+            const std::int64_t value = values[i];
+            if (value < std::min<std::int64_t>(range.Min(), old) || value > std::max<std::int64_t>(range.Max(), old))
+                throw RunError("Range check error");
+            if (field == TimeField)
+                changed.Time = static_cast<std::int32_t>(value);
+            else
+                changed.Servo[field] = static_cast<std::uint16_t>(value);
+            writeStep(rows[i], changed);
+        }
+        std::vector<int> selected = rows;
+        std::sort(selected.begin(), selected.end());
+        return StepSelection { selected, focus };
+    });
+}

@@ -172,6 +172,11 @@ public:
     // kept within the field's range (positions 0..511, time 1..255). A value
     // beyond the range (a file may bring one) moves only back towards it.
     StepSelection nudgeStepValues(std::vector<int> rows, int field, int by, int focus);
+    // A drag: the field of each row takes its own value (values[i] for
+    // rows[i]), within the field's range or, for a value beyond it, no further
+    // out than it stood.
+    StepSelection setStepFieldValues(
+        const std::vector<int>& rows, int field, const std::vector<int>& values, int focus);
 
     // "Otwórz" in the open dialog: reads and checks the whole file, then
     // takes its records. A failure (InOutError) changes nothing.

@@ -37,6 +37,7 @@
 namespace {
 
 constexpr QSize FirstSize { 1000, 680 };
+constexpr int ServoMaxPosition = 511;
 
 QIcon swatch(const QColor& colour)
 {
@@ -338,9 +339,90 @@ void SequenceView::followEditor()
         });
     connect(fitButton, &QPushButton::clicked, chart, &SequenceChart::fitAll);
     connect(chart, &SequenceChart::hoverTextChanged, hoverLabel, &QLabel::setText);
-    for (int channel = 0; channel < ServoCount; ++channel)
-        connect(legend[static_cast<std::size_t>(channel)], &QCheckBox::toggled, chart,
-            [this, channel](bool shown) { chart->setChannelShown(channel, shown); });
+    for (int channel = 0; channel < ServoCount; ++channel) {
+        QCheckBox* box = legend[static_cast<std::size_t>(channel)];
+        connect(
+            box, &QCheckBox::toggled, chart, [this, channel](bool shown) { chart->setChannelShown(channel, shown); });
+        // The channel chosen last wins where points overlap.
+        connect(box, &QCheckBox::clicked, chart, [this, channel](bool shown) {
+            if (shown)
+                chart->setPreferredChannel(channel);
+        });
+    }
+    connect(chart, &SequenceChart::stepPressed, this, [this](int step, Qt::KeyboardModifiers modifiers) {
+        ErrorBoundary::guard([&] { selectFromChart(step, modifiers); });
+    });
+    connect(chart, &SequenceChart::pointDragStarted, this, &SequenceView::startPointDrag);
+    connect(chart, &SequenceChart::pointDragged, this,
+        [this](int offset) { ErrorBoundary::guard([&] { dragPoints(offset); }); });
+    connect(chart, &SequenceChart::pointDragEnded, this,
+        [this](bool cancelled) { ErrorBoundary::guard([&] { endPointDrag(cancelled); }); });
+}
+
+// A step picked on the curves is chosen as a click on its row chooses it:
+// alone, Ctrl adds or takes it away, Shift takes the rows from the last one
+// picked alone.
+void SequenceView::selectFromChart(int step, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex index = steps->index(step, std::max(stepList->currentIndex().column(), 0));
+    if (!index.isValid())
+        return;
+    QItemSelectionModel* model = stepList->selectionModel();
+    if (modifiers & Qt::ShiftModifier) {
+        const int anchor = m_chartAnchor >= 0 && m_chartAnchor < steps->rowCount() ? m_chartAnchor : focusedStep();
+        const QItemSelection rows(steps->index(std::min(anchor, step), 0),
+            steps->index(std::max(anchor, step), StepListModel::ColumnCount - 1));
+        model->select(rows,
+            (modifiers & Qt::ControlModifier) ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
+        model->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    } else if (modifiers & Qt::ControlModifier) {
+        model->setCurrentIndex(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+        m_chartAnchor = step;
+    } else {
+        const bool selected = model->isRowSelected(step, {});
+        // A press on a step of a selection keeps it, so that all of it can be dragged.
+        if (!selected)
+            model->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        else
+            model->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        m_chartAnchor = step;
+    }
+    stepList->scrollTo(index);
+}
+
+// The rows a dragged point moves: the selected ones when its step is among
+// them, else its step alone.
+void SequenceView::startPointDrag(int step, int channel)
+{
+    std::vector<int> rows = selectedRows();
+    if (std::find(rows.begin(), rows.end(), step) == rows.end())
+        rows = { step };
+    PointDrag drag { rows, channel, step, {}, ++m_drags };
+    for (const int row : rows)
+        drag.before.push_back(m_editor.step(row).Servo[channel]);
+    m_pointDrag = std::move(drag);
+}
+
+// Every value moves by the same offset, each kept within 0..511 (a value a
+// file brought beyond it goes no further out).
+void SequenceView::dragPoints(int offset)
+{
+    if (!m_pointDrag)
+        return;
+    std::vector<int> values;
+    for (const int before : m_pointDrag->before)
+        values.push_back(std::clamp(before + offset, std::min(before, 0), std::max(before, ServoMaxPosition)));
+    select(m_history.dragStepValues(
+        m_pointDrag->rows, m_pointDrag->channel, values, m_pointDrag->focus, m_pointDrag->number));
+}
+
+// Let go, the drag is one undo step; cancelled, everything goes back as the
+// drag found it, and no undo step is left.
+void SequenceView::endPointDrag(bool cancelled)
+{
+    if (cancelled)
+        dragPoints(0);
+    m_pointDrag.reset();
 }
 
 // A command sends several signals ("Nowy" writes step 0 nine times): the

@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Editing on the curves of the sequence view with the mouse, as a user does
+// it: choosing steps by their points and boundaries, dragging points, and
+// Escape in the middle of a drag.
+#include "editor/EditHistory.h"
+#include "model/SequenceFile.h"
+#include "support/ProgramFixture.h"
+#include "support/SequenceFixtures.h"
+#include "ui/SequenceChart.h"
+#include "ui/SequenceView.h"
+#include "ui/Slider.h"
+#include "ui/StepListModel.h"
+#include "ui/robot.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class CurveEditingTest : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        // Six steps 10 units (200 ticks) apart: A and C meet at step 2; step 4's
+        // A lies beyond the sliders, as a file may bring it.
+        const int a[] = { 100, 300, 200, 400, 600, 50 };
+        const int c[] = { 20, 40, 200, 60, 80, 30 };
+        StepTable table;
+        for (int step = 0; step < 6; ++step) {
+            TStep& record = table.Steps[static_cast<std::size_t>(step)];
+            record.Servo[0] = static_cast<std::uint16_t>(a[step]);
+            record.Servo[2] = static_cast<std::uint16_t>(c[step]);
+            record.Time = 10;
+        }
+        table.LastStep = 5;
+        loadTable(editor, table);
+        view.resize(900, 700);
+        openSequenceView();
+        // Motions without a button go to the window under the pointer: the
+        // main window is put out of the view's way.
+        main.move(view.frameGeometry().right() + 40, 0);
+    }
+
+    SequenceChart& chart() const { return *view.chart; }
+    QWidget* plot() const { return view.chart->viewport(); }
+    QPoint point(int step, int channel) const
+    {
+        const std::optional<QPointF> at = chart().pointOf(step, channel);
+        EXPECT_TRUE(at.has_value()) << "step " << step;
+        return at ? at->toPoint() : QPoint();
+    }
+    std::vector<int> selectedRows() const
+    {
+        std::vector<int> rows;
+        for (const QModelIndex& index : view.stepList->selectionModel()->selectedRows())
+            rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    std::vector<int> channel(int k) const
+    {
+        std::vector<int> values;
+        for (int row = 0; row < editor.sequence().rowCount(); ++row)
+            values.push_back(editor.step(row).Servo[k]);
+        return values;
+    }
+    QByteArray saved() const { return SequenceFile::encode(editor.table(), editor.sequence().rowCount()); }
+    // Motions without a button come through the window system's queue.
+    void hover(QPoint at) const
+    {
+        QTest::mouseMove(plot(), at);
+        QTest::qWait(0);
+    }
+    // A drag as the hand makes it: pressed, moved in a few motions, let go.
+    void drag(QPoint from, QPoint by, Qt::KeyboardModifiers modifiers = {}, int motions = 4)
+    {
+        QTest::mousePress(plot(), Qt::LeftButton, modifiers, from);
+        for (int k = 1; k <= motions; ++k)
+            QTest::mouseMove(plot(), from + by * k / motions);
+        QTest::mouseRelease(plot(), Qt::LeftButton, modifiers, from + by);
+        QTest::qWait(0);
+    }
+
+    SequenceView& view = windows.sequenceView;
+};
+
+// A click takes the step whose point or boundary is nearest, within 6 px, and
+// focuses its row (the main window follows); Ctrl and Shift extend as in
+// the list. A hovered point is marked.
+TEST_F(CurveEditingTest, AClickChoosesTheNearestStepAndModifiersExtend)
+{
+    const double middle = chart().plotArea().center().y();
+    const struct {
+        const char* name;
+        QPoint at;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<int> selected;
+        int focus;
+    } clicks[] = {
+        { "a point", point(2, 0) + QPoint(3, -3), {}, { 2 }, 2 },
+        { "Ctrl, another point", point(4, 2), Qt::ControlModifier, { 2, 4 }, 4 },
+        { "Shift, from the last one chosen", point(5, 0), Qt::ShiftModifier, { 4, 5 }, 5 },
+        { "a boundary, away from its points", QPoint(point(3, 0).x() - 5, static_cast<int>(middle) + 40), {}, { 3 },
+            3 },
+        { "Ctrl, the same step again", point(3, 0), Qt::ControlModifier, {}, 3 },
+        { "step 0 at the start", point(0, 0), {}, { 0 }, 0 },
+        // Between the steps, nothing is chosen: a press there pans.
+        { "nowhere near a step", QPoint((point(1, 0).x() + point(2, 0).x()) / 2, static_cast<int>(middle)), {}, { 0 },
+            0 },
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.name);
+        QTest::mouseClick(plot(), Qt::LeftButton, click.modifiers, click.at);
+        QTest::qWait(0);
+        EXPECT_EQ(selectedRows(), click.selected);
+        EXPECT_EQ(view.stepList->currentIndex().row(), click.focus);
+        EXPECT_EQ(editor.CurrentStep(), click.focus);
+        EXPECT_EQ(main.ScrollBar1->Position(), click.focus);
+    }
+    EXPECT_FALSE(core.history.stack().canUndo()) << "choosing a step is no undo step";
+
+    hover(point(1, 0) + QPoint(2, 2));
+    EXPECT_EQ(chart().highlightedPoint(), (SequenceChart::StepHit { 1, 0 }));
+    hover(point(1, 0) + QPoint(0, 30));
+    EXPECT_FALSE(chart().highlightedPoint().has_value());
+}
+
+// The value follows the pointer at every motion, with the list and the
+// readout; let go, it is one undo step, undone and done again to the byte.
+TEST_F(CurveEditingTest, DraggingAPointSetsItsValueAsOneUndoStep)
+{
+    const QByteArray before = saved();
+    const QPoint from = point(1, 0);
+    QTest::mousePress(plot(), Qt::LeftButton, {}, from);
+    int last = editor.step(1).Servo[0];
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        const QPoint at = from - QPoint(0, 12 * k);
+        QTest::mouseMove(plot(), at);
+        QTest::qWait(0);
+        const int value = editor.step(1).Servo[0];
+        EXPECT_GT(value, last);
+        last = value;
+        EXPECT_NEAR(chart().pointOf(1, 0)->y(), at.y(), 1.0) << "the point is under the pointer";
+        EXPECT_EQ(
+            view.steps->data(view.steps->index(1, StepListModel::FirstServoColumn)).toString(), QString::number(value));
+        EXPECT_EQ(main.ScrollBar3->Position(), value);
+        EXPECT_TRUE(view.hoverLabel->text().contains(QStringLiteral("A %1 ").arg(value)))
+            << view.hoverLabel->text().toStdString();
+    }
+    QTest::mouseRelease(plot(), Qt::LeftButton, {}, from - QPoint(0, 60));
+    QTest::qWait(0);
+    EXPECT_EQ(core.history.stack().count(), 1);
+    EXPECT_EQ(main.cofnij1->text(), "&Cofnij: przeciągnij");
+    EXPECT_EQ(channel(2), (std::vector<int> { 20, 40, 200, 60, 80, 30 })) << "another channel moved";
+
+    const QByteArray after = saved();
+    core.history.undo();
+    EXPECT_EQ(saved(), before);
+    core.history.redo();
+    EXPECT_EQ(saved(), after);
+
+    // The next drag of the same point is a step of its own.
+    drag(point(1, 0), QPoint(0, 20));
+    EXPECT_EQ(core.history.stack().count(), 2);
+}
+
+// With several steps chosen, their values of the channel move by the same
+// offset, each within 0..511; a value beyond goes no further out.
+TEST_F(CurveEditingTest, DraggingOneOfTheChosenMovesThemAllByTheSameOffset)
+{
+    QTest::mouseClick(plot(), Qt::LeftButton, {}, point(1, 0));
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::ControlModifier, point(3, 0));
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::ControlModifier, point(4, 0));
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::ControlModifier, point(5, 0));
+    const QByteArray before = saved();
+    drag(point(3, 0), QPoint(0, 25)); // down
+    const std::vector<int> moved = channel(0);
+    const int offset = moved[3] - 400;
+    ASSERT_LT(offset, -20);
+    EXPECT_EQ(
+        moved, (std::vector<int> { 100, 300 + offset, 200, 400 + offset, 600 + offset, std::max(0, 50 + offset) }));
+    EXPECT_EQ(selectedRows(), (std::vector<int> { 1, 3, 4, 5 }));
+    EXPECT_EQ(core.history.stack().count(), 1);
+
+    drag(point(3, 0), QPoint(0, -400)); // far up: 511 at most; step 4, still beyond it, stays
+    EXPECT_EQ(channel(0)[3], 511);
+    EXPECT_GT(channel(0)[1], moved[1] + 100);
+    EXPECT_EQ(channel(0)[4], moved[4]);
+    core.history.undo();
+    core.history.undo();
+    EXPECT_EQ(saved(), before);
+}
+
+// Escape in the middle of a drag puts everything back and leaves no step.
+TEST_F(CurveEditingTest, EscapeInTheMiddleOfADragChangesNothing)
+{
+    core.history.nudgeStepValues({ 0 }, 2, 1, 0); // something to undo beforehand
+    const QByteArray before = saved();
+    const QString undoText = main.cofnij1->text();
+    QTest::mousePress(plot(), Qt::LeftButton, {}, point(3, 0));
+    QTest::mouseMove(plot(), point(3, 0) + QPoint(0, -30));
+    QTest::mouseMove(plot(), point(3, 0) + QPoint(0, -10));
+    QTest::qWait(0);
+    ASSERT_NE(saved(), before);
+    QTest::keyClick(view.windowHandle(), Qt::Key_Escape);
+    QTest::mouseRelease(plot(), Qt::LeftButton, {}, point(3, 0));
+    QTest::qWait(0);
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(core.history.stack().count(), 1);
+    EXPECT_EQ(main.cofnij1->text(), undoText);
+    EXPECT_FALSE(core.history.stack().canRedo());
+    EXPECT_FALSE(chart().isDraggingPoint());
+    EXPECT_EQ(main.ScrollBar3->Position(), 400);
+}
+
+// Only shown channels are dragged; where points overlap, the channel chosen
+// last in the legend wins.
+TEST_F(CurveEditingTest, OverlappingPointsGoToTheChannelChosenLastInTheLegend)
+{
+    ASSERT_EQ(point(2, 0), point(2, 2));
+    view.legend[2]->click(); // C hidden
+    drag(point(2, 0), QPoint(0, -20));
+    EXPECT_GT(channel(0)[2], 200);
+    EXPECT_EQ(channel(2)[2], 200);
+    core.history.undo();
+
+    view.legend[2]->click(); // C shown again, and chosen
+    drag(point(2, 2), QPoint(0, -20));
+    EXPECT_EQ(channel(0)[2], 200);
+    EXPECT_GT(channel(2)[2], 200);
+    core.history.undo();
+
+    view.legend[0]->click();
+    view.legend[0]->click(); // A chosen after it
+    drag(point(2, 2), QPoint(0, -20));
+    EXPECT_GT(channel(0)[2], 200);
+    EXPECT_EQ(channel(2)[2], 200);
+
+    view.legend[0]->click(); // A hidden: its points are no longer there to take
+    const QByteArray before = saved();
+    drag(point(4, 0), QPoint(0, -20));
+    EXPECT_EQ(saved(), before);
+}
+
+} // namespace
