@@ -677,12 +677,12 @@ StepSelection SequenceEditor::setStepFieldValues(
         if (field < 0 || field > TimeField || rows.size() != values.size())
             throw RunError("Range check error");
         rowsOf(rows); // every one a row
-        const SliderValue& range = field == TimeField ? ScrollBar2 : ScrollBar3;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             TStep changed = stepAt(rows[i]);
-            const std::int64_t old = field == TimeField ? std::int64_t { changed.Time } : changed.Servo[field];
-            const std::int64_t value = values[i];
-            if (value < std::min<std::int64_t>(range.Min(), old) || value > std::max<std::int64_t>(range.Max(), old))
+            const int value = values[i];
+            // The caller keeps the values within what it allows; a position
+            // is still one the record can hold.
+            if (field != TimeField && (value < 0 || value > 0xFFFF))
                 throw RunError("Range check error");
             if (field == TimeField)
                 changed.Time = static_cast<std::int32_t>(value);

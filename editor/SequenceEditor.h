@@ -173,8 +173,8 @@ public:
     // beyond the range (a file may bring one) moves only back towards it.
     StepSelection nudgeStepValues(std::vector<int> rows, int field, int by, int focus);
     // A drag: the field of each row takes its own value (values[i] for
-    // rows[i]), within the field's range or, for a value beyond it, no further
-    // out than it stood.
+    // rows[i]), as the caller has kept it within its limits (a drag puts a
+    // file's value beyond the sliders back as it found it).
     StepSelection setStepFieldValues(
         const std::vector<int>& rows, int field, const std::vector<int>& values, int focus);
 

@@ -56,6 +56,19 @@ protected:
         EXPECT_TRUE(at.has_value()) << "step " << step;
         return at ? at->toPoint() : QPoint();
     }
+    // A place on a step's boundary away from its points.
+    QPoint boundary(int step)
+    {
+        const QPointF top = *chart().pointOf(step, 0);
+        for (int y = static_cast<int>(chart().plotArea().top()) + 8; y < chart().plotArea().bottom(); y += 4) {
+            const QPoint at(static_cast<int>(std::lround(top.x())), y);
+            const std::optional<SequenceChart::StepHit> hit = chart().hitAt(at);
+            if (hit && hit->channel < 0 && hit->step == step)
+                return at;
+        }
+        ADD_FAILURE() << "no free place on the boundary of step " << step;
+        return {};
+    }
     std::vector<int> selectedRows() const
     {
         std::vector<int> rows;
@@ -200,25 +213,85 @@ TEST_F(CurveEditingTest, DraggingOneOfTheChosenMovesThemAllByTheSameOffset)
 }
 
 // Escape in the middle of a drag puts everything back and leaves no step.
+// Escape in the middle of a drag puts everything back and leaves no step:
+// a point, one beyond the sliders, a boundary.
 TEST_F(CurveEditingTest, EscapeInTheMiddleOfADragChangesNothing)
 {
     core.history.nudgeStepValues({ 0 }, 2, 1, 0); // something to undo beforehand
     const QByteArray before = saved();
     const QString undoText = main.cofnij1->text();
-    QTest::mousePress(plot(), Qt::LeftButton, {}, point(3, 0));
-    QTest::mouseMove(plot(), point(3, 0) + QPoint(0, -30));
-    QTest::mouseMove(plot(), point(3, 0) + QPoint(0, -10));
-    QTest::qWait(0);
-    ASSERT_NE(saved(), before);
-    QTest::keyClick(view.windowHandle(), Qt::Key_Escape);
-    QTest::mouseRelease(plot(), Qt::LeftButton, {}, point(3, 0));
-    QTest::qWait(0);
-    EXPECT_EQ(saved(), before);
-    EXPECT_EQ(core.history.stack().count(), 1);
-    EXPECT_EQ(main.cofnij1->text(), undoText);
-    EXPECT_FALSE(core.history.stack().canRedo());
-    EXPECT_FALSE(chart().isDraggingPoint());
-    EXPECT_EQ(main.ScrollBar3->Position(), 400);
+    const struct {
+        const char* name;
+        QPoint from;
+        QPoint by;
+    } drags[] = {
+        { "a point", point(3, 0), QPoint(0, -30) },
+        { "a point beyond the sliders", point(4, 0), QPoint(0, 60) },
+        { "a boundary", boundary(3), QPoint(40, 0) },
+    };
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.name);
+        QTest::mousePress(plot(), Qt::LeftButton, {}, d.from);
+        QTest::mouseMove(plot(), d.from + d.by);
+        QTest::mouseMove(plot(), d.from + d.by / 2);
+        QTest::qWait(0);
+        ASSERT_NE(saved(), before);
+        QTest::keyClick(view.windowHandle(), Qt::Key_Escape);
+        QTest::mouseRelease(plot(), Qt::LeftButton, {}, d.from);
+        QTest::qWait(0);
+        EXPECT_EQ(saved(), before);
+        EXPECT_EQ(core.history.stack().count(), 1);
+        EXPECT_EQ(main.cofnij1->text(), undoText);
+        EXPECT_FALSE(core.history.stack().canRedo());
+        EXPECT_FALSE(chart().isDraggingPoint());
+        EXPECT_FALSE(chart().isDraggingBoundary());
+    }
+}
+
+// A boundary dragged sets its step's time in whole units of what playback
+// does with it, 1..255, the later steps shifting; one undo step.
+TEST_F(CurveEditingTest, DraggingABoundarySetsTheTimeInWholeUnits)
+{
+    const struct {
+        const char* name;
+        int step;
+        int ticks; // how far right
+        int time; // afterwards
+    } drags[] = {
+        { "a later step, 10 ticks a unit", 3, 52, 15 },
+        { "shorter, to a jump at least", 3, -1000, 1 },
+        { "step 1, 20 ticks a unit", 1, 61, 13 },
+        // After a jump a move lasts 20 ticks whatever its time.
+        { "after a jump: nothing follows", 4, 100, 10 },
+    };
+    int steps = 0;
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.name);
+        const QByteArray before = saved();
+        const std::int64_t nextStart = view.trajectory()->moveInto(d.step + 1)->start;
+        const std::int32_t timeBefore = editor.step(d.step).Time;
+        const QPoint from = boundary(d.step);
+        const double perTick = chart().xOfTick(1000) - chart().xOfTick(999);
+        drag(from, QPoint(static_cast<int>(std::lround(d.ticks * perTick)), 0));
+        EXPECT_EQ(editor.step(d.step).Time, d.time);
+        EXPECT_EQ(
+            view.steps->data(view.steps->index(d.step, StepListModel::TimeColumn)).toString(), QString::number(d.time));
+        if (d.time == timeBefore) {
+            EXPECT_EQ(saved(), before);
+            continue;
+        }
+        ++steps;
+        const std::int64_t shift = view.trajectory()->moveInto(d.step + 1)->start - nextStart;
+        const int perUnit = d.step == 1 ? 20 : 10;
+        EXPECT_EQ(shift, std::int64_t { d.time - timeBefore } * perUnit) << "the later steps shift";
+        EXPECT_EQ(core.history.stack().count(), steps);
+        EXPECT_EQ(main.cofnij1->text(), "&Cofnij: przeciągnij");
+        const QByteArray after = saved();
+        core.history.undo();
+        EXPECT_EQ(saved(), before);
+        core.history.redo();
+        EXPECT_EQ(saved(), after);
+    }
 }
 
 // Only shown channels are dragged; where points overlap, the channel chosen

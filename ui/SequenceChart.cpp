@@ -144,7 +144,9 @@ void SequenceChart::refresh()
     setHoverText({});
     if (m_playhead && *m_playhead > m_ticks)
         m_playhead.reset();
-    if (m_fitted)
+    // While a boundary is dragged the scale stays, so the boundary stays under the pointer.
+    const bool boundaryDragged = m_pointDrag && m_pointDrag->hit.channel < 0;
+    if (m_fitted && !boundaryDragged)
         fitAll();
     else
         showTicks(m_from, m_to);
@@ -581,10 +583,18 @@ void SequenceChart::setHighlight(std::optional<StepHit> hit)
 
 void SequenceChart::endPointDrag(bool cancelled)
 {
+    const bool boundary = m_pointDrag->hit.channel < 0;
+    const bool fitted = m_pointDrag->fitted;
     m_pointDrag.reset();
     releaseKeyboard();
     viewport()->unsetCursor();
-    emit pointDragEnded(cancelled);
+    if (boundary) {
+        emit boundaryDragEnded(cancelled);
+        if (fitted)
+            fitAll(); // the whole run in view again, however long it now is
+    } else {
+        emit pointDragEnded(cancelled);
+    }
 }
 
 bool SequenceChart::event(QEvent* event)
@@ -626,12 +636,18 @@ void SequenceChart::mousePressEvent(QMouseEvent* event)
     }
     if (const std::optional<StepHit> hit = hitAt(event->position())) {
         emit stepPressed(hit->step, event->modifiers());
-        if (hit->channel >= 0) {
-            m_pointDrag = PointDrag { *hit, event->position().y(), 0 };
+        // Step 0's boundary is the start of the run: its time moves nothing.
+        if (hit->channel >= 0 || hit->step > 0) {
+            m_pointDrag = PointDrag { *hit, event->position().y(), 0, m_fitted };
             setHighlight(hit);
             grabKeyboard(); // Escape reaches the drag wherever the focus is
-            viewport()->setCursor(Qt::SizeVerCursor);
-            emit pointDragStarted(hit->step, hit->channel);
+            if (hit->channel >= 0) {
+                viewport()->setCursor(Qt::SizeVerCursor);
+                emit pointDragStarted(hit->step, hit->channel);
+            } else {
+                viewport()->setCursor(Qt::SizeHorCursor);
+                emit boundaryDragStarted(hit->step);
+            }
         }
         event->accept();
         return;
@@ -650,6 +666,12 @@ void SequenceChart::mousePressEvent(QMouseEvent* event)
 void SequenceChart::mouseMoveEvent(QMouseEvent* event)
 {
     m_pointer = event->position();
+    if (m_pointDrag && m_pointDrag->hit.channel < 0) {
+        emit boundaryDragged(std::llround(tickAtX(event->position().x())));
+        hoverAt(event->position());
+        event->accept();
+        return;
+    }
     if (m_pointDrag) {
         const QRectF plot = plotArea();
         const double perPixel = (m_highest - m_lowest) / std::max(1.0, plot.height());

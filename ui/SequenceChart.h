@@ -97,7 +97,8 @@ public:
     std::optional<StepHit> highlightedPoint() const { return m_highlight; }
     // Of points that overlap, this channel's wins (-1: none preferred).
     void setPreferredChannel(int channel) { m_preferredChannel = channel; }
-    bool isDraggingPoint() const { return m_pointDrag.has_value(); }
+    bool isDraggingPoint() const { return m_pointDrag && m_pointDrag->hit.channel >= 0; }
+    bool isDraggingBoundary() const { return m_pointDrag && m_pointDrag->hit.channel < 0; }
 
     static QColor channelColour(int channel);
     // How near a step's point or boundary a press takes it, in pixels.
@@ -122,6 +123,12 @@ signals:
     void pointDragStarted(int step, int channel);
     void pointDragged(int offset);
     void pointDragEnded(bool cancelled);
+    // A step's boundary taken (never step 0's), dragged to the tick under
+    // the pointer, and let go or cancelled. The view keeps its scale while
+    // the run grows or shrinks under the drag.
+    void boundaryDragStarted(int step);
+    void boundaryDragged(std::int64_t tick);
+    void boundaryDragEnded(bool cancelled);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -196,10 +203,12 @@ private:
     std::optional<std::int64_t> m_hoverTick;
     QString m_hoverText;
 
+    // A point or, for a channel of -1, a boundary dragged.
     struct PointDrag {
         StepHit hit;
         double pressY = 0;
         int offset = 0;
+        bool fitted = false; // the whole run was in view when it began
     };
     std::optional<PointDrag> m_pointDrag;
     std::optional<StepHit> m_highlight;

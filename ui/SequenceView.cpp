@@ -357,6 +357,11 @@ void SequenceView::followEditor()
         [this](int offset) { ErrorBoundary::guard([&] { dragPoints(offset); }); });
     connect(chart, &SequenceChart::pointDragEnded, this,
         [this](bool cancelled) { ErrorBoundary::guard([&] { endPointDrag(cancelled); }); });
+    connect(chart, &SequenceChart::boundaryDragStarted, this, &SequenceView::startBoundaryDrag);
+    connect(chart, &SequenceChart::boundaryDragged, this,
+        [this](std::int64_t tick) { ErrorBoundary::guard([&] { dragBoundary(tick); }); });
+    connect(chart, &SequenceChart::boundaryDragEnded, this,
+        [this](bool cancelled) { ErrorBoundary::guard([&] { endBoundaryDrag(cancelled); }); });
 }
 
 // A step picked on the curves is chosen as a click on its row chooses it:
@@ -414,6 +419,43 @@ void SequenceView::dragPoints(int offset)
         values.push_back(std::clamp(before + offset, std::min(before, 0), std::max(before, ServoMaxPosition)));
     select(m_history.dragStepValues(
         m_pointDrag->rows, m_pointDrag->channel, values, m_pointDrag->focus, m_pointDrag->number));
+}
+
+// How long the move into a step lasts follows its time as playback plays
+// it: step 1 a second a unit, a later step after a moved one half a second
+// (a jump, time 1, alike); after a jump a step lasts a second whatever its
+// time, so its boundary does not follow the pointer.
+void SequenceView::startBoundaryDrag(int step)
+{
+    const std::optional<Trajectory::Move> move = m_trajectory->moveInto(step);
+    if (!move)
+        return;
+    const StepTable& table = m_editor.table();
+    const bool afterJump = step > 1 && table.Steps[static_cast<std::size_t>(step - 1)].Time == 1;
+    m_boundaryDrag = BoundaryDrag { step, table.Steps[static_cast<std::size_t>(step)].Time, move->start,
+        step == 1 ? 20 : (afterJump ? 0 : 10), ++m_drags };
+}
+
+// The time whose move ends nearest the pointer, in whole units, 1..255.
+void SequenceView::dragBoundary(std::int64_t tick)
+{
+    if (!m_boundaryDrag || m_boundaryDrag->ticksPerUnit <= 0)
+        return;
+    const double units
+        = static_cast<double>(tick - m_boundaryDrag->start) / static_cast<double>(m_boundaryDrag->ticksPerUnit);
+    const auto time = static_cast<int>(std::clamp<long long>(std::llround(units), 1, 255));
+    if (time == m_editor.step(m_boundaryDrag->step).Time)
+        return;
+    select(m_history.dragStepValues(
+        { m_boundaryDrag->step }, TimeField, { time }, m_boundaryDrag->step, m_boundaryDrag->number));
+}
+
+void SequenceView::endBoundaryDrag(bool cancelled)
+{
+    if (cancelled && m_boundaryDrag && m_editor.step(m_boundaryDrag->step).Time != m_boundaryDrag->before)
+        select(m_history.dragStepValues({ m_boundaryDrag->step }, TimeField, { m_boundaryDrag->before },
+            m_boundaryDrag->step, m_boundaryDrag->number));
+    m_boundaryDrag.reset();
 }
 
 // Let go, the drag is one undo step; cancelled, everything goes back as the

@@ -118,6 +118,9 @@ private:
     void startPointDrag(int step, int channel);
     void dragPoints(int offset);
     void endPointDrag(bool cancelled);
+    void startBoundaryDrag(int step);
+    void dragBoundary(std::int64_t tick);
+    void endBoundaryDrag(bool cancelled);
     void copyToClipboard();
     void paste(bool after);
 
@@ -145,6 +148,17 @@ private:
         int number = 0;
     };
     std::optional<PointDrag> m_pointDrag;
+    // A boundary dragged: its step, its time as the drag found it, where its
+    // move starts and how many ticks a unit of its time lasts (none: its
+    // length does not follow its time).
+    struct BoundaryDrag {
+        int step = 0;
+        std::int32_t before = 0;
+        std::int64_t start = 0;
+        int ticksPerUnit = 0;
+        int number = 0;
+    };
+    std::optional<BoundaryDrag> m_boundaryDrag;
     int m_drags = 0;
     int m_chartAnchor = -1; // where a Shift+click on the curves extends from
 };
