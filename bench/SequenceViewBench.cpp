@@ -378,6 +378,39 @@ int main(int argc, char* argv[])
             motions[50], motions[98], motions.back(), plainRedraw);
         std::printf("  release %.2f ms, its undo %.2f ms (undo text \"%s\")\n", released, undoneDrag,
             qPrintable(history.stack().redoText()));
+
+        // The boundary of step 1, dragged back and forth: every later step shifts.
+        view.chart->fitAll();
+        followed();
+        std::optional<QPointF> grip;
+        const double x = view.chart->pointOf(1, 0)->x();
+        for (double y = view.chart->plotArea().top() + 8; y < view.chart->plotArea().bottom() && !grip; y += 3) {
+            const auto hit = view.chart->hitAt(QPointF(x, y));
+            if (hit && hit->step == 1 && hit->channel < 0)
+                grip = QPointF(x, y);
+        }
+        if (grip) {
+            send(QEvent::MouseButtonPress, *grip, Qt::LeftButton);
+            followed();
+            std::vector<double> boundaryMotions;
+            for (int k = 1; k <= 100; ++k) {
+                const QPointF at = *grip + QPointF(k % 2 ? 0.4 : -0.4, 0) * (k % 7);
+                boundaryMotions.push_back(millisOf([&] {
+                    send(QEvent::MouseMove, at, Qt::LeftButton);
+                    followed();
+                }));
+            }
+            send(QEvent::MouseButtonRelease, *grip, Qt::NoButton);
+            followed();
+            std::sort(boundaryMotions.begin(), boundaryMotions.end());
+            std::printf("boundary of step 1, 100 motions: median %6.2f ms, p99 %6.2f ms, most %6.2f ms   | plain "
+                        "redraw of the view: %.2f ms\n",
+                boundaryMotions[50], boundaryMotions[98], boundaryMotions.back(), plainRedraw);
+            std::printf("  step 1's time 255 -> %d, the run %lld ticks\n", editor.step(1).Time,
+                static_cast<long long>(view.trajectory()->tickCount()));
+            history.undo();
+            followed();
+        }
     }
 
     // A running playback moves the playhead every 50 ms: only its strip is drawn.
