@@ -3,6 +3,8 @@
 // it: choosing steps by their points and boundaries, dragging points, and
 // Escape in the middle of a drag.
 #include "editor/EditHistory.h"
+#include "editor/Rehearsal.h"
+#include "editor/ServoGuard.h"
 #include "model/SequenceFile.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
@@ -321,6 +323,55 @@ TEST_F(CurveEditingTest, OverlappingPointsGoToTheChannelChosenLastInTheLegend)
     const QByteArray before = saved();
     drag(point(4, 0), QPoint(0, -20));
     EXPECT_EQ(saved(), before);
+}
+
+// "Zmiana" and "Na takt": the largest change of any channel in the move and
+// from one tick to the next as the robot gets it; a move that changes more
+// in a tick than the servo guard allows is marked, and an edit is followed.
+TEST_F(CurveEditingTest, TheListTellsWhatEachMoveChangesAndMarksWhatTheGuardRamps)
+{
+    const auto column = [&](int c, int role = Qt::DisplayRole) {
+        QStringList texts;
+        for (int row = 0; row < view.steps->rowCount(); ++row)
+            texts << view.steps->data(view.steps->index(row, c), role).toString();
+        return texts;
+    };
+    const auto marked = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < view.steps->rowCount(); ++row)
+            if (view.steps->data(view.steps->index(row, StepListModel::PerTickColumn), Qt::BackgroundRole)
+                    .value<QColor>()
+                == StepListModel::GuardColour)
+                rows.push_back(row);
+        return rows;
+    };
+    EXPECT_EQ(view.steps->headerData(StepListModel::ChangeColumn, Qt::Horizontal).toString(), "Zmiana");
+    EXPECT_EQ(view.steps->headerData(StepListModel::PerTickColumn, Qt::Horizontal).toString(), "Na takt");
+    // A 100 -> 300 over 200 ticks, C 40 -> 200 over 100, A 200 -> 400, 400 -> 600, 600 -> 50.
+    EXPECT_EQ(column(StepListModel::ChangeColumn), (QStringList { "", "200", "160", "200", "200", "550" }));
+    EXPECT_EQ(column(StepListModel::PerTickColumn), (QStringList { "", "1", "2", "2", "2", "6" }));
+    EXPECT_EQ(marked(), std::vector<int> {});
+
+    ServoLimits limits = core.rehearsal.limits();
+    limits.maxChange = 5;
+    core.rehearsal.setLimits(limits);
+    EXPECT_EQ(marked(), std::vector<int> { 5 });
+    EXPECT_TRUE(view.steps->data(view.steps->index(5, StepListModel::PerTickColumn), Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("Ponad 5 na takt")));
+
+    // Step 5 a jump: the whole change in one tick.
+    core.history.setStepValues({ 5 }, TimeField, 1, 5);
+    QTest::qWait(0);
+    EXPECT_EQ(column(StepListModel::PerTickColumn).back(), "550");
+    EXPECT_EQ(marked(), std::vector<int> { 5 });
+    limits.maxChange = 32;
+    core.rehearsal.setLimits(limits);
+    EXPECT_EQ(marked(), std::vector<int> { 5 });
+    core.history.undo();
+    QTest::qWait(0);
+    EXPECT_EQ(column(StepListModel::PerTickColumn).back(), "6");
+    EXPECT_EQ(marked(), std::vector<int> {});
 }
 
 } // namespace

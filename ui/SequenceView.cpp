@@ -205,6 +205,7 @@ void SequenceView::build()
     chart = new SequenceChart(*m_trajectory, splitter);
     chart->setMinimumHeight(160);
     steps = new StepListModel(m_editor, *m_trajectory, this);
+    steps->setLargestChange([this] { return m_rehearsal.limits().maxChange; });
     stepList = new StepListView(splitter);
     stepList->setModel(steps);
     stepList->setSelectionBehavior(QAbstractItemView::SelectRows);
