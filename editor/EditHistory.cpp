@@ -157,6 +157,12 @@ StepSelection EditHistory::dragStepValues(
     return selection;
 }
 
+StepSelection EditHistory::splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime)
+{
+    return runList(
+        QStringLiteral("Podziel ruch"), [&] { return m_editor.splitMove(row, pose, firstTime, secondTime); });
+}
+
 void EditHistory::undo()
 {
     m_stack.undo();

@@ -57,6 +57,9 @@ public:
     StepSelection dragStepValues(
         const std::vector<int>& rows, int field, const std::vector<int>& values, int focus, int drag);
 
+    // A double click on a curve: "Podziel ruch" (see SequenceEditor::splitMove).
+    StepSelection splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime);
+
     void undo();
     void redo();
 

@@ -695,3 +695,20 @@ StepSelection SequenceEditor::setStepFieldValues(
         return StepSelection { selected, focus };
     });
 }
+
+StepSelection SequenceEditor::splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime)
+{
+    return asListCommand([&] {
+        rowsOf({ row });
+        if (row < 1)
+            throw RunError("Range check error"); // nothing moves into step 0
+        TStep added {};
+        std::copy(pose.begin(), pose.end(), std::begin(added.Servo));
+        added.Time = firstTime;
+        m_sequence.insertSteps(row, std::span<const TStep>(&added, 1));
+        TStep after = stepAt(row + 1);
+        after.Time = secondTime;
+        writeStep(row + 1, after);
+        return StepSelection { { row }, row };
+    });
+}

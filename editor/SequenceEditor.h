@@ -178,6 +178,11 @@ public:
     StepSelection setStepFieldValues(
         const std::vector<int>& rows, int field, const std::vector<int>& values, int focus);
 
+    // A move split where the run stands at some tick: a step holding
+    // `pose` with `firstTime` goes in before `row` (1..LastStep), and the
+    // step at `row` takes `secondTime`.
+    StepSelection splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime);
+
     // "Otwórz" in the open dialog: reads and checks the whole file, then
     // takes its records. A failure (InOutError) changes nothing.
     void LoadFile(const QString& fileName);

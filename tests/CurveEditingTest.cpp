@@ -325,6 +325,71 @@ TEST_F(CurveEditingTest, OverlappingPointsGoToTheChannelChosenLastInTheLegend)
     EXPECT_EQ(saved(), before);
 }
 
+// A double click on a curve between two steps splits that move at the tick
+// under the pointer: the new step holds the run's pose there, the two moves
+// keep the run's length where whole units allow, and the readout says how
+// much it changed. One undo step, undone and done again to the byte.
+TEST_F(CurveEditingTest, ADoubleClickOnACurveSplitsTheMove)
+{
+    const struct {
+        const char* name;
+        int step; // whose move is split
+        int time; // its time first
+        int at; // ticks into the move
+        int firstTime, secondTime;
+        std::int64_t lengthChange;
+        const char* told;
+    } splits[] = {
+        { "a later move, 10 ticks a unit", 3, 10, 41, 4, 6, 0, "długość sekwencji bez zmian" },
+        { "step 1, 20 ticks a unit", 1, 10, 88, 4, 12, 0, "długość sekwencji bez zmian" },
+        // Both halves stay moves: two units each at least.
+        { "a short move", 2, 3, 15, 2, 2, 10, "sekwencja dłuższa o 0,50 s" },
+    };
+    for (const auto& split : splits) {
+        SCOPED_TRACE(split.name);
+        core.history.setStepValues({ split.step }, TimeField, split.time, split.step);
+        QTest::qWait(0);
+        const QByteArray before = saved();
+        const int stepsBefore = core.history.stack().count();
+        const std::int64_t length = view.trajectory()->tickCount();
+        const std::int64_t tick = view.trajectory()->moveInto(split.step)->start + split.at;
+        const ServoPositions pose = view.trajectory()->poseAt(tick);
+        const QPoint at(static_cast<int>(std::lround(chart().xOfTick(static_cast<double>(tick)))),
+            static_cast<int>(std::lround(chart().plotArea().top() + chart().plotArea().height()
+                - (pose[2] - chart().positionAxis()->min()) * chart().plotArea().height()
+                    / (chart().positionAxis()->max() - chart().positionAxis()->min()))));
+        const int rows = editor.sequence().rowCount();
+        QTest::mouseDClick(plot(), Qt::LeftButton, {}, at);
+        QTest::qWait(0);
+        ASSERT_EQ(editor.sequence().rowCount(), rows + 1);
+        for (int k = 0; k < ServoCount; ++k)
+            EXPECT_EQ(editor.step(split.step).Servo[k], pose[static_cast<std::size_t>(k)]) << k;
+        EXPECT_EQ(editor.step(split.step).Time, split.firstTime);
+        EXPECT_EQ(editor.step(split.step + 1).Time, split.secondTime);
+        EXPECT_EQ(view.trajectory()->tickCount() - length, split.lengthChange);
+        EXPECT_TRUE(view.hoverLabel->text().endsWith(QString::fromUtf8(split.told)))
+            << view.hoverLabel->text().toStdString();
+        EXPECT_EQ(editor.CurrentStep(), split.step);
+        EXPECT_EQ(core.history.stack().count(), stepsBefore + 1);
+        EXPECT_EQ(main.cofnij1->text(), "&Cofnij: Podziel ruch");
+        const QByteArray after = saved();
+        core.history.undo();
+        EXPECT_EQ(saved(), before);
+        core.history.redo();
+        EXPECT_EQ(saved(), after);
+        core.history.undo();
+    }
+
+    // Away from every curve a double click splits nothing.
+    const QByteArray before = saved();
+    const std::int64_t tick = view.trajectory()->moveInto(3)->start + 50;
+    QTest::mouseDClick(plot(), Qt::LeftButton, {},
+        QPoint(static_cast<int>(chart().xOfTick(static_cast<double>(tick))),
+            static_cast<int>(chart().plotArea().top()) + 3));
+    QTest::qWait(0);
+    EXPECT_EQ(saved(), before);
+}
+
 // "Zmiana" and "Na takt": the largest change of any channel in the move and
 // from one tick to the next as the robot gets it; a move that changes more
 // in a tick than the servo guard allows is marked, and an edit is followed.

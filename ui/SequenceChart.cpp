@@ -720,6 +720,27 @@ void SequenceChart::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
+void SequenceChart::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    if (event->button() != Qt::LeftButton || m_ticks <= 0 || !plotArea().contains(at) || m_pointDrag || hitAt(at)) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    // On a curve: within the grip of a shown channel's pose at that tick.
+    const std::int64_t tick = tickUnder(at);
+    const ServoPositions pose = m_trajectory.poseAt(tick);
+    for (std::size_t k = 0; k < pose.size(); ++k) {
+        if (m_shown[k] && std::abs(yOfPosition(pose[k]) - at.y()) <= StepGrip) {
+            m_dragStart.reset(); // the first click's press began a pan
+            emit splitRequested(tick);
+            event->accept();
+            return;
+        }
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
 void SequenceChart::leaveEvent(QEvent* event)
 {
     if (!m_pointDrag)

@@ -129,6 +129,8 @@ signals:
     void boundaryDragStarted(int step);
     void boundaryDragged(std::int64_t tick);
     void boundaryDragEnded(bool cancelled);
+    // A double click on a shown curve between two steps, at a tick of the run.
+    void splitRequested(std::int64_t tick);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -138,6 +140,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;

@@ -358,6 +358,8 @@ void SequenceView::followEditor()
         [this](int offset) { ErrorBoundary::guard([&] { dragPoints(offset); }); });
     connect(chart, &SequenceChart::pointDragEnded, this,
         [this](bool cancelled) { ErrorBoundary::guard([&] { endPointDrag(cancelled); }); });
+    connect(chart, &SequenceChart::splitRequested, this,
+        [this](std::int64_t tick) { ErrorBoundary::guard([&] { splitMoveAt(tick); }); });
     connect(chart, &SequenceChart::boundaryDragStarted, this, &SequenceView::startBoundaryDrag);
     connect(chart, &SequenceChart::boundaryDragged, this,
         [this](std::int64_t tick) { ErrorBoundary::guard([&] { dragBoundary(tick); }); });
@@ -457,6 +459,57 @@ void SequenceView::endBoundaryDrag(bool cancelled)
         select(m_history.dragStepValues({ m_boundaryDrag->step }, TimeField, { m_boundaryDrag->before },
             m_boundaryDrag->step, m_boundaryDrag->number));
     m_boundaryDrag.reset();
+}
+
+// A move split at a tick: the new step holds the pose the run has there,
+// and the two moves take the times, in whole units, that keep the run's
+// length nearest what it was, the split nearest the tick after that. Both
+// stay moves (time 2 at least): a jump would change how the next one plays.
+// Only a move that follows its time is split: not a jump, nor a move after
+// one (a second whatever its time).
+void SequenceView::splitMoveAt(std::int64_t tick)
+{
+    const int index = m_trajectory->moveAt(tick);
+    if (index < 0)
+        return;
+    const Trajectory::Move move = m_trajectory->move(index);
+    const int step = move.step;
+    if (tick <= move.start || tick >= move.start + move.ticks || step < 1 || step >= m_editor.sequence().rowCount())
+        return;
+    const StepTable& table = m_editor.table();
+    const std::int32_t time = table.Steps[static_cast<std::size_t>(step)].Time;
+    const bool afterJump = step > 1 && table.Steps[static_cast<std::size_t>(step - 1)].Time == 1;
+    if (time < 2 || time > 255 || afterJump)
+        return;
+    const std::int64_t firstUnit = step == 1 ? 20 : 10;
+    constexpr std::int64_t laterUnit = 10; // after a moved step
+    struct Choice {
+        int first = 0;
+        int second = 0;
+        std::int64_t lengthChange = 0;
+        std::int64_t missed = 0;
+    };
+    std::optional<Choice> best;
+    for (int first = 2; first <= 255; ++first) {
+        const std::int64_t rest = move.ticks - first * firstUnit;
+        const auto second = static_cast<int>(std::clamp<std::int64_t>((rest + laterUnit / 2) / laterUnit, 2, 255));
+        const Choice choice { first, second, first * firstUnit + second * laterUnit - move.ticks,
+            std::abs(first * firstUnit - (tick - move.start)) };
+        if (!best || std::abs(choice.lengthChange) < std::abs(best->lengthChange)
+            || (std::abs(choice.lengthChange) == std::abs(best->lengthChange) && choice.missed < best->missed))
+            best = choice;
+    }
+    const ServoPositions pose = m_trajectory->poseAt(tick);
+    select(m_history.splitMove(step, pose, best->first, best->second));
+    QString note = QStringLiteral("Ruch do kroku %1 podzielony w takcie %2: ").arg(step).arg(tick);
+    if (best->lengthChange == 0)
+        note += QStringLiteral("długość sekwencji bez zmian");
+    else
+        note += QStringLiteral("sekwencja %1 o %2 s")
+                    .arg(best->lengthChange > 0 ? QStringLiteral("dłuższa") : QStringLiteral("krótsza"))
+                    .arg(StepListModel::secondsText(std::abs(best->lengthChange)));
+    // Told once the view has followed the split (its refresh clears the readout).
+    QTimer::singleShot(0, this, [this, note] { hoverLabel->setText(note); });
 }
 
 // Let go, the drag is one undo step; cancelled, everything goes back as the

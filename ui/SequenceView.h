@@ -121,6 +121,7 @@ private:
     void startBoundaryDrag(int step);
     void dragBoundary(std::int64_t tick);
     void endBoundaryDrag(bool cancelled);
+    void splitMoveAt(std::int64_t tick);
     void copyToClipboard();
     void paste(bool after);
 
