@@ -38,6 +38,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QValueAxis>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -379,8 +380,17 @@ int main(int argc, char* argv[])
         std::printf("  release %.2f ms, its undo %.2f ms (undo text \"%s\")\n", released, undoneDrag,
             qPrintable(history.stack().redoText()));
 
-        // The boundary of step 1, dragged back and forth: every later step shifts.
+        // The boundary of step 1, dragged back and forth: every later step
+        // shifts. Zoomed in on it first: seen whole, the boundaries lie
+        // closer together than a grip, and a press there pans.
         view.chart->fitAll();
+        followed();
+        while (view.chart->ticksPerColumn() > 200) {
+            const QPointF on = *view.chart->pointOf(1, 0);
+            QWheelEvent wheel(
+                on, plot->mapToGlobal(on), {}, { 0, 120 }, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(plot, &wheel);
+        }
         followed();
         std::optional<QPointF> grip;
         const double x = view.chart->pointOf(1, 0)->x();
@@ -394,7 +404,7 @@ int main(int argc, char* argv[])
             followed();
             std::vector<double> boundaryMotions;
             for (int k = 1; k <= 100; ++k) {
-                const QPointF at = *grip + QPointF(k % 2 ? 0.4 : -0.4, 0) * (k % 7);
+                const QPointF at = *grip + QPointF(k % 2 ? 4.0 : -4.0, 0) * (k % 7);
                 boundaryMotions.push_back(millisOf([&] {
                     send(QEvent::MouseMove, at, Qt::LeftButton);
                     followed();

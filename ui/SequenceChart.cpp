@@ -522,10 +522,12 @@ std::optional<SequenceChart::StepHit> SequenceChart::hitAt(const QPointF& positi
     };
     std::vector<Near> points;
     std::optional<Near> boundary;
+    int boundaries = 0;
     forEachStepNear(tick - grip, tick + grip, [&](int step, std::int64_t at) {
         const double dx = std::abs(xOfTick(static_cast<double>(at)) - position.x());
         if (dx > StepGrip || step < 0 || step > LastStepIndex)
             return;
+        ++boundaries;
         if (!boundary || dx < boundary->distance)
             boundary = Near { dx, { step, -1 } };
         for (int k = 0; k < ServoCount; ++k) {
@@ -537,8 +539,10 @@ std::optional<SequenceChart::StepHit> SequenceChart::hitAt(const QPointF& positi
                 points.push_back({ distance, { step, k } });
         }
     });
+    // Boundaries closer together than the grip (a long run seen whole) are
+    // left to panning: only a point of them is taken there.
     if (points.empty())
-        return boundary ? std::optional(boundary->hit) : std::nullopt;
+        return boundary && boundaries == 1 ? std::optional(boundary->hit) : std::nullopt;
     const auto nearest = std::min_element(
         points.begin(), points.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
     for (const Near& point : points)

@@ -28,10 +28,11 @@
 //
 // Each step stands where the move into it ends (step 0 at the start), its
 // boundary there and a point on each channel's curve at its position. A
-// press on a point (or, failing one, a boundary) within StepGrip pixels picks
-// that step; a point, of a shown channel, can then be dragged up and down,
-// which the chart only reports: the positions are the caller's to change.
-// Escape ends a drag as cancelled. Where points overlap, the preferred
+// press within StepGrip pixels of a point (or, failing one, of a boundary
+// with no other that near) picks that step; a point of a shown channel can
+// then be dragged up and down, a boundary left and right, which the chart
+// only reports: the values are the caller's to change. Escape ends a drag
+// as cancelled. Where points overlap, the preferred
 // channel's (the one chosen last in the legend) is taken.
 //
 // A curve holds at most two points per pixel column: the lowest and the
