@@ -19,6 +19,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -388,6 +389,30 @@ TEST_F(CurveEditingTest, ADoubleClickOnACurveSplitsTheMove)
             static_cast<int>(chart().plotArea().top()) + 3));
     QTest::qWait(0);
     EXPECT_EQ(saved(), before);
+}
+
+// Where the boundaries lie closer together than the grip, a press between
+// them pans as it always has; nothing is edited.
+TEST_F(CurveEditingTest, BetweenCrowdedBoundariesAPressPans)
+{
+    StepTable table;
+    for (int step = 0; step < 400; ++step)
+        table.Steps[static_cast<std::size_t>(step)].Time = 255;
+    table.Steps[1].Servo[0] = 500;
+    table.LastStep = 399;
+    loadTable(editor, table);
+    QTest::qWait(0);
+    const QPointF middle = chart().plotArea().center();
+    QWheelEvent wheel(
+        middle, plot()->mapToGlobal(middle), {}, { 0, 120 }, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot(), &wheel);
+    ASSERT_LT(chart().xOfTick(10 * 255 * 2) - chart().xOfTick(10 * 255), SequenceChart::StepGrip);
+    const double from = chart().shownFrom();
+    const QByteArray before = saved();
+    drag(middle.toPoint(), QPoint(-100, 0));
+    EXPECT_GT(chart().shownFrom(), from);
+    EXPECT_EQ(saved(), before);
+    EXPECT_EQ(core.history.stack().count(), 0);
 }
 
 // "Zmiana" and "Na takt": the largest change of any channel in the move and
