@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -444,7 +445,9 @@ TEST_F(CurveEditingTest, TheListTellsWhatEachMoveChangesAndMarksWhatTheGuardRamp
 
     ServoLimits limits = core.rehearsal.limits();
     limits.maxChange = 5;
+    QSignalSpy redrawn(view.steps, &QAbstractItemModel::dataChanged);
     core.rehearsal.setLimits(limits);
+    EXPECT_EQ(redrawn.size(), 1) << "the marks are not drawn again";
     EXPECT_EQ(marked(), std::vector<int> { 5 });
     EXPECT_TRUE(view.steps->data(view.steps->index(5, StepListModel::PerTickColumn), Qt::ToolTipRole)
                     .toString()

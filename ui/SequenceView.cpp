@@ -206,6 +206,7 @@ void SequenceView::build()
     chart->setMinimumHeight(160);
     steps = new StepListModel(m_editor, *m_trajectory, this);
     steps->setLargestChange([this] { return m_rehearsal.limits().maxChange; });
+    connect(&m_rehearsal, &Rehearsal::limitsChanged, steps, &StepListModel::largestChangeChanged);
     stepList = new StepListView(splitter);
     stepList->setModel(steps);
     stepList->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -363,6 +363,13 @@ void StepListModel::markCurrentRow()
     m_markedRow = marked;
 }
 
+void StepListModel::largestChangeChanged()
+{
+    if (m_rows > 0)
+        emit dataChanged(
+            index(0, PerTickColumn), index(m_rows - 1, PerTickColumn), { Qt::BackgroundRole, Qt::ToolTipRole });
+}
+
 void StepListModel::setPlayedStep(int step)
 {
     if (step == m_playedRow)

@@ -62,6 +62,8 @@ public:
     // The servo guard's largest change a tick, read when a row is drawn: a
     // move that changes more in a tick is marked in GuardColour.
     void setLargestChange(std::function<int()> largestChange) { m_largestChange = std::move(largestChange); }
+    // The guard's largest change is another now: the marks are drawn again.
+    void largestChangeChanged();
 
     // The step field (a channel 0..7 or TimeField) a column shows, or -1.
     static int fieldOf(int column);
