@@ -354,14 +354,16 @@ void SequenceView::followEditor()
     connect(chart, &SequenceChart::stepPressed, this, [this](int step, Qt::KeyboardModifiers modifiers) {
         ErrorBoundary::guard([&] { selectFromChart(step, modifiers); });
     });
-    connect(chart, &SequenceChart::pointDragStarted, this, &SequenceView::startPointDrag);
+    connect(chart, &SequenceChart::pointDragStarted, this,
+        [this](int step, int channel) { ErrorBoundary::guard([&] { startPointDrag(step, channel); }); });
     connect(chart, &SequenceChart::pointDragged, this,
         [this](int offset) { ErrorBoundary::guard([&] { dragPoints(offset); }); });
     connect(chart, &SequenceChart::pointDragEnded, this,
         [this](bool cancelled) { ErrorBoundary::guard([&] { endPointDrag(cancelled); }); });
     connect(chart, &SequenceChart::splitRequested, this,
         [this](std::int64_t tick) { ErrorBoundary::guard([&] { splitMoveAt(tick); }); });
-    connect(chart, &SequenceChart::boundaryDragStarted, this, &SequenceView::startBoundaryDrag);
+    connect(chart, &SequenceChart::boundaryDragStarted, this,
+        [this](int step) { ErrorBoundary::guard([&] { startBoundaryDrag(step); }); });
     connect(chart, &SequenceChart::boundaryDragged, this,
         [this](std::int64_t tick) { ErrorBoundary::guard([&] { dragBoundary(tick); }); });
     connect(chart, &SequenceChart::boundaryDragEnded, this,
