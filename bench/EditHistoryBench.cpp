@@ -140,5 +140,29 @@ int main(int argc, char** argv)
         loadsHeld / 1024, loadsHeld / Loads / 1024, static_cast<double>(sizeof(StepTable)) / 1024, loadMs / Loads);
     std::printf("undo limit %d steps: at most %.1f MiB of loads, %.1f KiB of \"dodaj\"\n", EditHistory::UndoLimit,
         loadsHeld / Loads * EditHistory::UndoLimit / (1024 * 1024), held / 1024);
+
+    // 1,000 nudges of one field of 16 selected steps on a full table: held
+    // down on the same cells (one merged step), and spread over other cells
+    // (a step each), beside the same number of typed cell edits.
+    const auto nudges = [&](const char* what, const std::function<void(int)>& edit) {
+        fresh();
+        recordTable(*program, [&] { program->editor.Button2Click(); });
+        const double before = heapBytes();
+        QElapsedTimer timer;
+        timer.start();
+        for (int k = 0; k < 1000; ++k)
+            edit(k);
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        const double bytes = heapBytes() - before;
+        std::printf("1000 %-26s %8.1f KiB held in %4d steps, %.1f us each\n", what, bytes / 1024,
+            program->history.stack().count(), ms);
+    };
+    std::vector<int> selected;
+    for (int row = 100; row < 116; ++row)
+        selected.push_back(row);
+    nudges("nudges, same cells:", [&](int k) { program->history.nudgeStepValues(selected, 0, k % 2 ? 10 : 1, 100); });
+    nudges("nudges, other cells:",
+        [&](int k) { program->history.nudgeStepValues(selected, k % ServoCount, k % 2 ? -1 : 1, 100); });
+    nudges("typed edits, same cells:", [&](int k) { program->history.setStepValues(selected, 0, k % 512, 100); });
     return 0;
 }

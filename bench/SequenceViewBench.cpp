@@ -7,7 +7,7 @@
 //   window open: the run brought up to date, the curves rebuilt and the chart
 //   drawn, beside plain PlaybackTick calls for the ticks the update ran and a
 //   bare chart view drawn at the same size; a Delete in the middle and its
-//   Ctrl+Z the same way;
+//   Ctrl+Z the same way; a point dragged on the curves, motion by motion;
 // - one full redraw of a 1200 x 600 chart into an image beside a bare
 //   QChartView with eight empty series, and what eight QLineSeries make of
 //   the same points; a moved playhead;
@@ -32,11 +32,13 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QValueAxis>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +46,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -334,6 +337,91 @@ int main(int argc, char* argv[])
     std::printf("Delete at step 500         %8.2f ms   | bare chart drawn: %.2f ms\n", removed,
         median(11, [&] { drawInto(bare.view); }));
     std::printf("Ctrl+Z of it               %8.2f ms\n", undone);
+
+    // A point dragged on the curves: 100 motion events, each until the
+    // list, the curves and the readout have followed and the chart is
+    // drawn, beside the plain redraw of the same view; then the release
+    // (one undo step) and an undo of it.
+    view.chart->fitAll();
+    followed();
+    const std::optional<QPointF> taken = view.chart->pointOf(500, 2);
+    if (taken) {
+        QWidget* plot = view.chart->viewport();
+        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, plot->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(plot, &event);
+        };
+        const double plainRedraw = median(21, [&] {
+            view.chart->refresh();
+            drawInto(*view.chart);
+        });
+        send(QEvent::MouseButtonPress, *taken, Qt::LeftButton);
+        followed();
+        std::vector<double> motions;
+        for (int k = 1; k <= 100; ++k) {
+            const QPointF at = *taken - QPointF(0, (k % 50) * 2.0);
+            motions.push_back(millisOf([&] {
+                send(QEvent::MouseMove, at, Qt::LeftButton);
+                followed();
+            }));
+        }
+        const double released = millisOf([&] {
+            send(QEvent::MouseButtonRelease, *taken - QPointF(0, 40), Qt::NoButton);
+            followed();
+        });
+        const double undoneDrag = millisOf([&] {
+            history.undo();
+            followed();
+        });
+        std::sort(motions.begin(), motions.end());
+        std::printf("point drag, 100 motions    median %6.2f ms, p99 %6.2f ms, most %6.2f ms   | plain redraw of "
+                    "the view: %.2f ms\n",
+            motions[50], motions[98], motions.back(), plainRedraw);
+        std::printf("  release %.2f ms, its undo %.2f ms (undo text \"%s\")\n", released, undoneDrag,
+            qPrintable(history.stack().redoText()));
+
+        // The boundary of step 1, dragged back and forth: every later step
+        // shifts. Zoomed in on it first: seen whole, the boundaries lie
+        // closer together than a grip, and a press there pans.
+        view.chart->fitAll();
+        followed();
+        while (view.chart->ticksPerColumn() > 200) {
+            const QPointF on = *view.chart->pointOf(1, 0);
+            QWheelEvent wheel(
+                on, plot->mapToGlobal(on), {}, { 0, 120 }, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(plot, &wheel);
+        }
+        followed();
+        std::optional<QPointF> grip;
+        const double x = view.chart->pointOf(1, 0)->x();
+        for (double y = view.chart->plotArea().top() + 8; y < view.chart->plotArea().bottom() && !grip; y += 3) {
+            const auto hit = view.chart->hitAt(QPointF(x, y));
+            if (hit && hit->step == 1 && hit->channel < 0)
+                grip = QPointF(x, y);
+        }
+        if (grip) {
+            send(QEvent::MouseButtonPress, *grip, Qt::LeftButton);
+            followed();
+            std::vector<double> boundaryMotions;
+            for (int k = 1; k <= 100; ++k) {
+                const QPointF at = *grip + QPointF(k % 2 ? 4.0 : -4.0, 0) * (k % 7);
+                boundaryMotions.push_back(millisOf([&] {
+                    send(QEvent::MouseMove, at, Qt::LeftButton);
+                    followed();
+                }));
+            }
+            send(QEvent::MouseButtonRelease, *grip, Qt::NoButton);
+            followed();
+            std::sort(boundaryMotions.begin(), boundaryMotions.end());
+            std::printf("boundary of step 1, 100 motions: median %6.2f ms, p99 %6.2f ms, most %6.2f ms   | plain "
+                        "redraw of the view: %.2f ms\n",
+                boundaryMotions[50], boundaryMotions[98], boundaryMotions.back(), plainRedraw);
+            std::printf("  step 1's time 255 -> %d, the run %lld ticks\n", editor.step(1).Time,
+                static_cast<long long>(view.trajectory()->tickCount()));
+            history.undo();
+            followed();
+        }
+    }
 
     // A running playback moves the playhead every 50 ms: only its strip is drawn.
     std::int64_t playhead = 0;

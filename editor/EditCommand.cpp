@@ -28,6 +28,9 @@ void EditCommand::run()
 void EditCommand::perform()
 {
     m_before = m_editor.snapshot();
+    if (m_mergeKind != -1)
+        m_documentFound = m_before.document;
+    m_revisionFound = m_editor.sequence().revision();
     m_editor.recordChanges(&m_changes);
     // Whatever the command did before a failure is noted all the same.
     const auto noted = qScopeGuard([this] {
@@ -41,6 +44,7 @@ void EditCommand::perform()
 void EditCommand::noteAfter()
 {
     m_after = m_editor.snapshot();
+    m_revisionLeft = m_editor.sequence().revision();
     if (m_before.document == m_after.document) {
         m_before.document.reset();
         m_after.document.reset();
@@ -69,4 +73,29 @@ void EditCommand::redo()
         return;
     }
     m_editor.restore(m_after, m_changes, SequenceEditor::Replay::MakeAgain);
+}
+
+void EditCommand::setMergeKey(int kind, std::vector<int> cells)
+{
+    m_mergeKind = kind;
+    m_mergeCells = std::move(cells);
+}
+
+bool EditCommand::mergeWith(const QUndoCommand* other)
+{
+    const auto* later = dynamic_cast<const EditCommand*>(other);
+    if (!later || later->m_mergeKind != m_mergeKind || later->m_mergeCells != m_mergeCells)
+        return false;
+    // A load or a save between them is no part of an edit of cells.
+    if (m_before.document || later->m_before.document || later->m_documentFound != m_documentFound)
+        return false;
+    if (later->m_revisionFound != m_revisionLeft)
+        return false;
+    m_changes.append(later->m_changes);
+    m_after = later->m_after;
+    m_revisionLeft = later->m_revisionLeft;
+    setText(later->text());
+    if (m_changes.changesNothing() && m_before == m_after)
+        setObsolete(true);
+    return true;
 }

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QUndoCommand>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 // One editing command on the undo stack, whatever it does. It runs once
 // through the editor, the way the window's handler runs it, while the
@@ -40,6 +43,15 @@ public:
     void undo() override;
     void redo() override;
 
+    // Commands that go on one after another on the same cells (a nudge key
+    // held down, a drag) are one undo step: a command with a kind (any id but
+    // -1) and its cells merges with the one before it when both are of that
+    // kind on the same cells and neither changed the document. Merged back
+    // to where it began, the step goes.
+    void setMergeKey(int kind, std::vector<int> cells);
+    int id() const override { return m_mergeKind; }
+    bool mergeWith(const QUndoCommand* other) override;
+
 protected:
     // For a command that runs more than a handler: it overrides run().
     EditCommand(SequenceEditor& editor, const QString& text);
@@ -55,4 +67,13 @@ private:
     SequenceEditor::Snapshot m_before;
     SequenceEditor::Snapshot m_after;
     bool m_pushed = false; // the stack's first redo finds the command done
+    int m_mergeKind = -1;
+    std::vector<int> m_mergeCells;
+    // The document as the command found it: commands with a save between
+    // them stay apart, so undo comes back to what was saved.
+    std::optional<SequenceEditor::Document> m_documentFound;
+    // The sequence's revision as the command found it and left it: anything
+    // that changed it in between (undo, redo) keeps the commands apart.
+    std::uint64_t m_revisionFound = 0;
+    std::uint64_t m_revisionLeft = 0;
 };

@@ -5,6 +5,7 @@
 #include "model/SequenceFile.h"
 #include "model/ShowableText.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -126,6 +127,40 @@ StepSelection EditHistory::pasteStepsAfter(int row, const QByteArray& text)
 StepSelection EditHistory::setStepValues(const std::vector<int>& rows, int field, int value, int focus)
 {
     return runList(QStringLiteral("Zmień wartość"), [&] { return m_editor.setStepValues(rows, field, value, focus); });
+}
+
+StepSelection EditHistory::nudgeStepValues(const std::vector<int>& rows, int field, int by, int focus)
+{
+    StepSelection selection;
+    auto command = std::make_unique<EditCommand>(m_editor, QStringLiteral("Zmień wartość"),
+        [&] { selection = m_editor.nudgeStepValues(rows, field, by, focus); });
+    std::vector<int> cells = rows;
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    cells.push_back(field); // the field after the rows: the same rows of another field are other cells
+    command->setMergeKey(NudgeMerge, std::move(cells));
+    execute(std::move(command));
+    return selection;
+}
+
+StepSelection EditHistory::dragStepValues(
+    const std::vector<int>& rows, int field, const std::vector<int>& values, int focus, int drag)
+{
+    StepSelection selection;
+    auto command = std::make_unique<EditCommand>(m_editor, QStringLiteral("przeciągnij"),
+        [&] { selection = m_editor.setStepFieldValues(rows, field, values, focus); });
+    std::vector<int> cells = rows;
+    cells.push_back(field);
+    cells.push_back(drag); // another drag of the same cells is another step
+    command->setMergeKey(DragMerge, std::move(cells));
+    execute(std::move(command));
+    return selection;
+}
+
+StepSelection EditHistory::splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime)
+{
+    return runList(
+        QStringLiteral("Podziel ruch"), [&] { return m_editor.splitMove(row, pose, firstTime, secondTime); });
 }
 
 void EditHistory::undo()

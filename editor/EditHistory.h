@@ -48,6 +48,17 @@ public:
     StepSelection pasteSteps(int row, const QByteArray& text); // "Wklej": before `row`
     StepSelection pasteStepsAfter(int row, const QByteArray& text); // "Wklej za": after `row`
     StepSelection setStepValues(const std::vector<int>& rows, int field, int value, int focus); // a cell edited
+    // A nudge key on a field of the rows; nudges one after another on the
+    // same rows and field are one undo step.
+    StepSelection nudgeStepValues(const std::vector<int>& rows, int field, int by, int focus);
+    // One motion of drag number `drag` on the curves ("przeciągnij"): the
+    // motions of one drag are one undo step, and one that brings everything
+    // back to where the drag began leaves none.
+    StepSelection dragStepValues(
+        const std::vector<int>& rows, int field, const std::vector<int>& values, int focus, int drag);
+
+    // A double click on a curve: "Podziel ruch" (see SequenceEditor::splitMove).
+    StepSelection splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime);
 
     void undo();
     void redo();
@@ -62,6 +73,9 @@ public:
     // load or an import of a full table that differs in every record, about
     // 41 KiB.
     static constexpr int UndoLimit = 1024;
+
+    // The kinds of commands that merge with the one before them (see EditCommand::setMergeKey).
+    enum MergeKind { NudgeMerge = 1, DragMerge };
 
 private:
     void run(const QString& text, std::function<void()> body);

@@ -210,7 +210,7 @@ RecoveryStore::RecoveryStore(SequenceEditor& editor, const QString& directory, Q
     connect(&m_timer, &QTimer::timeout, this, &RecoveryStore::flush);
     // Whatever may change the sequence (its records, its length, its name)
     // or whether it is unsaved.
-    connect(&m_editor, &SequenceEditor::stepsChanged, this, &RecoveryStore::changed);
+    connect(&m_editor, &SequenceEditor::sequenceChanged, this, &RecoveryStore::changed);
     connect(&m_editor, &SequenceEditor::cursorsChanged, this, &RecoveryStore::changed);
     connect(&m_editor, &SequenceEditor::modifiedChanged, this, &RecoveryStore::changed);
     connect(&m_editor, &SequenceEditor::textChanged, this, [this](EditorText which) {

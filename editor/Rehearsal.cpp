@@ -59,7 +59,10 @@ void Rehearsal::setSpeed(int percent)
 
 void Rehearsal::setLimits(const ServoLimits& limits)
 {
+    const bool changed = !(limits == m_guard.limits());
     m_guard = ServoGuard(limits);
+    if (changed)
+        emit limitsChanged();
 }
 
 bool Rehearsal::playFrom(int step)

@@ -87,6 +87,8 @@ signals:
     void playheadMoved();
     // Every pose the rehearsal put into the frame, in order.
     void poseSent(const ServoPositions& pose);
+    // The guard's limits were set anew.
+    void limitsChanged();
 
 private:
     enum class Mode { Stopped, Playing, Scrubbing };

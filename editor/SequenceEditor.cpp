@@ -46,6 +46,11 @@ SequenceEditor::SequenceEditor(CommandFrame& frame, QObject* parent)
     // Rows inserted or removed move LastStep.
     connect(&m_sequence, &StepSequence::stepsInserted, this, &SequenceEditor::cursorsChanged);
     connect(&m_sequence, &StepSequence::stepsRemoved, this, &SequenceEditor::cursorsChanged);
+    // A move of rows changes no cursor and no count, yet the sequence all the same.
+    connect(&m_sequence, &StepSequence::stepsChanged, this, &SequenceEditor::sequenceChanged);
+    connect(&m_sequence, &StepSequence::stepsInserted, this, &SequenceEditor::sequenceChanged);
+    connect(&m_sequence, &StepSequence::stepsRemoved, this, &SequenceEditor::sequenceChanged);
+    connect(&m_sequence, &StepSequence::stepMoved, this, &SequenceEditor::sequenceChanged);
     m_savedSequence = sequenceBytes();
 }
 
@@ -639,5 +644,71 @@ StepSelection SequenceEditor::setStepValues(std::vector<int> rows, int field, in
             writeStep(row, changed);
         }
         return StepSelection { rows, focus };
+    });
+}
+
+StepSelection SequenceEditor::nudgeStepValues(std::vector<int> rows, int field, int by, int focus)
+{
+    return asListCommand([&] {
+        rows = rowsOf(std::move(rows));
+        if (field < 0 || field > TimeField)
+            throw RunError("Range check error");
+        const SliderValue& range = field == TimeField ? ScrollBar2 : ScrollBar3;
+        for (const int row : rows) {
+            TStep changed = stepAt(row);
+            const std::int64_t old = field == TimeField ? std::int64_t { changed.Time } : changed.Servo[field];
+            std::int64_t value = std::clamp<std::int64_t>(old + by, range.Min(), range.Max());
+            if ((by > 0 && value < old) || (by < 0 && value > old))
+                value = old; // beyond the range already: a nudge never jumps across it
+            if (field == TimeField)
+                changed.Time = static_cast<std::int32_t>(value);
+            else
+                changed.Servo[field] = static_cast<std::uint16_t>(value);
+            writeStep(row, changed);
+        }
+        return StepSelection { rows, focus };
+    });
+}
+
+StepSelection SequenceEditor::setStepFieldValues(
+    const std::vector<int>& rows, int field, const std::vector<int>& values, int focus)
+{
+    return asListCommand([&] {
+        if (field < 0 || field > TimeField || rows.size() != values.size())
+            throw RunError("Range check error");
+        rowsOf(rows); // every one a row
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            TStep changed = stepAt(rows[i]);
+            const int value = values[i];
+            // The caller keeps the values within what it allows; a position
+            // is still one the record can hold.
+            if (field != TimeField && (value < 0 || value > 0xFFFF))
+                throw RunError("Range check error");
+            if (field == TimeField)
+                changed.Time = static_cast<std::int32_t>(value);
+            else
+                changed.Servo[field] = static_cast<std::uint16_t>(value);
+            writeStep(rows[i], changed);
+        }
+        std::vector<int> selected = rows;
+        std::sort(selected.begin(), selected.end());
+        return StepSelection { selected, focus };
+    });
+}
+
+StepSelection SequenceEditor::splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime)
+{
+    return asListCommand([&] {
+        rowsOf({ row });
+        if (row < 1)
+            throw RunError("Range check error"); // nothing moves into step 0
+        TStep added {};
+        std::copy(pose.begin(), pose.end(), std::begin(added.Servo));
+        added.Time = firstTime;
+        m_sequence.insertSteps(row, std::span<const TStep>(&added, 1));
+        TStep after = stepAt(row + 1);
+        after.Time = secondTime;
+        writeStep(row + 1, after);
+        return StepSelection { { row }, row };
     });
 }

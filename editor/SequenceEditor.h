@@ -168,6 +168,20 @@ public:
     // A value typed into a cell: the same field of every row (positions
     // 0..511, time 1..255, the sliders' ranges).
     StepSelection setStepValues(std::vector<int> rows, int field, int value, int focus);
+    // A nudge key: the same field of every row moved by `by`, each value
+    // kept within the field's range (positions 0..511, time 1..255). A value
+    // beyond the range (a file may bring one) moves only back towards it.
+    StepSelection nudgeStepValues(std::vector<int> rows, int field, int by, int focus);
+    // A drag: the field of each row takes its own value (values[i] for
+    // rows[i]), as the caller has kept it within its limits (a drag puts a
+    // file's value beyond the sliders back as it found it).
+    StepSelection setStepFieldValues(
+        const std::vector<int>& rows, int field, const std::vector<int>& values, int focus);
+
+    // A move split where the run stands at some tick: a step holding
+    // `pose` with `firstTime` goes in before `row` (1..LastStep), and the
+    // step at `row` takes `secondTime`.
+    StepSelection splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime);
 
     // "Otwórz" in the open dialog: reads and checks the whole file, then
     // takes its records. A failure (InOutError) changes nothing.
@@ -222,6 +236,9 @@ signals:
     // Records first..last of the table were written. Rows inserted, removed
     // or moved are told by the sequence alone (sequence()).
     void stepsChanged(int first, int last);
+    // Anything of the sequence changed: records written, rows inserted,
+    // removed or moved. One signal for whoever keeps a copy of it.
+    void sequenceChanged();
     // CurrentStep or LastStep changed.
     void cursorsChanged();
     void modifiedChanged(bool modified);

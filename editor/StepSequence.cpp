@@ -224,3 +224,36 @@ void SequenceJournal::redo(StepSequence& sequence) const
         }
     }
 }
+
+void SequenceJournal::append(const SequenceJournal& later)
+{
+    const auto overlaps = [](const Entry& a, const Entry& b) {
+        if (a.kind != Kind::Set || b.kind != Kind::Set)
+            return true; // rows moved or resized: nothing may pass it
+        const auto aEnd = a.first + static_cast<std::int64_t>(a.after.size());
+        const auto bEnd = b.first + static_cast<std::int64_t>(b.after.size());
+        return a.first < bEnd && b.first < aEnd;
+    };
+    for (const Entry& entry : later.m_entries) {
+        // Folded into an earlier write of the very same records only when no
+        // other entry touches them: the order of the rest stays as it was.
+        Entry* same = nullptr;
+        int touching = 0;
+        for (Entry& mine : m_entries)
+            if (overlaps(mine, entry)) {
+                ++touching;
+                same = &mine;
+            }
+        if (touching == 1 && entry.kind == Kind::Set && same->kind == Kind::Set && same->first == entry.first
+            && same->after.size() == entry.after.size())
+            same->after = entry.after;
+        else
+            add(entry);
+    }
+}
+
+bool SequenceJournal::changesNothing() const
+{
+    return std::all_of(m_entries.begin(), m_entries.end(),
+        [](const Entry& entry) { return entry.kind == Kind::Set && sameBytes(entry.before, entry.after); });
+}

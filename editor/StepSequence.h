@@ -110,6 +110,14 @@ public:
     void undo(StepSequence& sequence) const;
     void redo(StepSequence& sequence) const;
 
+    // Takes the changes of a later journal in after its own, as if they had
+    // been written here. A record written again keeps one entry, its first
+    // old bytes and its last new ones, so repeated edits of the same records
+    // keep their size however often they come.
+    void append(const SequenceJournal& later);
+    // True when the changes, taken together, leave every record as it was.
+    bool changesNothing() const;
+
 private:
     friend class StepSequence;
     enum class Kind : std::uint8_t { Set, Insert, Remove, Move, LastStep };

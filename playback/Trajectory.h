@@ -66,6 +66,8 @@ public:
     using PoseVisitor = std::function<void(std::int64_t tick, const ServoPositions& pose)>;
 
     explicit Trajectory(const StepTable& table);
+    // The table it plays.
+    const StepTable& table() const { return m_table; }
     Trajectory(const Trajectory&) = delete;
     Trajectory& operator=(const Trajectory&) = delete;
 

@@ -137,6 +137,49 @@ TEST_F(RecoveryStoreTest, WritesAtMostOnceASecondAndAfterTheLastChange)
     EXPECT_EQ(readAll(store->sequenceFile()), sequenceOf(editor));
 }
 
+// Every command of the step list reaches the copy, one after another on
+// unsaved work; a move that leaves the focused step where it stands as well
+// (it changes neither a cursor nor the count).
+TEST_F(RecoveryStoreTest, EveryListCommandReachesTheCopy)
+{
+    const QByteArray pasted = "0;300;0;0;0;0;0;0;0;9\r\n";
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        { "Wstaw krok", [&] { history.insertStep(1); } },
+        { "W górę, the focus kept", [&] { history.moveSteps({ 3 }, -1, 0); } },
+        { "W dół, the focus kept", [&] { history.moveSteps({ 1 }, 1, 0); } },
+        { "W dół, the focus moving", [&] { history.moveSteps({ 1 }, 1, 1); } },
+        { "Zapisz suwaki w kroku",
+            [&] {
+                editor.ScrollBar3.setPosition(222);
+                history.storeSliders(0);
+            } },
+        { "Powiel",
+            [&] {
+                history.duplicateSteps({ 1, 2 });
+            } },
+        { "Usuń", [&] { history.removeSteps({ 3 }); } },
+        { "Wytnij", [&] { history.cutSteps({ 0 }); } },
+        { "Wklej", [&] { history.pasteSteps(0, pasted); } },
+        { "Wklej za", [&] { history.pasteStepsAfter(2, pasted); } },
+        { "a cell edited",
+            [&] {
+                history.setStepValues({ 1, 2 }, 4, 123, 1);
+            } },
+        { "a nudge", [&] { history.nudgeStepValues({ 2 }, TimeField, 1, 2); } },
+        { "undo", [&] { history.undo(); } },
+        { "redo", [&] { history.redo(); } },
+    };
+    runEditorScript(editor, "5 steps A77 T9");
+    ASSERT_TRUE(waitForCopy());
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        const QByteArray before = sequenceOf(editor);
+        command();
+        ASSERT_NE(sequenceOf(editor), before) << "the command changed nothing";
+        EXPECT_TRUE(waitForCopy(RecoveryStore::WriteInterval + 2000));
+    }
+}
+
 // Whatever leaves nothing unsaved removes the files; the lock goes at the end.
 TEST_F(RecoveryStoreTest, RemovedOnceNothingIsUnsavedAndAtANormalEnd)
 {

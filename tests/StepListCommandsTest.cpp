@@ -144,6 +144,15 @@ StepSelection setA(EditHistory& h, const std::vector<int>& rows, int focus)
     return h.setStepValues(rows, 0, 511, focus);
 }
 
+StepSelection nudgeA(EditHistory& h, const std::vector<int>& rows, int focus)
+{
+    return h.nudgeStepValues(rows, 0, 1, focus);
+}
+StepSelection nudgeTimeDownTen(EditHistory& h, const std::vector<int>& rows, int focus)
+{
+    return h.nudgeStepValues(rows, TimeField, -10, focus);
+}
+
 const ListCase listCases[] = {
     // The sliders' pose (A 77, time 9) goes in before row 1; later rows move down.
     { "insert_inside", "3 steps K1 A77 T9", { 1 }, 1, insert, "Wstaw krok", "0/1 77/9 10/2 20/3 20/3", 1, { 1 } },
@@ -175,6 +184,10 @@ const ListCase listCases[] = {
     { "set_time_of_three", "3 steps K1", { 0, 1, 3 }, 1, setTime, "Zmień wartość", "0/200 10/200 20/3 20/200", 1,
         { 0, 1, 3 } },
     { "set_a_of_one", "3 steps K2", { 2 }, 2, setA, "Zmień wartość", "0/1 10/2 511/3 20/3", 2, { 2 } },
+    // A nudge key moves the field of every selected row, each within its range.
+    { "nudge_a_of_two", "3 steps K1", { 1, 2 }, 1, nudgeA, "Zmień wartość", "0/1 11/2 21/3 20/3", 1, { 1, 2 } },
+    { "nudge_time_down_to_one", "3 steps K2", { 0, 2 }, 2, nudgeTimeDownTen, "Zmień wartość", "0/1 10/2 20/1 20/3", 2,
+        { 0, 2 } },
 };
 
 class ListCommands : public StepListTest, public ::testing::WithParamInterface<ListCase> { };
@@ -245,6 +258,76 @@ TEST_F(StepListTest, SavedFilesFollowUndoAndRedoByteForByte)
     run("A123 dodaj");
     EXPECT_EQ(editor.step(3).Servo[0], 123);
     EXPECT_EQ(editor.CurrentStep(), 4);
+}
+
+struct Nudge {
+    std::vector<int> rows;
+    int field;
+    int by;
+};
+
+struct NudgeRun {
+    const char* name;
+    std::vector<Nudge> nudges; // on "3 steps K1", the focus on the first row given
+    int undoSteps;
+    const char* rows; // afterwards
+};
+
+// Nudges one after another on the same cells are one undo step; another
+// field, other rows or a save between them start another.
+TEST_F(StepListTest, NudgesOnTheSameCellsMergeIntoOneUndoStep)
+{
+    const NudgeRun runs[] = {
+        { "repeated", { { { 1 }, 0, 1 }, { { 1 }, 0, 1 }, { { 1 }, 0, 10 }, { { 1 }, 0, -1 } }, 1,
+            "0/1 21/2 20/3 20/3" },
+        { "another_field", { { { 1 }, 0, 1 }, { { 1 }, TimeField, 1 }, { { 1 }, TimeField, 1 } }, 2,
+            "0/1 11/4 20/3 20/3" },
+        { "other_rows", { { { 1 }, 0, 1 }, { { 1, 2 }, 0, 1 }, { { 2, 1 }, 0, 1 } }, 2, "0/1 13/2 22/3 20/3" },
+        { "back_where_it_began", { { { 1 }, 0, 10 }, { { 1 }, 0, -10 } }, 0, "0/1 10/2 20/3 20/3" },
+        // At the top of its range a value stays, and no step is kept for it.
+        { "clamped", { { { 2 }, 0, 500 }, { { 2 }, 0, 10 } }, 1, "0/1 10/2 511/3 20/3" },
+    };
+    for (const NudgeRun& r : runs) {
+        SCOPED_TRACE(r.name);
+        editor.nowy1Click();
+        run("3 steps K1");
+        const int stepsBefore = history.stack().count();
+        const ListState before = state();
+        for (const Nudge& nudge : r.nudges)
+            history.nudgeStepValues(nudge.rows, nudge.field, nudge.by, nudge.rows.front());
+        EXPECT_EQ(rows(), r.rows);
+        EXPECT_EQ(history.stack().count() - stepsBefore, r.undoSteps);
+        const ListState after = state();
+        for (int k = 0; k < r.undoSteps; ++k)
+            history.undo();
+        EXPECT_EQ(state(), before);
+        for (int k = 0; k < r.undoSteps; ++k)
+            history.redo();
+        EXPECT_EQ(state(), after);
+    }
+}
+
+// However often a held key repeats, the step keeps each record once; a save
+// between nudges ends the step, so undo comes back to what was saved.
+TEST_F(StepListTest, AMergedNudgeKeepsEachRecordOnceAndStopsAtASave)
+{
+    QTemporaryDir dir;
+    run("5 steps K1");
+    for (int i = 0; i < 1000; ++i)
+        history.nudgeStepValues({ 1, 3 }, 2, i % 3 == 2 ? -1 : 1, 1);
+    ASSERT_EQ(history.stack().count(), 1);
+    const auto* command = dynamic_cast<const EditCommand*>(history.stack().command(0));
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->changedRecords(), 2);
+    EXPECT_LE(command->heapBytes(), 256u);
+
+    editor.SaveFile(dir.filePath(QStringLiteral("taniec.seq")));
+    const QByteArray saved = SequenceFile::encode(editor.table(), editor.sequence().rowCount());
+    history.nudgeStepValues({ 1, 3 }, 2, 1, 1);
+    EXPECT_EQ(history.stack().count(), 2);
+    history.undo();
+    EXPECT_EQ(SequenceFile::encode(editor.table(), editor.sequence().rowCount()), saved);
+    EXPECT_FALSE(editor.isModified());
 }
 
 // Refused whole: the rows, the editor and the history stay.

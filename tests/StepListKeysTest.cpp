@@ -337,6 +337,60 @@ TEST_F(StepListKeysTest, CellsAreEditedInPlace)
     EXPECT_EQ(main.ScrollBar6->Position(), 44); // servo D of the focused step
 }
 
+// The nudge keys on the focused cell's field of the selected rows; a held
+// key is one undo step; in the step column and in an open spin box they do
+// nothing of the kind.
+TEST_F(StepListKeysTest, NudgeKeysMoveTheFocusedFieldOfTheSelectedRows)
+{
+    loadRows(4); // A: 0 10 20 30, time 1 2 3 4
+    openSequenceView();
+    press(Qt::Key_Home, Qt::ControlModifier);
+    press(Qt::Key_Down);
+    press(Qt::Key_Right); // row 1, column A
+    press(Qt::Key_Down, Qt::ShiftModifier); // rows 1 and 2, the focus on 2
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* rowsA;
+    } keys[] = {
+        { "]", Qt::Key_BracketRight, {}, "0 11 21 30" },
+        { "Shift+] as }", Qt::Key_BraceRight, Qt::ShiftModifier, "0 21 31 30" },
+        { "Shift+] as ] with Shift", Qt::Key_BracketRight, Qt::ShiftModifier, "0 31 41 30" },
+        { "[", Qt::Key_BracketLeft, {}, "0 30 40 30" },
+        { "Shift+[ as {", Qt::Key_BraceLeft, Qt::ShiftModifier, "0 20 30 30" },
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        press(key.key, key.modifiers);
+        EXPECT_EQ(rowsA(), key.rowsA);
+        EXPECT_EQ(selectedRows(), (std::vector<int> { 1, 2 }));
+        expectMainWindowAt(2);
+    }
+    EXPECT_EQ(core.history.stack().count(), 1);
+    EXPECT_EQ(main.cofnij1->text(), "&Cofnij: Zmień wartość");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rowsA(), "0 10 20 30");
+
+    // The time column: 1..255, one step of its own.
+    view.stepList->setCurrentIndex(view.steps->index(1, StepListModel::TimeColumn));
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_BracketLeft);
+    EXPECT_EQ(editor.step(1).Time, 1);
+    EXPECT_EQ(core.history.stack().count(), 1) << "the undone step is replaced";
+
+    // Where no field is, and while a spin box has the keys, nothing changes.
+    view.stepList->setCurrentIndex(view.steps->index(2, StepListModel::StepColumn));
+    press(Qt::Key_BracketRight);
+    view.stepList->setCurrentIndex(view.steps->index(2, StepListModel::FirstServoColumn));
+    press(Qt::Key_F2);
+    press(Qt::Key_BracketRight);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(rowsA(), "0 10 20 30");
+    EXPECT_EQ(editor.step(1).Time, 1);
+    EXPECT_EQ(core.history.stack().count(), 1);
+}
+
 // The list hears of rows as rows: inserted, removed and moved where they
 // are, never the whole model again, so a row keeps its place in the view.
 TEST_F(StepListKeysTest, TheListIsToldOfRowsWhereTheyChange)

@@ -144,10 +144,15 @@ void SequenceChart::refresh()
     setHoverText({});
     if (m_playhead && *m_playhead > m_ticks)
         m_playhead.reset();
-    if (m_fitted)
+    // While a boundary is dragged the scale stays, so the boundary stays under the pointer.
+    const bool boundaryDragged = m_pointDrag && m_pointDrag->hit.channel < 0;
+    if (m_fitted && !boundaryDragged)
         fitAll();
     else
         showTicks(m_from, m_to);
+    // While a point is dragged the readout follows the positions it changes.
+    if (m_pointDrag)
+        hoverAt(m_pointer);
 }
 
 // The position axis covers the sliders' range and whatever the shown
@@ -476,6 +481,137 @@ void SequenceChart::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+double SequenceChart::yOfPosition(double position) const
+{
+    const QRectF plot = plotArea();
+    return plot.top() + plot.height() - (position - m_lowest) * plot.height() / (m_highest - m_lowest);
+}
+
+// The steps that stand between ticks `from` and `to`: step 0 at the start,
+// every other where the move into it ends.
+template <typename Visit> void SequenceChart::forEachStepNear(double from, double to, Visit&& visit)
+{
+    if (m_ticks <= 0)
+        return;
+    if (from <= 0)
+        visit(0, std::int64_t { 0 });
+    const int moves = m_trajectory.moveCount();
+    const auto first = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(from)), 1, m_ticks);
+    for (int index = m_trajectory.moveAt(first); index >= 0 && index < moves; ++index) {
+        const Trajectory::Move move = m_trajectory.move(index);
+        const std::int64_t end = move.start + move.ticks;
+        if (static_cast<double>(end) < from)
+            continue;
+        if (static_cast<double>(end) > to)
+            break;
+        visit(move.step, end);
+    }
+}
+
+std::optional<SequenceChart::StepHit> SequenceChart::hitAt(const QPointF& position)
+{
+    const QRectF plot = plotArea();
+    if (m_ticks <= 0 || !plot.adjusted(-StepGrip, -StepGrip, StepGrip, StepGrip).contains(position))
+        return std::nullopt;
+    const double grip = StepGrip * (m_to - m_from) / std::max(1.0, plot.width());
+    const double tick = tickAtX(position.x());
+    const StepTable& table = m_trajectory.table();
+    struct Near {
+        double distance;
+        StepHit hit;
+    };
+    std::vector<Near> points;
+    std::optional<Near> boundary;
+    int boundaries = 0;
+    forEachStepNear(tick - grip, tick + grip, [&](int step, std::int64_t at) {
+        const double dx = std::abs(xOfTick(static_cast<double>(at)) - position.x());
+        if (dx > StepGrip || step < 0 || step > LastStepIndex)
+            return;
+        ++boundaries;
+        if (!boundary || dx < boundary->distance)
+            boundary = Near { dx, { step, -1 } };
+        for (int k = 0; k < ServoCount; ++k) {
+            if (!m_shown[static_cast<std::size_t>(k)])
+                continue;
+            const double y = yOfPosition(table.Steps[static_cast<std::size_t>(step)].Servo[k]);
+            const double distance = std::hypot(dx, y - position.y());
+            if (distance <= StepGrip)
+                points.push_back({ distance, { step, k } });
+        }
+    });
+    // Boundaries closer together than the grip (a long run seen whole) are
+    // left to panning: only a point of them is taken there.
+    if (points.empty())
+        return boundary && boundaries == 1 ? std::optional(boundary->hit) : std::nullopt;
+    const auto nearest = std::min_element(
+        points.begin(), points.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
+    for (const Near& point : points)
+        if (point.hit.channel == m_preferredChannel && point.distance <= nearest->distance + OverlapPixels)
+            return point.hit;
+    return nearest->hit;
+}
+
+std::optional<QPointF> SequenceChart::pointOf(int step, int channel)
+{
+    if (step < 0 || step > LastStepIndex || channel < 0 || channel >= ServoCount || m_ticks <= 0)
+        return std::nullopt;
+    std::int64_t at = 0;
+    if (step > 0) {
+        const std::optional<Trajectory::Move> move = m_trajectory.moveInto(step);
+        if (!move)
+            return std::nullopt;
+        at = move->start + move->ticks;
+    }
+    const TStep& record = m_trajectory.table().Steps[static_cast<std::size_t>(step)];
+    return QPointF(xOfTick(static_cast<double>(at)), yOfPosition(record.Servo[channel]));
+}
+
+void SequenceChart::updateAround(std::optional<StepHit> hit)
+{
+    if (!hit)
+        return;
+    if (const std::optional<QPointF> at = pointOf(hit->step, hit->channel))
+        viewport()->update(QRectF(*at - QPointF(8, 8), QSizeF(16, 16)).toAlignedRect());
+}
+
+void SequenceChart::setHighlight(std::optional<StepHit> hit)
+{
+    if (hit && hit->channel < 0)
+        hit.reset(); // a boundary has no point to mark
+    if (hit == m_highlight)
+        return;
+    updateAround(m_highlight);
+    m_highlight = hit;
+    updateAround(m_highlight);
+}
+
+void SequenceChart::endPointDrag(bool cancelled)
+{
+    const bool boundary = m_pointDrag->hit.channel < 0;
+    const bool fitted = m_pointDrag->fitted;
+    m_pointDrag.reset();
+    releaseKeyboard();
+    viewport()->unsetCursor();
+    if (boundary) {
+        emit boundaryDragEnded(cancelled);
+        if (fitted)
+            fitAll(); // the whole run in view again, however long it now is
+    } else {
+        emit pointDragEnded(cancelled);
+    }
+}
+
+bool SequenceChart::event(QEvent* event)
+{
+    // Escape ends a drag before any of the window's shortcuts take it.
+    if (event->type() == QEvent::ShortcutOverride && m_pointDrag
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 bool SequenceChart::onPlayhead(const QPointF& position) const
 {
     return m_playhead && std::abs(position.x() - xOfTick(static_cast<double>(*m_playhead))) <= PlayheadGrip;
@@ -488,16 +624,40 @@ std::int64_t SequenceChart::tickUnder(const QPointF& position) const
 
 void SequenceChart::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !plotArea().contains(event->position())) {
+    const QRectF grip = plotArea().adjusted(-StepGrip, -StepGrip, StepGrip, StepGrip);
+    if (event->button() != Qt::LeftButton || !grip.contains(event->position()) || m_pointDrag) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    m_pointer = event->position();
     if (m_ticks > 0 && onPlayhead(event->position())) {
         // The marker taken: dragging it scrubs instead of panning.
         m_draggingPlayhead = true;
         viewport()->setCursor(Qt::SizeHorCursor);
         emit playheadDragged(tickUnder(event->position()));
         event->accept();
+        return;
+    }
+    if (const std::optional<StepHit> hit = hitAt(event->position())) {
+        emit stepPressed(hit->step, event->modifiers());
+        // Step 0's boundary is the start of the run: its time moves nothing.
+        if (hit->channel >= 0 || hit->step > 0) {
+            m_pointDrag = PointDrag { *hit, event->position().y(), 0, m_fitted };
+            setHighlight(hit);
+            grabKeyboard(); // Escape reaches the drag wherever the focus is
+            if (hit->channel >= 0) {
+                viewport()->setCursor(Qt::SizeVerCursor);
+                emit pointDragStarted(hit->step, hit->channel);
+            } else {
+                viewport()->setCursor(Qt::SizeHorCursor);
+                emit boundaryDragStarted(hit->step);
+            }
+        }
+        event->accept();
+        return;
+    }
+    if (!plotArea().contains(event->position())) {
+        QAbstractScrollArea::mousePressEvent(event);
         return;
     }
     m_dragStart = event->position();
@@ -509,6 +669,27 @@ void SequenceChart::mousePressEvent(QMouseEvent* event)
 
 void SequenceChart::mouseMoveEvent(QMouseEvent* event)
 {
+    m_pointer = event->position();
+    if (m_pointDrag && m_pointDrag->hit.channel < 0) {
+        emit boundaryDragged(std::llround(tickAtX(event->position().x())));
+        hoverAt(event->position());
+        event->accept();
+        return;
+    }
+    if (m_pointDrag) {
+        const QRectF plot = plotArea();
+        const double perPixel = (m_highest - m_lowest) / std::max(1.0, plot.height());
+        const auto offset = static_cast<int>(std::lround((m_pointDrag->pressY - event->position().y()) * perPixel));
+        if (offset != m_pointDrag->offset) {
+            m_pointDrag->offset = offset;
+            emit pointDragged(offset);
+        }
+        hoverAt(event->position());
+        event->accept();
+        return;
+    }
+    if (!m_draggingPlayhead && !m_dragStart)
+        setHighlight(hitAt(event->position()));
     if (m_draggingPlayhead)
         emit playheadDragged(tickUnder(event->position()));
     else if (m_dragStart) {
@@ -522,6 +703,11 @@ void SequenceChart::mouseMoveEvent(QMouseEvent* event)
 
 void SequenceChart::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_pointDrag && event->button() == Qt::LeftButton) {
+        endPointDrag(false);
+        event->accept();
+        return;
+    }
     if (m_draggingPlayhead && event->button() == Qt::LeftButton) {
         m_draggingPlayhead = false;
         viewport()->unsetCursor();
@@ -538,14 +724,43 @@ void SequenceChart::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
+void SequenceChart::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    if (event->button() != Qt::LeftButton || m_ticks <= 0 || !plotArea().contains(at) || m_pointDrag || hitAt(at)) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    // On a curve: within the grip of a shown channel's pose at that tick.
+    const std::int64_t tick = tickUnder(at);
+    const ServoPositions pose = m_trajectory.poseAt(tick);
+    for (std::size_t k = 0; k < pose.size(); ++k) {
+        if (m_shown[k] && std::abs(yOfPosition(pose[k]) - at.y()) <= StepGrip) {
+            m_dragStart.reset(); // the first click's press began a pan
+            emit splitRequested(tick);
+            event->accept();
+            return;
+        }
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
 void SequenceChart::leaveEvent(QEvent* event)
 {
+    if (!m_pointDrag)
+        setHighlight(std::nullopt);
     setHoverText({});
     QAbstractScrollArea::leaveEvent(event);
 }
 
 void SequenceChart::keyPressEvent(QKeyEvent* event)
 {
+    if (m_pointDrag) {
+        if (event->key() == Qt::Key_Escape)
+            endPointDrag(true);
+        event->accept(); // the drag has the keys
+        return;
+    }
     const double middle = (m_from + m_to) / 2;
     switch (event->key()) {
     case Qt::Key_Home:
@@ -677,6 +892,14 @@ void SequenceChart::drawMarks(QPainter& painter, const QRectF& plot, const QRect
             textTop = plot.top() + 2 * metrics.height();
     }
 
+    if (m_highlight && m_shown[static_cast<std::size_t>(m_highlight->channel)]) {
+        if (const std::optional<QPointF> at = pointOf(m_highlight->step, m_highlight->channel)) {
+            painter.setPen(QPen(channelColour(m_highlight->channel), 2));
+            painter.setBrush(BackgroundColour);
+            painter.drawEllipse(*at, 4, 4);
+            painter.setBrush(Qt::NoBrush);
+        }
+    }
     if (m_hoverTick) {
         painter.setPen(QPen(HoverColour, 0, Qt::DotLine));
         const double x = xOfTick(static_cast<double>(*m_hoverTick));

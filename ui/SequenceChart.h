@@ -26,6 +26,15 @@
 // shows the whole run; hovering tells the tick, its time, its step and the
 // eight positions.
 //
+// Each step stands where the move into it ends (step 0 at the start), its
+// boundary there and a point on each channel's curve at its position. A
+// press within StepGrip pixels of a point (or, failing one, of a boundary
+// with no other that near) picks that step; a point of a shown channel can
+// then be dragged up and down, a boundary left and right, which the chart
+// only reports: the values are the caller's to change. Escape ends a drag
+// as cancelled. Where points overlap, the preferred
+// channel's (the one chosen last in the legend) is taken.
+//
 // A curve holds at most two points per pixel column: the lowest and the
 // highest position of the ticks under it, so a run of millions of ticks
 // draws as fast as a short one. Zoomed in to fewer ticks than twice the
@@ -75,7 +84,28 @@ public:
     double xOfTick(double tick) const;
     double tickAtX(double x) const;
 
+    // A step on the chart under a place: its point on a channel's curve, or
+    // its boundary (channel -1).
+    struct StepHit {
+        int step = -1;
+        int channel = -1;
+        bool operator==(const StepHit&) const = default;
+    };
+    std::optional<StepHit> hitAt(const QPointF& position);
+    // Where a step's point of a channel is drawn, if its step is in the run.
+    std::optional<QPointF> pointOf(int step, int channel);
+    // The point under the pointer, drawn marked.
+    std::optional<StepHit> highlightedPoint() const { return m_highlight; }
+    // Of points that overlap, this channel's wins (-1: none preferred).
+    void setPreferredChannel(int channel) { m_preferredChannel = channel; }
+    bool isDraggingPoint() const { return m_pointDrag && m_pointDrag->hit.channel >= 0; }
+    bool isDraggingBoundary() const { return m_pointDrag && m_pointDrag->hit.channel < 0; }
+
     static QColor channelColour(int channel);
+    // How near a step's point or boundary a press takes it, in pixels.
+    static constexpr double StepGrip = 6;
+    // Points nearer to one another than this overlap.
+    static constexpr double OverlapPixels = 2;
     static constexpr double ZoomPerNotch = 1.25;
     static constexpr double NarrowestTicks = 10; // half a second
 
@@ -87,6 +117,21 @@ signals:
     // The playhead marker dragged to a tick of the run, and let go.
     void playheadDragged(std::int64_t tick);
     void playheadReleased();
+    // A step's point or boundary pressed, with the keys held.
+    void stepPressed(int step, Qt::KeyboardModifiers modifiers);
+    // A point taken; moved by so many positions from where it was taken
+    // (up is more); let go or, by Escape, cancelled.
+    void pointDragStarted(int step, int channel);
+    void pointDragged(int offset);
+    void pointDragEnded(bool cancelled);
+    // A step's boundary taken (never step 0's), dragged to the tick under
+    // the pointer, and let go or cancelled. The view keeps its scale while
+    // the run grows or shrinks under the drag.
+    void boundaryDragStarted(int step);
+    void boundaryDragged(std::int64_t tick);
+    void boundaryDragEnded(bool cancelled);
+    // A double click on a shown curve between two steps, at a tick of the run.
+    void splitRequested(std::int64_t tick);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -96,8 +141,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     struct Boundary {
@@ -125,6 +172,11 @@ private:
     void updateColumnAt(double x);
     bool onPlayhead(const QPointF& position) const;
     std::int64_t tickUnder(const QPointF& position) const;
+    double yOfPosition(double position) const;
+    template <typename Visit> void forEachStepNear(double from, double to, Visit&& visit);
+    void setHighlight(std::optional<StepHit> hit);
+    void updateAround(std::optional<StepHit> hit);
+    void endPointDrag(bool cancelled);
 
     Trajectory& m_trajectory;
     std::array<QList<QPointF>, ServoCount> m_points;
@@ -154,6 +206,18 @@ private:
     std::optional<std::int64_t> m_playhead;
     std::optional<std::int64_t> m_hoverTick;
     QString m_hoverText;
+
+    // A point or, for a channel of -1, a boundary dragged.
+    struct PointDrag {
+        StepHit hit;
+        double pressY = 0;
+        int offset = 0;
+        bool fitted = false; // the whole run was in view when it began
+    };
+    std::optional<PointDrag> m_pointDrag;
+    std::optional<StepHit> m_highlight;
+    int m_preferredChannel = -1;
+    QPointF m_pointer; // where the pointer last was over the viewport
 
     std::optional<QPointF> m_dragStart;
     bool m_draggingPlayhead = false;

@@ -37,6 +37,7 @@
 namespace {
 
 constexpr QSize FirstSize { 1000, 680 };
+constexpr int ServoMaxPosition = 511;
 
 QIcon swatch(const QColor& colour)
 {
@@ -204,6 +205,8 @@ void SequenceView::build()
     chart = new SequenceChart(*m_trajectory, splitter);
     chart->setMinimumHeight(160);
     steps = new StepListModel(m_editor, *m_trajectory, this);
+    steps->setLargestChange([this] { return m_rehearsal.limits().maxChange; });
+    connect(&m_rehearsal, &Rehearsal::limitsChanged, steps, &StepListModel::largestChangeChanged);
     stepList = new StepListView(splitter);
     stepList->setModel(steps);
     stepList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -211,6 +214,7 @@ void SequenceView::build()
     stepList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     stepList->setItemDelegate(
         new StepValueDelegate([this](const QModelIndex& index, int value) { commitValue(index, value); }, stepList));
+    stepList->nudge = [this](int by) { nudgeFocusedField(by); };
     stepList->setContextMenuPolicy(Qt::ActionsContextMenu);
     stepList->addActions({ wstawKrok, zapiszSuwaki, powiel, usun, wGore, wDol, kopiuj, wytnij, wklej, wklejZa });
     stepList->verticalHeader()->hide();
@@ -337,9 +341,187 @@ void SequenceView::followEditor()
         });
     connect(fitButton, &QPushButton::clicked, chart, &SequenceChart::fitAll);
     connect(chart, &SequenceChart::hoverTextChanged, hoverLabel, &QLabel::setText);
-    for (int channel = 0; channel < ServoCount; ++channel)
-        connect(legend[static_cast<std::size_t>(channel)], &QCheckBox::toggled, chart,
-            [this, channel](bool shown) { chart->setChannelShown(channel, shown); });
+    for (int channel = 0; channel < ServoCount; ++channel) {
+        QCheckBox* box = legend[static_cast<std::size_t>(channel)];
+        connect(
+            box, &QCheckBox::toggled, chart, [this, channel](bool shown) { chart->setChannelShown(channel, shown); });
+        // The channel chosen last wins where points overlap.
+        connect(box, &QCheckBox::clicked, chart, [this, channel](bool shown) {
+            if (shown)
+                chart->setPreferredChannel(channel);
+        });
+    }
+    connect(chart, &SequenceChart::stepPressed, this, [this](int step, Qt::KeyboardModifiers modifiers) {
+        ErrorBoundary::guard([&] { selectFromChart(step, modifiers); });
+    });
+    connect(chart, &SequenceChart::pointDragStarted, this,
+        [this](int step, int channel) { ErrorBoundary::guard([&] { startPointDrag(step, channel); }); });
+    connect(chart, &SequenceChart::pointDragged, this,
+        [this](int offset) { ErrorBoundary::guard([&] { dragPoints(offset); }); });
+    connect(chart, &SequenceChart::pointDragEnded, this,
+        [this](bool cancelled) { ErrorBoundary::guard([&] { endPointDrag(cancelled); }); });
+    connect(chart, &SequenceChart::splitRequested, this,
+        [this](std::int64_t tick) { ErrorBoundary::guard([&] { splitMoveAt(tick); }); });
+    connect(chart, &SequenceChart::boundaryDragStarted, this,
+        [this](int step) { ErrorBoundary::guard([&] { startBoundaryDrag(step); }); });
+    connect(chart, &SequenceChart::boundaryDragged, this,
+        [this](std::int64_t tick) { ErrorBoundary::guard([&] { dragBoundary(tick); }); });
+    connect(chart, &SequenceChart::boundaryDragEnded, this,
+        [this](bool cancelled) { ErrorBoundary::guard([&] { endBoundaryDrag(cancelled); }); });
+}
+
+// A step picked on the curves is chosen as a click on its row chooses it:
+// alone, Ctrl adds or takes it away, Shift takes the rows from the last one
+// picked alone.
+void SequenceView::selectFromChart(int step, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex index = steps->index(step, std::max(stepList->currentIndex().column(), 0));
+    if (!index.isValid())
+        return;
+    QItemSelectionModel* model = stepList->selectionModel();
+    if (modifiers & Qt::ShiftModifier) {
+        const int anchor = m_chartAnchor >= 0 && m_chartAnchor < steps->rowCount() ? m_chartAnchor : focusedStep();
+        const QItemSelection rows(steps->index(std::min(anchor, step), 0),
+            steps->index(std::max(anchor, step), StepListModel::ColumnCount - 1));
+        model->select(rows,
+            (modifiers & Qt::ControlModifier) ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
+        model->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    } else if (modifiers & Qt::ControlModifier) {
+        model->setCurrentIndex(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+        m_chartAnchor = step;
+    } else {
+        const bool selected = model->isRowSelected(step, {});
+        // A press on a step of a selection keeps it, so that all of it can be dragged.
+        if (!selected)
+            model->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        else
+            model->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        m_chartAnchor = step;
+    }
+    stepList->scrollTo(index);
+}
+
+// The rows a dragged point moves: the selected ones when its step is among
+// them, else its step alone.
+void SequenceView::startPointDrag(int step, int channel)
+{
+    std::vector<int> rows = selectedRows();
+    if (std::find(rows.begin(), rows.end(), step) == rows.end())
+        rows = { step };
+    PointDrag drag { rows, channel, step, {}, ++m_drags };
+    for (const int row : rows)
+        drag.before.push_back(m_editor.step(row).Servo[channel]);
+    m_pointDrag = std::move(drag);
+}
+
+// Every value moves by the same offset, each kept within 0..511 (a value a
+// file brought beyond it goes no further out).
+void SequenceView::dragPoints(int offset)
+{
+    if (!m_pointDrag)
+        return;
+    std::vector<int> values;
+    for (const int before : m_pointDrag->before)
+        values.push_back(std::clamp(before + offset, std::min(before, 0), std::max(before, ServoMaxPosition)));
+    select(m_history.dragStepValues(
+        m_pointDrag->rows, m_pointDrag->channel, values, m_pointDrag->focus, m_pointDrag->number));
+}
+
+// How long the move into a step lasts follows its time as playback plays
+// it: step 1 a second a unit, a later step after a moved one half a second
+// (a jump, time 1, alike); after a jump a step lasts a second whatever its
+// time, so its boundary does not follow the pointer.
+void SequenceView::startBoundaryDrag(int step)
+{
+    const std::optional<Trajectory::Move> move = m_trajectory->moveInto(step);
+    if (!move)
+        return;
+    const StepTable& table = m_editor.table();
+    const bool afterJump = step > 1 && table.Steps[static_cast<std::size_t>(step - 1)].Time == 1;
+    m_boundaryDrag = BoundaryDrag { step, table.Steps[static_cast<std::size_t>(step)].Time, move->start,
+        step == 1 ? 20 : (afterJump ? 0 : 10), ++m_drags };
+}
+
+// The time whose move ends nearest the pointer, in whole units, 1..255.
+void SequenceView::dragBoundary(std::int64_t tick)
+{
+    if (!m_boundaryDrag || m_boundaryDrag->ticksPerUnit <= 0)
+        return;
+    const double units
+        = static_cast<double>(tick - m_boundaryDrag->start) / static_cast<double>(m_boundaryDrag->ticksPerUnit);
+    const auto time = static_cast<int>(std::clamp<long long>(std::llround(units), 1, 255));
+    if (time == m_editor.step(m_boundaryDrag->step).Time)
+        return;
+    select(m_history.dragStepValues(
+        { m_boundaryDrag->step }, TimeField, { time }, m_boundaryDrag->step, m_boundaryDrag->number));
+}
+
+void SequenceView::endBoundaryDrag(bool cancelled)
+{
+    if (cancelled && m_boundaryDrag && m_editor.step(m_boundaryDrag->step).Time != m_boundaryDrag->before)
+        select(m_history.dragStepValues({ m_boundaryDrag->step }, TimeField, { m_boundaryDrag->before },
+            m_boundaryDrag->step, m_boundaryDrag->number));
+    m_boundaryDrag.reset();
+}
+
+// A move split at a tick: the new step holds the pose the run has there,
+// and the two moves take the times, in whole units, that keep the run's
+// length nearest what it was, the split nearest the tick after that. Both
+// stay moves (time 2 at least): a jump would change how the next one plays.
+// Only a move that follows its time is split: not a jump, nor a move after
+// one (a second whatever its time).
+void SequenceView::splitMoveAt(std::int64_t tick)
+{
+    const int index = m_trajectory->moveAt(tick);
+    if (index < 0)
+        return;
+    const Trajectory::Move move = m_trajectory->move(index);
+    const int step = move.step;
+    if (tick <= move.start || tick >= move.start + move.ticks || step < 1 || step >= m_editor.sequence().rowCount())
+        return;
+    const StepTable& table = m_editor.table();
+    const std::int32_t time = table.Steps[static_cast<std::size_t>(step)].Time;
+    const bool afterJump = step > 1 && table.Steps[static_cast<std::size_t>(step - 1)].Time == 1;
+    if (time < 2 || time > 255 || afterJump)
+        return;
+    const std::int64_t firstUnit = step == 1 ? 20 : 10;
+    constexpr std::int64_t laterUnit = 10; // after a moved step
+    struct Choice {
+        int first = 0;
+        int second = 0;
+        std::int64_t lengthChange = 0;
+        std::int64_t missed = 0;
+    };
+    std::optional<Choice> best;
+    for (int first = 2; first <= 255; ++first) {
+        const std::int64_t rest = move.ticks - first * firstUnit;
+        const auto second = static_cast<int>(std::clamp<std::int64_t>((rest + laterUnit / 2) / laterUnit, 2, 255));
+        const Choice choice { first, second, first * firstUnit + second * laterUnit - move.ticks,
+            std::abs(first * firstUnit - (tick - move.start)) };
+        if (!best || std::abs(choice.lengthChange) < std::abs(best->lengthChange)
+            || (std::abs(choice.lengthChange) == std::abs(best->lengthChange) && choice.missed < best->missed))
+            best = choice;
+    }
+    const ServoPositions pose = m_trajectory->poseAt(tick);
+    select(m_history.splitMove(step, pose, best->first, best->second));
+    QString note = QStringLiteral("Ruch do kroku %1 podzielony w takcie %2: ").arg(step).arg(tick);
+    if (best->lengthChange == 0)
+        note += QStringLiteral("długość sekwencji bez zmian");
+    else
+        note += QStringLiteral("sekwencja %1 o %2 s")
+                    .arg(best->lengthChange > 0 ? QStringLiteral("dłuższa") : QStringLiteral("krótsza"))
+                    .arg(StepListModel::secondsText(std::abs(best->lengthChange)));
+    // Told once the view has followed the split (its refresh clears the readout).
+    QTimer::singleShot(0, this, [this, note] { hoverLabel->setText(note); });
+}
+
+// Let go, the drag is one undo step; cancelled, everything goes back as the
+// drag found it, and no undo step is left.
+void SequenceView::endPointDrag(bool cancelled)
+{
+    if (cancelled)
+        dragPoints(0);
+    m_pointDrag.reset();
 }
 
 // A command sends several signals ("Nowy" writes step 0 nine times): the
@@ -445,6 +627,22 @@ void SequenceView::commitValue(const QModelIndex& index, int value)
         const StepSelection selection = m_history.setStepValues(rows, field, value, index.row());
         // The editor is closing: the selection is set once it has.
         QTimer::singleShot(0, this, [this, selection] { select(selection); });
+    });
+}
+
+// A nudge key: the focused cell's field of every selected row when the
+// focused row is among them, else of that row alone, as a typed value goes.
+void SequenceView::nudgeFocusedField(int by)
+{
+    ErrorBoundary::guard([&] {
+        const QModelIndex index = stepList->currentIndex();
+        const int field = index.isValid() ? StepListModel::fieldOf(index.column()) : -1;
+        if (field < 0)
+            return;
+        std::vector<int> rows = selectedRows();
+        if (std::find(rows.begin(), rows.end(), index.row()) == rows.end())
+            rows = { index.row() };
+        select(m_history.nudgeStepValues(rows, field, by, index.row()));
     });
 }
 

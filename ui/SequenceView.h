@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -112,6 +113,15 @@ private:
     void select(const StepSelection& selection);
     void runListCommand(const std::function<StepSelection()>& command);
     void commitValue(const QModelIndex& index, int value);
+    void nudgeFocusedField(int by);
+    void selectFromChart(int step, Qt::KeyboardModifiers modifiers);
+    void startPointDrag(int step, int channel);
+    void dragPoints(int offset);
+    void endPointDrag(bool cancelled);
+    void startBoundaryDrag(int step);
+    void dragBoundary(std::int64_t tick);
+    void endBoundaryDrag(bool cancelled);
+    void splitMoveAt(std::int64_t tick);
     void copyToClipboard();
     void paste(bool after);
 
@@ -128,4 +138,28 @@ private:
     // The list's current row is being set by the program (an edit, undo,
     // the main window): the editor is not moved for it.
     bool m_settingRow = false;
+    // A point dragged on the curves: the rows it moves, their values of its
+    // channel as the drag found them, and which drag it is (each is an undo
+    // step of its own).
+    struct PointDrag {
+        std::vector<int> rows;
+        int channel = 0;
+        int focus = 0;
+        std::vector<int> before;
+        int number = 0;
+    };
+    std::optional<PointDrag> m_pointDrag;
+    // A boundary dragged: its step, its time as the drag found it, where its
+    // move starts and how many ticks a unit of its time lasts (none: its
+    // length does not follow its time).
+    struct BoundaryDrag {
+        int step = 0;
+        std::int32_t before = 0;
+        std::int64_t start = 0;
+        int ticksPerUnit = 0;
+        int number = 0;
+    };
+    std::optional<BoundaryDrag> m_boundaryDrag;
+    int m_drags = 0;
+    int m_chartAnchor = -1; // where a Shift+click on the curves extends from
 };

@@ -62,6 +62,10 @@ QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int
             return QStringLiteral("Ile sekund trwa ruch do kroku");
         case StartColumn:
             return QStringLiteral("Kiedy zaczyna się ruch do kroku, licząc od „start”");
+        case ChangeColumn:
+            return QStringLiteral("Największa zmiana pozycji któregoś kanału w ruchu do kroku");
+        case PerTickColumn:
+            return QStringLiteral("Największa zmiana pozycji któregoś kanału z taktu na takt w ruchu do kroku");
         default:
             return {};
         }
@@ -81,9 +85,59 @@ QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int
         return QStringLiteral("Długość [s]");
     case StartColumn:
         return QStringLiteral("Początek [s]");
+    case ChangeColumn:
+        return QStringLiteral("Zmiana");
+    case PerTickColumn:
+        return QStringLiteral("Na takt");
     default:
         return {};
     }
+}
+
+// From the pose of the step before to the step's own, as the table holds them.
+std::optional<int> StepListModel::largestChangeInto(int row) const
+{
+    if (row < 1 || !m_trajectory.moveInto(row))
+        return std::nullopt;
+    const TStep& from = m_editor.step(row - 1);
+    const TStep& to = m_editor.step(row);
+    int largest = 0;
+    for (int k = 0; k < ServoCount; ++k)
+        largest = std::max(largest, std::abs(int { to.Servo[k] } - int { from.Servo[k] }));
+    return largest;
+}
+
+// As the robot gets it: every tick of the move against the one before (the
+// first move's first against the starting pose). Worked out for the rows
+// drawn only, and kept until an edit reaches them.
+std::optional<int> StepListModel::largestChangePerTick(int row) const
+{
+    if (row < 0 || row >= m_rows)
+        return std::nullopt;
+    if (static_cast<std::size_t>(row) >= m_perTick.size())
+        m_perTick.resize(static_cast<std::size_t>(row) + 1, -2);
+    int& known = m_perTick[static_cast<std::size_t>(row)];
+    if (known == -2) {
+        known = -1;
+        if (const std::optional<Trajectory::Move> move = m_trajectory.moveInto(row); move && move->ticks > 0) {
+            ServoPositions before {};
+            if (move->start == 0) {
+                const TStep& start = m_editor.step(0);
+                std::copy(std::begin(start.Servo), std::end(start.Servo), before.begin());
+            } else {
+                before = m_trajectory.poseAt(move->start);
+            }
+            int largest = 0;
+            m_trajectory.forEachPose(
+                move->start + 1, move->start + move->ticks, [&](std::int64_t, const ServoPositions& pose) {
+                    for (std::size_t k = 0; k < pose.size(); ++k)
+                        largest = std::max(largest, std::abs(int { pose[k] } - int { before[k] }));
+                    before = pose;
+                });
+            known = largest;
+        }
+    }
+    return known >= 0 ? std::optional(known) : std::nullopt;
 }
 
 QVariant StepListModel::display(int row, int column) const
@@ -106,6 +160,14 @@ QVariant StepListModel::display(int row, int column) const
         return secondsText(move->ticks);
     case StartColumn:
         return secondsText(move->start);
+    case ChangeColumn:
+        if (const std::optional<int> change = largestChangeInto(row))
+            return *change;
+        return {};
+    case PerTickColumn:
+        if (const std::optional<int> change = largestChangePerTick(row))
+            return *change;
+        return {};
     default:
         return {};
     }
@@ -152,6 +214,12 @@ QVariant StepListModel::data(const QModelIndex& index, int role) const
     const int row = index.row();
     const int column = index.column();
     const bool failed = column == TicksColumn && failuresByStep().contains(row);
+    const auto beyondGuard = [&] {
+        if (column != PerTickColumn || !m_largestChange)
+            return false;
+        const std::optional<int> change = largestChangePerTick(row);
+        return change && *change > m_largestChange();
+    };
     switch (role) {
     case Qt::DisplayRole:
         return display(row, column);
@@ -164,6 +232,8 @@ QVariant StepListModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
         if (failed)
             return FailedColour;
+        if (beyondGuard())
+            return GuardColour;
         if (row == m_playedRow)
             return PlayedRowColour;
         if (row == m_editor.CurrentStep())
@@ -179,6 +249,9 @@ QVariant StepListModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (failed)
             return failuresByStep().value(row);
+        if (beyondGuard())
+            return QStringLiteral("Ponad %1 na takt: więcej, niż strażnik serw pozwala w próbie")
+                .arg(m_largestChange());
         if (const QString note = clampedNote(row, column); !note.isEmpty())
             return note;
         return {};
@@ -191,8 +264,10 @@ void StepListModel::timingsChanged(int firstRow)
 {
     m_failuresKnown = false;
     firstRow = std::max(firstRow, 0);
+    if (static_cast<std::size_t>(firstRow) < m_perTick.size())
+        m_perTick.resize(static_cast<std::size_t>(firstRow));
     if (firstRow < m_rows)
-        emit dataChanged(index(firstRow, TicksColumn), index(m_rows - 1, StartColumn));
+        emit dataChanged(index(firstRow, TicksColumn), index(m_rows - 1, PerTickColumn));
 }
 
 Qt::ItemFlags StepListModel::flags(const QModelIndex& index) const
@@ -286,6 +361,13 @@ void StepListModel::markCurrentRow()
         if (row >= 0 && row < m_rows)
             emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     m_markedRow = marked;
+}
+
+void StepListModel::largestChangeChanged()
+{
+    if (m_rows > 0)
+        emit dataChanged(
+            index(0, PerTickColumn), index(m_rows - 1, PerTickColumn), { Qt::BackgroundRole, Qt::ToolTipRole });
 }
 
 void StepListModel::setPlayedStep(int step)

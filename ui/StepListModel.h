@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
 class SequenceEditor;
 class Trajectory;
@@ -34,6 +37,8 @@ public:
         TicksColumn,
         LengthColumn,
         StartColumn,
+        ChangeColumn, // the largest change of any channel in the move into the step
+        PerTickColumn, // and the largest from one tick to the next
         ColumnCount
     };
 
@@ -54,6 +59,11 @@ public:
     void cursorsChanged();
     // The step a rehearsal is playing, marked in its own colour; none: no mark.
     void setPlayedStep(int step);
+    // The servo guard's largest change a tick, read when a row is drawn: a
+    // move that changes more in a tick is marked in GuardColour.
+    void setLargestChange(std::function<int()> largestChange) { m_largestChange = std::move(largestChange); }
+    // The guard's largest change is another now: the marks are drawn again.
+    void largestChangeChanged();
 
     // The step field (a channel 0..7 or TimeField) a column shows, or -1.
     static int fieldOf(int column);
@@ -65,9 +75,12 @@ public:
     static inline const QColor ClampedColour { 190, 0, 0 };
     static inline const QColor FailedColour { 255, 190, 190 };
     static inline const QColor PlayedRowColour { 160, 215, 255 };
+    static inline const QColor GuardColour { 255, 200, 120 };
 
 private:
     int rowsWanted() const;
+    std::optional<int> largestChangeInto(int row) const;
+    std::optional<int> largestChangePerTick(int row) const;
     QVariant display(int row, int column) const;
     QString clampedNote(int row, int column) const;
     const QHash<std::int32_t, QString>& failuresByStep() const;
@@ -82,4 +95,9 @@ private:
     int m_playedRow = -1;
     mutable QHash<std::int32_t, QString> m_failures; // step -> the engine's text
     mutable bool m_failuresKnown = false;
+    // The largest change a tick of the moves into rows 0.. as far as worked
+    // out (-1: no move into that row); the rows from an edited one on are
+    // worked out again when drawn.
+    mutable std::vector<int> m_perTick;
+    std::function<int()> m_largestChange;
 };

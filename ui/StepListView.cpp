@@ -29,8 +29,34 @@ QItemSelectionModel::SelectionFlags StepListView::selectionCommand(const QModelI
     return QTableView::selectionCommand(index, event);
 }
 
+int StepListView::nudgeOf(const QKeyEvent& event)
+{
+    // Shift+] comes as } on most layouts, and as ] with Shift on some.
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::NoModifier)
+        return 0;
+    const bool shift = event.modifiers() & Qt::ShiftModifier;
+    switch (event.key()) {
+    case Qt::Key_BracketRight:
+        return shift ? 10 : 1;
+    case Qt::Key_BracketLeft:
+        return shift ? -10 : -1;
+    case Qt::Key_BraceRight:
+        return 10;
+    case Qt::Key_BraceLeft:
+        return -10;
+    default:
+        return 0;
+    }
+}
+
 void StepListView::keyPressEvent(QKeyEvent* event)
 {
+    if (const int by = nudgeOf(*event); by != 0 && nudge && state() != EditingState) {
+        nudge(by);
+        event->accept();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (enter && plain && state() != EditingState && currentIndex().isValid()
