@@ -6,10 +6,8 @@
 #include "app/CommandLine.h"
 #include "app/Subcommand.h"
 #include "app/WindowProgram.h"
-#include "model/SettingsFiles.h"
 
 #include <QCoreApplication>
-#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -18,11 +16,8 @@ int main(int argc, char* argv[])
     const QStringList arguments = CommandLine::argumentsOf(argc, argv);
     if (arguments.size() > 1 && Subcommand::isSubcommand(arguments.at(1))) {
         QCoreApplication app(argc, argv);
-        // The settings the window program keeps (the servo guard's limits,
-        // the ports chosen before), under the same rules as there.
+        // The settings the window program keeps (the servo guard's limits).
         QCoreApplication::setApplicationName(QStringLiteral("Kinetar"));
-        const SettingsFiles settings(
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), SettingsFiles::programFiles());
         return Subcommand::run(arguments, stdout, stderr);
     }
     // An option we do not know may still be one of Qt's own, which the

@@ -8,9 +8,11 @@
 #include "link/ListedPorts.h"
 #include "link/RememberedPorts.h"
 #include "model/FirmwareHeader.h"
+#include "model/SettingsFiles.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QStandardPaths>
 
 #include <array>
 #include <cstdlib>
@@ -122,6 +124,13 @@ int runCheck(const Parsed& parsed, const CommandStreams& streams, QString& usage
             return UsageError;
         }
     }
+    // The guard's largest change from the settings the window program keeps,
+    // read under the same rules as there. Only the commands that read them
+    // make them (a private folder and a writer), so that the others start at once.
+    std::optional<SettingsFiles> settings;
+    if (!maxChange)
+        settings.emplace(
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), SettingsFiles::programFiles());
     return FileCommands::check(parsed.file, maxChange, streams);
 }
 
@@ -161,6 +170,9 @@ int runPlay(const Parsed& parsed, const CommandStreams& streams, QString& usageE
 int runPorts(const Parsed&, const CommandStreams& streams, QString&)
 {
     QString text;
+    // The ports chosen before, from the same settings (see runCheck).
+    const SettingsFiles settings(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), SettingsFiles::programFiles());
     for (const ListedPort& port : ListedPorts(RememberedPorts().recent())) {
         switch (port.kind) {
         case ListedPort::Kind::Com:
