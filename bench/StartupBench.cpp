@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +102,19 @@ int main(int argc, char* argv[])
         const auto slash = self.rfind('/');
         return slash == std::string::npos ? std::string(".") : self.substr(0, slash);
     }();
+    // The program reads its settings and looks for unsaved work at start: in
+    // folders of this run's own, never the user's (the references get them too).
+    char home[] = "/tmp/bench-startup-XXXXXX";
+    if (mkdtemp(home) == nullptr)
+        return 1;
+    for (const auto& [variable, folder] : { std::pair { "HOME", "" }, std::pair { "XDG_CONFIG_HOME", "/config" },
+             std::pair { "XDG_STATE_HOME", "/state" }, std::pair { "XDG_DATA_HOME", "/data" },
+             std::pair { "XDG_RUNTIME_DIR", "/runtime" } }) {
+        const std::string path = std::string(home) + folder;
+        std::filesystem::create_directories(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        setenv(variable, path.c_str(), 1);
+    }
     setenv("KINETAR_COM1", "/nonexistent/kinetar-com1", 1); // no port search delay, no device touched
     setenv("KINETAR_COM2", "/nonexistent/kinetar-com2", 1);
     std::vector<std::string> programs = { dir + "/bench_startup_launcher", dir + "/bench_startup_label",
@@ -144,5 +159,6 @@ int main(int argc, char* argv[])
         ratios("earlier / label:", earlier, label);
         ratios("kinetar / earlier:", kinetar, earlier);
     }
+    std::filesystem::remove_all(home);
     return 0;
 }
