@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// `kinetar`: the subcommands that need no window (export, import, info,
-// check, play, ports), --help, --version and a wrong command line are
-// answered here, with Qt Core alone; anything else is for the window
-// program, which this process becomes.
+// The command program, which `kinetar` becomes for a subcommand or an
+// option: the subcommands that need no window (export, import, info, check,
+// play, ports), --help, --version and a wrong command line are answered
+// here, with Qt Core alone; anything else is for the window program, which
+// this process becomes.
 #include "app/CommandLine.h"
 #include "app/Subcommand.h"
 #include "app/WindowProgram.h"

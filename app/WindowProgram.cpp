@@ -4,14 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include <limits.h>
 #include <unistd.h>
 
 namespace WindowProgram {
 
-int exec(char* argv[])
+int execBeside(const char* relativePath, const char* what, char* argv[])
 {
     // Found from where this program is, not from PATH or the environment:
     // nothing else may stand in for it.
@@ -21,12 +20,24 @@ int exec(char* argv[])
         std::fprintf(stderr, "kinetar: cannot tell where the program is (/proc/self/exe: %s)\n", std::strerror(errno));
         return 1;
     }
-    std::string path(self, static_cast<std::size_t>(length));
-    path.erase(path.rfind('/') + 1);
-    path += KINETAR_WINDOW_PROGRAM;
-    ::execv(path.c_str(), argv);
-    std::fprintf(stderr, "kinetar: cannot start the window program %s: %s\n", path.c_str(), std::strerror(errno));
+    self[length] = '\0';
+    char* const slash = std::strrchr(self, '/');
+    const int folder = slash ? static_cast<int>(slash - self + 1) : 0;
+    char path[PATH_MAX];
+    if (std::snprintf(path, sizeof path, "%.*s%s", folder, self, relativePath) >= static_cast<int>(sizeof path)) {
+        std::fprintf(stderr, "kinetar: cannot start the %s: its path is too long\n", what);
+        return 1;
+    }
+    ::execv(path, argv);
+    std::fprintf(stderr, "kinetar: cannot start the %s %s: %s\n", what, path, std::strerror(errno));
     return 1;
 }
+
+#ifdef KINETAR_WINDOW_PROGRAM
+int exec(char* argv[])
+{
+    return execBeside(KINETAR_WINDOW_PROGRAM, "window program", argv);
+}
+#endif
 
 } // namespace WindowProgram

@@ -2,7 +2,10 @@
 // Time from process start to the main window's first map (its first expose
 // by the window system; offscreen, its showing) and to its first paint, and
 // peak memory, for the program beside two references started the same way,
-// one after the other in each round so that a busy machine weighs on all alike:
+// one after the other in each round so that a busy machine weighs on all alike.
+// The program is started as users start it, through `kinetar`'s launcher
+// (built again to become the window program's target); the target alone
+// runs too, to show what the launcher costs. The references:
 //   label    a bare Qt window showing one label in a pixel-sized sans-serif
 //            font: what any program with text pays (the goal is 1.2 times it);
 //   minimal  a bare QMainWindow without text.
@@ -12,10 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,10 +102,23 @@ int main(int argc, char* argv[])
         const auto slash = self.rfind('/');
         return slash == std::string::npos ? std::string(".") : self.substr(0, slash);
     }();
+    // The program reads its settings and looks for unsaved work at start: in
+    // folders of this run's own, never the user's (the references get them too).
+    char home[] = "/tmp/bench-startup-XXXXXX";
+    if (mkdtemp(home) == nullptr)
+        return 1;
+    for (const auto& [variable, folder] : { std::pair { "HOME", "" }, std::pair { "XDG_CONFIG_HOME", "/config" },
+             std::pair { "XDG_STATE_HOME", "/state" }, std::pair { "XDG_DATA_HOME", "/data" },
+             std::pair { "XDG_RUNTIME_DIR", "/runtime" } }) {
+        const std::string path = std::string(home) + folder;
+        std::filesystem::create_directories(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        setenv(variable, path.c_str(), 1);
+    }
     setenv("KINETAR_COM1", "/nonexistent/kinetar-com1", 1); // no port search delay, no device touched
     setenv("KINETAR_COM2", "/nonexistent/kinetar-com2", 1);
-    std::vector<std::string> programs
-        = { dir + "/bench_startup_kinetar", dir + "/bench_startup_label", dir + "/bench_startup_minimal" };
+    std::vector<std::string> programs = { dir + "/bench_startup_launcher", dir + "/bench_startup_label",
+        dir + "/bench_startup_minimal", dir + "/bench_startup_kinetar" };
     if (argc > 2)
         programs.emplace_back(argv[2]);
     std::vector<std::vector<Run>> results(programs.size());
@@ -116,6 +134,7 @@ int main(int argc, char* argv[])
     const Summary kinetar = summaryOf(results[0]);
     const Summary label = summaryOf(results[1]);
     const Summary minimal = summaryOf(results[2]);
+    const Summary windowProgram = summaryOf(results[3]);
     const auto print = [](const char* name, const Summary& summary) {
         std::printf("%-22s mapped: median %6.1f ms (min %6.1f); painted: median %6.1f ms (min %6.1f); peak RSS %6ld "
                     "KiB\n",
@@ -129,15 +148,17 @@ int main(int argc, char* argv[])
     };
     std::printf("runs: %d, time to the main window's first map and first paint\n", runs);
     print("kinetar main window:", kinetar);
+    print("window program alone:", windowProgram);
     print("label window:", label);
     print("bare QMainWindow:", minimal);
     ratios("kinetar / label:", kinetar, label);
     ratios("kinetar / bare:", kinetar, minimal);
-    if (programs.size() > 3) {
-        const Summary earlier = summaryOf(results[3]);
+    if (programs.size() > 4) {
+        const Summary earlier = summaryOf(results[4]);
         print("earlier build:", earlier);
         ratios("earlier / label:", earlier, label);
         ratios("kinetar / earlier:", kinetar, earlier);
     }
+    std::filesystem::remove_all(home);
     return 0;
 }

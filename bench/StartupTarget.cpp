@@ -1,22 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up benchmark target: builds the program's five windows exactly as the
-// program entry does, shows the main window, writes one byte to stdout once
-// the window is mapped and another once it has been painted for the first
-// time, and exits at once (the teardown is not start-up). bench_startup times
-// it from fork to each byte.
+// Start-up benchmark target: the window program's own start (WindowMain),
+// which writes one byte to stdout once the main window is mapped and another
+// once it has been painted for the first time, and exits at once (the
+// teardown is not start-up). bench_startup times it from fork to each byte.
 // Built twice more as references of the same size:
 //   KINETAR_BENCH_LABEL    a bare window showing one label in a pixel-sized
 //                          sans-serif font (the font machinery every text
 //                          window pays for);
 //   KINETAR_BENCH_MINIMAL  a bare QMainWindow with no text at all.
 #ifdef KINETAR_BENCH_PROGRAM
-#include "editor/ProgramCore.h"
-#include "ui/AppIcon.h"
-#include "ui/ErrorBoundary.h"
-#include "ui/ExtensionIconStyle.h"
-#include "ui/FontConfigWarmUp.h"
-#include "ui/ProgramWindows.h"
-#include "ui/QtTranslation.h"
+#include "app/WindowMain.h"
 #endif
 
 #include <QApplication>
@@ -47,7 +40,8 @@ void announce(char what)
 class FirstMapAndPaint : public QObject {
 public:
     explicit FirstMapAndPaint(QWidget& window)
-        : m_window(window)
+        : QObject(&window)
+        , m_window(window)
     {
         window.installEventFilter(this);
     }
@@ -83,35 +77,23 @@ private:
 int main(int argc, char* argv[])
 {
 #if defined(KINETAR_BENCH_PROGRAM)
-    FontConfigWarmUp fonts;
-#endif
+    return WindowMain::run(argc, argv, [](QWidget& mainWindow) { new FirstMapAndPaint(mainWindow); });
+#else
     QApplication app(argc, argv);
-#if defined(KINETAR_BENCH_PROGRAM)
-    fonts.wait();
-    QtTranslation::installPolish(app);
-    ExtensionIconStyle::install();
-    QApplication::setWindowIcon(AppIcon::icon());
-    ErrorBoundary::installErrorBox();
-    ProgramCore core;
-    ProgramWindows windows(core);
-    const FirstMapAndPaint shown(windows.Form1);
-    windows.Form1.show();
-#elif defined(KINETAR_BENCH_LABEL)
+#if defined(KINETAR_BENCH_LABEL)
     QLabel window(QStringLiteral("Kinetar"));
     QFont font(QStringLiteral("Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(14);
     window.setFont(font);
     window.setWindowTitle(QStringLiteral("Label"));
-    window.resize(WindowSize);
-    const FirstMapAndPaint shown(window);
-    window.show();
 #else
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Minimal"));
+#endif
     window.resize(WindowSize);
     const FirstMapAndPaint shown(window);
     window.show();
-#endif
     return QApplication::exec();
+#endif
 }

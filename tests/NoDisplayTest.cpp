@@ -95,7 +95,7 @@ TEST(ProgramWithDisplay, Starts)
     EXPECT_EQ(program.exitCode(), 0);
 }
 
-// `kinetar` becomes the window program found beside its own file, never
+// `kinetar` becomes the window or command program found beside its own file, never
 // one that a link's folder, argv[0] or PATH would lead to: here a planted
 // program that ends with status 3 stands at each of those places.
 TEST(ProgramWithDisplay, StartsTheWindowProgramBesideItsOwnFile)
@@ -104,8 +104,8 @@ TEST(ProgramWithDisplay, StartsTheWindowProgramBesideItsOwnFile)
     ASSERT_TRUE(planted.isValid());
     const QString fake = QStringLiteral("#!/bin/sh\nexit 3\n");
     ASSERT_TRUE(QDir(planted.path()).mkpath(QStringLiteral("bin")));
-    ASSERT_TRUE(QDir(planted.path()).mkpath(QStringLiteral("libexec/kinetar")));
-    for (const char* name : { "libexec/kinetar/kinetar", "kinetar" }) {
+    ASSERT_TRUE(QDir(planted.path()).mkpath(QStringLiteral("libexec/kinetar/command")));
+    for (const char* name : { "libexec/kinetar/kinetar", "libexec/kinetar/command/kinetar", "kinetar" }) {
         QFile script(planted.filePath(QLatin1String(name)));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(fake.toUtf8());
@@ -121,13 +121,17 @@ TEST(ProgramWithDisplay, StartsTheWindowProgramBesideItsOwnFile)
     environment.insert(QStringLiteral("KINETAR_COM2"), QStringLiteral("/nonexistent/kinetar-com2"));
     environment.insert(QStringLiteral("KINETAR_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
     environment.insert(QStringLiteral("PATH"), planted.path() + QStringLiteral(":/usr/bin:/bin"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(planted.path());
-    program.start(link, {});
-    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    // Straight to the window program, and through the command program ("--").
+    for (const QStringList& arguments : { QStringList {}, QStringList { QStringLiteral("--") } }) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(planted.path());
+        program.start(link, arguments);
+        ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    }
 }
 
 // A FIFO under the settings file's name: read as QSettings reads, it would

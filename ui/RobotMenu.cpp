@@ -35,8 +35,10 @@ RobotMenu::RobotMenu(RobotLink& robot, QWidget* parent)
     connectGuarded(Szukajrobota1, &QAction::triggered, this, [this] { m_robot.DetectRobot(); });
     connectGuarded(Rozcz1, &QAction::triggered, this, [this] { m_robot.disconnectPort(); });
     connectGuarded(Innyport1, &QAction::triggered, this, [this] { chooseOtherPort(); });
+    // The ports are listed each time the menu opens, never before: listing
+    // them asks udev and the file system, which the start need not wait for.
     connect(this, &QMenu::aboutToShow, this, &RobotMenu::refresh);
-    refresh();
+    Rozcz1->setEnabled(m_robot.state() != RobotLink::State::NoPort);
 }
 
 void RobotMenu::refresh()

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that an installed Kinetar holds exactly the files it should, each
 # where the desktop and man look for it, and nothing else (no tests,
-# benchmarks, libraries or headers; the window program in libexec, which
-# bin/kinetar becomes when no subcommand is named):
+# benchmarks, libraries or headers; the window program and the command
+# program in libexec, which bin/kinetar becomes):
 #   check-installed-files.sh PREFIX      e.g. /usr/local, or usr/ of an unpacked .deb
 set -eu
 
@@ -15,6 +15,7 @@ expected_files() {
     echo bin/kinetar
     echo bin/kinetar-robosim
     echo libexec/kinetar/kinetar
+    echo libexec/kinetar/command/kinetar
     echo share/bash-completion/completions/kinetar
     echo share/applications/$id.desktop
     echo share/metainfo/$id.metainfo.xml
@@ -43,7 +44,7 @@ if ! cmp -s "$work/expected" "$work/installed"; then
     diff -u "$work/expected" "$work/installed" | tail -n +3 | grep '^[-+]' >&2 || true
 fi
 
-for program in bin/kinetar bin/kinetar-robosim libexec/kinetar/kinetar; do
+for program in bin/kinetar bin/kinetar-robosim libexec/kinetar/kinetar libexec/kinetar/command/kinetar; do
     [ -x "$prefix/$program" ] || fail "$program is not executable"
 done
 for page in kinetar kinetar-robosim; do

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/WindowMain.h"
+
+#include "app/CommandLine.h"
+#include "app/DisplayFailureGuard.h"
+#include "app/TerminationSignals.h"
+#include "editor/ErrorSink.h"
+#include "editor/ProgramCore.h"
+#include "editor/RecoveryStore.h"
+#include "model/SettingsFiles.h"
+#include "ui/AppIcon.h"
+#include "ui/ErrorBoundary.h"
+#include "ui/ExtensionIconStyle.h"
+#include "ui/FontConfigWarmUp.h"
+#include "ui/ProgramWindows.h"
+#include "ui/QtTranslation.h"
+#include "ui/RecoveryOffer.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <unistd.h>
+
+namespace WindowMain {
+
+int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& beforeShow)
+{
+    // --help, --version and a wrong command line are answered without a
+    // display; an option we do not know may still be one of Qt's own, which
+    // the application object takes away first.
+    const QStringList arguments = CommandLine::argumentsOf(argc, argv);
+    if (const CommandLine early(arguments);
+        early.exitCode() && (early.exitCode() == 0 || !CommandLine::mayHoldQtOptions(arguments)))
+        return early.answer(stdout, stderr);
+    // Qt reads (and takes away) its own options only before "--"; what
+    // follows is ours as it stands.
+    int qtArgc = CommandLine::qtArgumentCount(argc, argv);
+    const QStringList afterQtOptions = arguments.mid(qtArgc);
+    // No display: one line that says how to get one, and status 1.
+    std::optional<DisplayFailureGuard> displayFailure(std::in_place);
+    FontConfigWarmUp fonts; // meanwhile: the main window's texts need it at once
+    QApplication app(qtArgc, argv);
+    fonts.wait();
+    displayFailure.reset();
+    const CommandLine commandLine(CommandLine::argumentsOf(qtArgc, argv) + afterQtOptions);
+    if (commandLine.exitCode())
+        return commandLine.answer(stdout, stderr);
+
+    QApplication::setApplicationName(QStringLiteral("Kinetar"));
+    QtTranslation::installPolish(app);
+    ExtensionIconStyle::install();
+    QApplication::setWindowIcon(AppIcon::icon());
+    ErrorBoundary::installErrorBox();
+    // Ties the windows to the installed menu entry and its icon (Wayland's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kinetar.Kinetar"));
+
+    // Every settings file that QSettings reads or writes here, read and
+    // written under the rules for the program's own files. Before anything
+    // reads a setting.
+    SettingsFiles settings(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), SettingsFiles::programFiles());
+    // Made before the windows, as detection already holds a port.
+    TerminationSignals termination;
+    // Only the main window shows; the others never end the program when they close.
+    ProgramCore core;
+    // The unsaved sequence kept on disk; removed when the program ends normally.
+    RecoveryStore recovery(core.editor, RecoveryStore::defaultDirectory());
+    ProgramWindows windows(core);
+    // Asked to end by the system: no one may be there to answer a question.
+    // The main window's close work is done first (the port and its lock go),
+    // then the unsaved sequence is written for the next start, and out,
+    // without closing the windows (which would ask); open boxes end with the
+    // event loop. A copy that its folder's filesystem does not take within
+    // its patience (frozen, a dead network home) is given up: the program
+    // ends there, as its writer may never come back. Signals that follow
+    // wait for the copy.
+    QObject::connect(&termination, &TerminationSignals::arrived, &app, [&core, &recovery, &termination] {
+        // A failure to let go of the port must not cost the copy, nor wait
+        // in an error box that no one may be there to close.
+        try {
+            core.FormClose();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "kinetar: %s\n", error.what());
+        }
+        if (!recovery.keepForNextStart()) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            ::_exit(0);
+        }
+        termination.release();
+        QCoreApplication::exit(0);
+    });
+    if (beforeShow)
+        beforeShow(windows.Form1);
+    windows.Form1.show();
+    QTimer::singleShot(0, &app, [&core, &recovery, &windows, file = commandLine.sequenceFile()] {
+        // "kinetar taniec.seq": loaded as "Otwórz" loads it, once the window
+        // is up, so that a file that cannot be loaded shows its error box over it.
+        if (file)
+            ErrorSink::guard([&] { core.editor.LoadFile(*file); });
+        // Then what an earlier program left unsaved, which may replace it:
+        // the file is on disk either way.
+        RecoveryOffer::ask(recovery, &windows.Form1);
+    });
+    // For checks of an installed copy: KINETAR_EXIT_WHEN_SHOWN ends the program
+    // (exit code 0) as soon as the main window is on screen.
+    if (qEnvironmentVariableIsSet("KINETAR_EXIT_WHEN_SHOWN")) {
+        auto* poll = new QTimer(&app);
+        QObject::connect(poll, &QTimer::timeout, [&windows] {
+            if (windows.Form1.windowHandle()->isExposed())
+                QApplication::quit();
+        });
+        poll->start(10);
+    }
+    return QApplication::exec();
+}
+
+} // namespace WindowMain
