@@ -226,6 +226,9 @@ void SequenceView::build()
     stepList->horizontalHeader()->setStretchLastSection(true);
     for (const int column : { StepListModel::TicksColumn, StepListModel::LengthColumn, StepListModel::StartColumn })
         stepList->setColumnWidth(column, fontMetrics().horizontalAdvance(QStringLiteral("Początek [s]0000")));
+    // "Zmiana" is wider than its numbers.
+    stepList->setColumnWidth(
+        StepListModel::ChangeColumn, fontMetrics().horizontalAdvance(QStringLiteral("Zmiana0000")));
     splitter->addWidget(chart);
     splitter->addWidget(stepList);
     splitter->setStretchFactor(0, 3);
