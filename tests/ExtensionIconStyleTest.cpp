@@ -50,8 +50,9 @@ TEST(ExtensionIconStyle, ArrowsAreQtsPicturesAtEachSize)
 // A menu bar too narrow for its menus shows the arrow with that picture.
 TEST(ExtensionIconStyle, NarrowMenuBarShowsTheArrow)
 {
+    ExtensionIconStyle style(QStringLiteral("fusion")); // a widget does not own its style: it outlives the bar
     QMenuBar bar;
-    bar.setStyle(new ExtensionIconStyle(QStringLiteral("fusion")));
+    bar.setStyle(&style);
     for (const char* title : { "&Zbiór", "&Edycja", "&Widok", "&Robot", "&Pomoc" })
         bar.addMenu(QString::fromUtf8(title));
     bar.resize(60, bar.sizeHint().height());
