@@ -98,6 +98,21 @@ public:
         return { std::chrono::duration<double, std::milli>(longest).count(), count };
     }
 
+    // A stretch of the bench's time: a quiet spell, a dialog's opening.
+    struct Span {
+        Clock::time_point from, to;
+        bool overlaps(const Span& other) const { return from < other.to && other.from < to; }
+    };
+
+    // The waits of the requests sent and answered within one of `spans`, in ms, shortest first.
+    std::vector<double> waitsWithin(const std::vector<Span>& spans) const
+    {
+        return waits([&spans](const Request& request) {
+            return std::any_of(spans.begin(), spans.end(),
+                [&](const Span& span) { return request.sent >= span.from && request.answered <= span.to; });
+        });
+    }
+
     // The waits of the requests that `counts`, in ms, shortest first.
     template <typename Counts> std::vector<double> waits(Counts counts) const
     {

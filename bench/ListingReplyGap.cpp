@@ -31,10 +31,7 @@ namespace {
 
 using Clock = PollingRobot::Clock;
 
-struct Span {
-    Clock::time_point from, to;
-    bool overlaps(const Span& other) const { return from < other.to && other.from < to; }
-};
+using Span = PollingRobot::Span;
 
 double millis(Clock::duration span)
 {
@@ -121,13 +118,7 @@ int main(int argc, char** argv)
     robotSide.stop();
 
     using Request = PollingRobot::Request;
-    const auto within = [](const std::vector<Span>& spans) {
-        return [&spans](const Request& request) {
-            return std::any_of(spans.begin(), spans.end(),
-                [&](const Span& span) { return request.sent >= span.from && request.answered <= span.to; });
-        };
-    };
-    const std::vector<double> quietWaits = robotSide.waits(within(quiet));
+    const std::vector<double> quietWaits = robotSide.waitsWithin(quiet);
     std::printf("quiet spells: reply p99 %.1f ms, longest %.1f ms (%zu requests); longest event-loop gap %.1f ms\n",
         percentile(quietWaits, 0.99), quietWaits.empty() ? 0 : quietWaits.back(), quietWaits.size(), quietGap);
     for (const Kind& kind : kinds) {

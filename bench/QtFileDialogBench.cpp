@@ -27,10 +27,7 @@ namespace {
 
 using Clock = PollingRobot::Clock;
 
-struct Span {
-    Clock::time_point from, to;
-    bool overlaps(const Span& other) const { return from < other.to && other.from < to; }
-};
+using Span = PollingRobot::Span;
 
 // What one kind of dialog did over the rounds.
 struct Phases {
@@ -167,13 +164,7 @@ int main(int argc, char** argv)
     robotSide.stop();
 
     using Request = PollingRobot::Request;
-    const auto within = [](const std::vector<Span>& spans) {
-        return [&spans](const Request& request) {
-            return std::any_of(spans.begin(), spans.end(),
-                [&](const Span& span) { return request.sent >= span.from && request.answered <= span.to; });
-        };
-    };
-    const std::vector<double> quietWaits = robotSide.waits(within(quiet));
+    const std::vector<double> quietWaits = robotSide.waitsWithin(quiet);
     const double quietP99 = std::max(percentile(quietWaits, 0.99), 1e-9);
     std::printf("%d rounds on %s\n", rounds, qPrintable(folder));
     std::printf("quiet spells: reply p99 %.1f ms, longest %.1f ms (%zu requests); longest event-loop gap %.1f ms\n",
