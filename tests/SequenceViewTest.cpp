@@ -6,6 +6,7 @@
 #include "support/SequenceFixtures.h"
 #include "ui/AutoLabel.h"
 #include "ui/ChartAxis.h"
+#include "ui/RehearsalControls.h"
 #include "ui/SequenceChart.h"
 #include "ui/Slider.h"
 #include "ui/StepListModel.h"
@@ -14,15 +15,21 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +147,60 @@ TEST_F(SequenceViewTest, OpensWithinTheScreenWhateverSizeWasRemembered)
                             .value(QStringLiteral("sequenceView/geometry"))
                             .toRect();
     EXPECT_TRUE(screen.contains(saved)) << saved.width() << " x " << saved.height();
+}
+
+// Beside the main window on a 1024 px screen: a full table of the widest
+// values and a long readout leave the view at most 640 px wide, and what
+// its toolbars cannot show stays behind an arrow that Tab reaches, every
+// action of them having its key in this window besides.
+TEST_F(SequenceViewTest, FitsANarrowScreenWithEveryToolbarActionAtHand)
+{
+    loadTable(editor, extremeTable());
+    openView();
+    view.hoverLabel->setText(QString(300, u'x'));
+    settle();
+    EXPECT_LE(view.minimumSizeHint().width(), 640);
+    EXPECT_LE(view.layout()->minimumSize().width(), 640);
+
+    view.resize(640, 600);
+    settle();
+    for (QToolBar* bar : { view.toolBar, view.transport->toolBar }) {
+        bool someHidden = false;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QWidget* shown = bar->widgetForAction(action);
+            someHidden = someHidden || shown == nullptr || !shown->isVisible();
+            if (qobject_cast<QWidgetAction*>(action) != nullptr)
+                continue; // the speed list, below
+            EXPECT_FALSE(action->shortcut().isEmpty()) << action->text().toStdString();
+            EXPECT_TRUE(view.actions().contains(action)) << action->text().toStdString();
+        }
+        auto* arrow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_EQ(arrow->isVisible(), someHidden);
+        EXPECT_TRUE(arrow->focusPolicy() & Qt::TabFocus);
+    }
+    // The speed list lies on the transport's bar, shown or behind its arrow.
+    EXPECT_TRUE(view.transport->speed->focusPolicy() & Qt::TabFocus);
+}
+
+// The splitter between the curves and the list is where it was left, in
+// this run and the next.
+TEST_F(SequenceViewTest, SplitterComesBackWhereItWasLeft)
+{
+    openView();
+    const int total = view.splitter->sizes().value(0) + view.splitter->sizes().value(1);
+    view.splitter->setSizes({ total / 4, total - total / 4 });
+    const QList<int> left = view.splitter->sizes();
+    view.close();
+    EXPECT_FALSE(QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"))
+                     .value(SequenceView::SplitterKey)
+                     .toByteArray()
+                     .isEmpty());
+    view.splitter->setSizes({ total - total / 4, total / 4 });
+    openView();
+    EXPECT_EQ(view.splitter->sizes(), left);
 }
 
 // Steps as stored, moves as played: a move into step 1 of Time x 20 ticks,

@@ -27,9 +27,11 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSettings>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,6 +46,14 @@ QIcon swatch(const QColor& colour)
     QPixmap square(12, 12);
     square.fill(colour);
     return QIcon(square);
+}
+
+// Qt's toolbar shows what does not fit in a menu behind its arrow button,
+// which takes no focus of its own.
+void keyboardReachesOverflow(QToolBar& bar)
+{
+    for (auto* button : bar.findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        button->setFocusPolicy(Qt::TabFocus);
 }
 
 } // namespace
@@ -166,10 +176,13 @@ SequenceView::~SequenceView()
 void SequenceView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!isBuilt())
+    if (!isBuilt()) {
         build();
-    else if (m_stale)
-        refresh();
+    } else {
+        restoreSplitter();
+        if (m_stale)
+            refresh();
+    }
 }
 
 void SequenceView::setVisible(bool visible)
@@ -188,8 +201,6 @@ void SequenceView::build()
     fitButton->setToolTip(QStringLiteral("Cały przebieg w oknie (Home)"));
     fitButton->setAutoDefault(false);
     auto* top = new QHBoxLayout;
-    top->addWidget(totalLabel);
-    top->addStretch();
     for (int channel = 0; channel < ServoCount; ++channel) {
         auto* box = new QCheckBox(QString(QChar(u'A' + channel)), this);
         box->setIcon(swatch(SequenceChart::channelColour(channel)));
@@ -198,8 +209,6 @@ void SequenceView::build()
         legend[static_cast<std::size_t>(channel)] = box;
         top->addWidget(box);
     }
-    top->addSpacing(12);
-    top->addWidget(fitButton);
 
     splitter = new QSplitter(Qt::Vertical, this);
     chart = new SequenceChart(*m_trajectory, splitter);
@@ -237,6 +246,8 @@ void SequenceView::build()
     hoverLabel = new QLabel(this);
     hoverLabel->setTextFormat(Qt::PlainText);
     hoverLabel->setMinimumHeight(fontMetrics().height());
+    // The readout is cut rather than widening the window.
+    hoverLabel->setMinimumWidth(1);
 
     transport = new RehearsalControls(
         m_rehearsal, m_playback, *this, [this] { return focusedStep(); }, [this] { return selectedSteps(); });
@@ -245,7 +256,20 @@ void SequenceView::build()
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     toolBar->setIconSize(QSize(16, 16));
     toolBar->addActions({ wstawKrok, powiel, usun, wGore, wDol });
-    top->insertWidget(1, toolBar);
+    top->insertWidget(0, toolBar, 1);
+    top->insertStretch(1);
+    // A narrow window (1024 px beside the main window) keeps what does not
+    // fit behind each toolbar's arrow, which Tab reaches as the rest.
+    for (QToolBar* bar : { toolBar, transport->toolBar })
+        keyboardReachesOverflow(*bar);
+    // Two rows, each narrower than 640 px at its least: the transport with
+    // the length and "Całość", the list's commands with the legend.
+    auto* transportRow = new QHBoxLayout;
+    transportRow->addWidget(transport->toolBar, 1);
+    transportRow->addStretch();
+    transportRow->addWidget(totalLabel);
+    transportRow->addSpacing(12);
+    transportRow->addWidget(fitButton);
 
     menuBar = new QMenuBar(this);
     edycjaMenu = menuBar->addMenu(QStringLiteral("&Edycja"));
@@ -253,7 +277,7 @@ void SequenceView::build()
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
-    layout->addWidget(transport->toolBar);
+    layout->addLayout(transportRow);
     layout->addLayout(top);
     layout->addWidget(splitter, 1);
     layout->addWidget(hoverLabel);
@@ -261,6 +285,22 @@ void SequenceView::build()
     followEditor();
     refresh();
     followCurrentStep();
+    restoreSplitter();
+}
+
+void SequenceView::restoreSplitter()
+{
+    const QByteArray state
+        = QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).value(SplitterKey).toByteArray();
+    if (!state.isEmpty())
+        splitter->restoreState(state);
+}
+
+void SequenceView::hideEvent(QHideEvent* event)
+{
+    if (splitter)
+        QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).setValue(SplitterKey, splitter->saveState());
+    QWidget::hideEvent(event);
 }
 
 void SequenceView::buildMenus()

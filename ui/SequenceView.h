@@ -87,6 +87,8 @@ public:
     int focusedRow() const;
 
     static inline const QString Caption = QStringLiteral("Przebieg sekwencji");
+    // Where the splitter between the curves and the list was left.
+    static inline const QString SplitterKey = QStringLiteral("sequenceView/splitter");
     // The most text a paste reads: a full table's text is under it (1024
     // rows of at most 66 characters and the header).
     static constexpr qsizetype PasteLimit = 70 * 1024;
@@ -96,11 +98,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void createActions();
     void build();
     void buildMenus();
+    void restoreSplitter();
     void followEditor();
     void followSequence();
     void showDocument();
