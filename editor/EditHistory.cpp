@@ -88,6 +88,11 @@ StepSelection EditHistory::insertStep(int row)
     return runList(QStringLiteral("Wstaw krok"), [&] { return m_editor.insertStep(row); });
 }
 
+StepSelection EditHistory::insertStep(int row, const TStep& step)
+{
+    return runList(QStringLiteral("Wstaw krok"), [&] { return m_editor.insertStep(row, step); });
+}
+
 StepSelection EditHistory::storeSliders(int row)
 {
     return runList(QStringLiteral("Zapisz suwaki w kroku"), [&] { return m_editor.storeSliders(row); });

@@ -40,6 +40,7 @@ public:
 
     // The step list's commands (see SequenceEditor), under their menu names.
     StepSelection insertStep(int row); // "Wstaw krok"
+    StepSelection insertStep(int row, const TStep& step); // "Wstaw krok" of a given step
     StepSelection storeSliders(int row); // "Zapisz suwaki w kroku"
     StepSelection duplicateSteps(const std::vector<int>& rows); // "Powiel"
     StepSelection removeSteps(const std::vector<int>& rows); // "Usuń"

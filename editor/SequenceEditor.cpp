@@ -524,6 +524,14 @@ StepSelection SequenceEditor::insertStep(int row)
     });
 }
 
+StepSelection SequenceEditor::insertStep(int row, const TStep& step)
+{
+    return asListCommand([&] {
+        m_sequence.insertSteps(row, std::span<const TStep>(&step, 1));
+        return StepSelection { { row }, row };
+    });
+}
+
 StepSelection SequenceEditor::storeSliders(int row)
 {
     return asListCommand([&] {

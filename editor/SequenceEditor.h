@@ -149,6 +149,8 @@ public:
     // "Wstaw krok": a step holding the sliders' pose and time before `row`
     // (rowCount: after the last).
     StepSelection insertStep(int row);
+    // "Wstaw krok" from the view's pose panel: `step` before `row`.
+    StepSelection insertStep(int row, const TStep& step);
     // "Zapisz suwaki w kroku": the sliders into that step alone.
     StepSelection storeSliders(int row);
     // "Powiel": copies of the steps right after the last of them.

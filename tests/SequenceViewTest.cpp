@@ -101,6 +101,24 @@ protected:
     SequenceView& view = windows.sequenceView;
 };
 
+// The view's places (its size, its splitters) forgotten when the test is
+// over, so that the next test in this process opens it as a first run.
+// The view is closed first: it keeps its places as it hides.
+struct ForgetsViewPlaces {
+    explicit ForgetsViewPlaces(QWidget& view)
+        : view(view)
+    {
+    }
+    ForgetsViewPlaces(const ForgetsViewPlaces&) = delete;
+    ForgetsViewPlaces& operator=(const ForgetsViewPlaces&) = delete;
+    ~ForgetsViewPlaces()
+    {
+        view.close();
+        QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).remove(QStringLiteral("sequenceView"));
+    }
+    QWidget& view;
+};
+
 TEST_F(SequenceViewTest, F3InTheNewViewMenuOpensTheWindowOnceBuiltAndReused)
 {
     QStringList titles;
@@ -155,6 +173,7 @@ TEST_F(SequenceViewTest, OpensWithinTheScreenWhateverSizeWasRemembered)
 // action of them having its key in this window besides.
 TEST_F(SequenceViewTest, FitsANarrowScreenWithEveryToolbarActionAtHand)
 {
+    const ForgetsViewPlaces forgets(view);
     loadTable(editor, extremeTable());
     openView();
     view.hoverLabel->setText(QString(300, u'x'));
@@ -189,6 +208,7 @@ TEST_F(SequenceViewTest, FitsANarrowScreenWithEveryToolbarActionAtHand)
 // this run and the next.
 TEST_F(SequenceViewTest, SplitterComesBackWhereItWasLeft)
 {
+    const ForgetsViewPlaces forgets(view);
     openView();
     const int total = view.splitter->sizes().value(0) + view.splitter->sizes().value(1);
     view.splitter->setSizes({ total / 4, total - total / 4 });

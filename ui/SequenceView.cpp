@@ -8,6 +8,7 @@
 #include "playback/Trajectory.h"
 #include "ui/ClipboardReader.h"
 #include "ui/ErrorBoundary.h"
+#include "ui/PosePanel.h"
 #include "ui/RehearsalControls.h"
 #include "ui/SequenceChart.h"
 #include "ui/StepListModel.h"
@@ -15,6 +16,7 @@
 #include "ui/StepValueDelegate.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -27,6 +29,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
 #include <QTimer>
@@ -99,8 +102,12 @@ void SequenceView::createActions()
     };
     EditHistory& h = m_history;
     wstawKrok = make(QStringLiteral("Wstaw krok"), { QKeySequence(Qt::Key_Insert) },
-        QStringLiteral("Nowy krok z suwakami przed zaznaczonym"),
-        list([this, &h] { return h.insertStep(focusedRow() < 0 ? m_editor.sequence().rowCount() : focusedRow()); }));
+        QStringLiteral("Nowy krok z suwakami przed zaznaczonym"), list([this, &h] {
+            // From the pose panel: a copy of the pose it shows, the focused step's.
+            if (posePanel && posePanel->isAncestorOf(QApplication::focusWidget()) && focusedRow() >= 0)
+                return h.insertStep(focusedRow(), m_editor.step(focusedRow()));
+            return h.insertStep(focusedRow() < 0 ? m_editor.sequence().rowCount() : focusedRow());
+        }));
     zapiszSuwaki = make(QStringLiteral("Zapisz suwaki w kroku"),
         { QKeySequence(Qt::CTRL | Qt::Key_Return),
             QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Enter) },
@@ -216,7 +223,9 @@ void SequenceView::build()
     steps = new StepListModel(m_editor, *m_trajectory, this);
     steps->setLargestChange([this] { return m_rehearsal.limits().maxChange; });
     connect(&m_rehearsal, &Rehearsal::limitsChanged, steps, &StepListModel::largestChangeChanged);
-    stepList = new StepListView(splitter);
+    // The list and the pose panel side by side under the curves.
+    listSplitter = new QSplitter(Qt::Horizontal, splitter);
+    stepList = new StepListView(listSplitter);
     stepList->setModel(steps);
     stepList->setSelectionBehavior(QAbstractItemView::SelectRows);
     stepList->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -238,8 +247,23 @@ void SequenceView::build()
     // "Zmiana" is wider than its numbers.
     stepList->setColumnWidth(
         StepListModel::ChangeColumn, fontMetrics().horizontalAdvance(QStringLiteral("Zmiana0000")));
+    posePanel = new PosePanel(
+        [this](int field, int value, int drag) { ErrorBoundary::guard([&] { editPose(field, value, drag); }); },
+        [this](bool dragging) { ErrorBoundary::guard([&] { poseDragged(dragging); }); });
+    // Scrolled where the window is too low for its nine rows, so that the
+    // curves keep their room.
+    auto* poseScroll = new QScrollArea(listSplitter);
+    poseScroll->setWidget(posePanel);
+    poseScroll->setWidgetResizable(true);
+    poseScroll->setFrameShape(QFrame::NoFrame);
+    poseScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    poseScroll->setMinimumWidth(posePanel->minimumSizeHint().width());
+    listSplitter->addWidget(stepList);
+    listSplitter->addWidget(poseScroll);
+    listSplitter->setStretchFactor(0, 3);
+    listSplitter->setStretchFactor(1, 1);
     splitter->addWidget(chart);
-    splitter->addWidget(stepList);
+    splitter->addWidget(listSplitter);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
 
@@ -290,16 +314,20 @@ void SequenceView::build()
 
 void SequenceView::restoreSplitter()
 {
-    const QByteArray state
-        = QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).value(SplitterKey).toByteArray();
-    if (!state.isEmpty())
+    const QSettings settings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
+    if (const QByteArray state = settings.value(SplitterKey).toByteArray(); !state.isEmpty())
         splitter->restoreState(state);
+    if (const QByteArray state = settings.value(ListSplitterKey).toByteArray(); !state.isEmpty())
+        listSplitter->restoreState(state);
 }
 
 void SequenceView::hideEvent(QHideEvent* event)
 {
-    if (splitter)
-        QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).setValue(SplitterKey, splitter->saveState());
+    if (splitter) {
+        QSettings settings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
+        settings.setValue(SplitterKey, splitter->saveState());
+        settings.setValue(ListSplitterKey, listSplitter->saveState());
+    }
     QWidget::hideEvent(event);
 }
 
@@ -381,6 +409,9 @@ void SequenceView::followEditor()
         stepList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
             if (!m_settingRow && current.isValid())
                 ErrorBoundary::guard([&] { showFocusedStep(current.row()); });
+            // Another step in the panel: its edits are another undo step.
+            posePanel->endDrag();
+            showPose();
         });
     connect(fitButton, &QPushButton::clicked, chart, &SequenceChart::fitAll);
     connect(chart, &SequenceChart::hoverTextChanged, hoverLabel, &QLabel::setText);
@@ -590,6 +621,34 @@ void SequenceView::refresh()
                             .arg(StepListModel::secondsText(m_trajectory->tickCount()))
                             .arg(m_trajectory->tickCount()));
     followCurrentStep();
+    showPose();
+}
+
+void SequenceView::showPose()
+{
+    const int row = focusedStep();
+    if (row >= 0 && row < m_editor.sequence().rowCount())
+        posePanel->showStep(m_editor.step(row));
+}
+
+// An edit on the pose panel: the focused step's field, the edits of one
+// drag of the panel's one undo step ("przeciągnij"), numbered among the
+// curves' drags so that the two never merge.
+void SequenceView::editPose(int field, int value, int drag)
+{
+    const int row = focusedRow();
+    if (row < 0)
+        return;
+    if (drag != m_poseDrag) {
+        m_poseDrag = drag;
+        m_poseDragNumber = ++m_drags;
+    }
+    select(m_history.dragStepValues({ row }, field, { value }, row, m_poseDragNumber));
+}
+
+void SequenceView::poseDragged(bool dragging)
+{
+    (void)dragging;
 }
 
 void SequenceView::showFocusedStep(int row)

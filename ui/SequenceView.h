@@ -24,6 +24,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSplitter;
+class PosePanel;
 class QToolBar;
 class ClipboardReader;
 class Rehearsal;
@@ -56,7 +57,9 @@ public:
     QLabel* totalLabel = nullptr; // the sequence's length
     std::array<QCheckBox*, ServoCount> legend {}; // a channel's curve shown or not
     QPushButton* fitButton = nullptr; // the whole run in view
-    QSplitter* splitter = nullptr;
+    QSplitter* splitter = nullptr; // the curves above, the list and the pose panel below
+    QSplitter* listSplitter = nullptr; // the list, the pose panel
+    PosePanel* posePanel = nullptr; // the focused step's values
     SequenceChart* chart = nullptr;
     StepListView* stepList = nullptr;
     StepListModel* steps = nullptr;
@@ -89,6 +92,7 @@ public:
     static inline const QString Caption = QStringLiteral("Przebieg sekwencji");
     // Where the splitter between the curves and the list was left.
     static inline const QString SplitterKey = QStringLiteral("sequenceView/splitter");
+    static inline const QString ListSplitterKey = QStringLiteral("sequenceView/listSplitter");
     // The most text a paste reads: a full table's text is under it (1024
     // rows of at most 66 characters and the header).
     static constexpr qsizetype PasteLimit = 70 * 1024;
@@ -105,6 +109,9 @@ private:
     void build();
     void buildMenus();
     void restoreSplitter();
+    void showPose();
+    void editPose(int field, int value, int drag);
+    void poseDragged(bool dragging);
     void followEditor();
     void followSequence();
     void showDocument();
@@ -165,5 +172,7 @@ private:
     };
     std::optional<BoundaryDrag> m_boundaryDrag;
     int m_drags = 0;
+    int m_poseDrag = 0; // the pose panel's drag under way, and its number here
+    int m_poseDragNumber = 0;
     int m_chartAnchor = -1; // where a Shift+click on the curves extends from
 };
