@@ -131,10 +131,10 @@ void Rehearsal::onTick()
         send(next);
         if (m_guard.withinOneTick(next, *m_rampTarget)) {
             m_rampTarget.reset();
-            if (m_mode == Mode::Scrubbing && m_playhead) {
-                // The ramp has arrived next to the pose under the playhead.
+            if (m_mode == Mode::Scrubbing && (m_draggedPose || m_playhead)) {
+                // The ramp has arrived next to the pose under the playhead (or dragged).
                 m_timer.setEnabled(false);
-                send(m_run.poseAt(*m_playhead));
+                send(m_draggedPose ? *m_draggedPose : m_run.poseAt(*m_playhead));
                 settle();
             }
         }
@@ -241,8 +241,36 @@ void Rehearsal::scrubTo(std::int64_t tick)
 void Rehearsal::endScrub()
 {
     m_dragging = false;
+    m_draggedPose.reset();
     if (m_mode == Mode::Scrubbing)
         settle();
+}
+
+void Rehearsal::scrubToPose(const ServoPositions& pose)
+{
+    if (m_mode == Mode::Playing)
+        stop();
+    m_dragging = true;
+    m_draggedPose = pose;
+    holdFrame();
+    setMode(Mode::Scrubbing);
+    aimAt(pose);
+    if (m_rampTarget) {
+        m_timer.setInterval(PlaybackEngine::TickMs);
+        m_timer.setEnabled(true);
+        return;
+    }
+    m_timer.setEnabled(false);
+    send(pose);
+}
+
+void Rehearsal::holdDuringDrag()
+{
+    if (m_mode == Mode::Playing)
+        stop();
+    m_dragging = true;
+    holdFrame();
+    setMode(Mode::Scrubbing);
 }
 
 void Rehearsal::settle()
@@ -260,6 +288,7 @@ void Rehearsal::goToTick(std::int64_t tick)
         m_playhead = tick;
         emit playheadMoved();
     }
+    m_draggedPose.reset();
     holdFrame();
     setMode(Mode::Scrubbing);
     const ServoPositions pose = m_run.poseAt(tick);

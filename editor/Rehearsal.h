@@ -69,6 +69,12 @@ public:
     void scrubTo(std::int64_t tick);
     // The drag let go: the frame is the sliders' and the playback's again.
     void endScrub();
+    // A step's value dragged in the sequence view: the robot gets `pose`
+    // as a scrubbed one (guarded, ramped where it lies far) until endScrub.
+    void scrubToPose(const ServoPositions& pose);
+    // The same drag with the robot left out: the frame is held as it is,
+    // so that nothing new reaches the robot until endScrub.
+    void holdDuringDrag();
 
     // The rehearsal's clock: ticks are held tickMs() while playing and 50 ms
     // while a ramp leads to a scrubbed pose. Tests and benchmarks tick it by hand.
@@ -124,5 +130,6 @@ private:
     std::int64_t m_next = 0; // the tick to send next while playing
     std::optional<ServoPositions> m_rampTarget; // a ramp under way leads here
     std::optional<std::int64_t> m_playhead;
-    bool m_dragging = false; // the playhead is being dragged
+    bool m_dragging = false; // the playhead (or a step's value) is being dragged
+    std::optional<ServoPositions> m_draggedPose; // a step's pose dragged, not the playhead's
 };

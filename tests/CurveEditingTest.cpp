@@ -5,9 +5,11 @@
 #include "editor/EditHistory.h"
 #include "editor/Rehearsal.h"
 #include "editor/ServoGuard.h"
+#include "link/CommandFrame.h"
 #include "model/SequenceFile.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
+#include "ui/PosePanel.h"
 #include "ui/SequenceChart.h"
 #include "ui/SequenceView.h"
 #include "ui/Slider.h"
@@ -18,7 +20,9 @@
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -465,6 +469,68 @@ TEST_F(CurveEditingTest, TheListTellsWhatEachMoveChangesAndMarksWhatTheGuardRamp
     QTest::qWait(0);
     EXPECT_EQ(column(StepListModel::PerTickColumn).back(), "6");
     EXPECT_EQ(marked(), std::vector<int> {});
+}
+
+} // namespace
+
+namespace {
+
+// "Robot podąża": while a point or a slider of the pose panel is dragged,
+// the frame the robot is answered with carries the dragged step's pose
+// through the servo guard (here a ramp of 2 a tick, ticked by hand); off,
+// the frame stays as the drag found it, though the step and the main
+// window's sliders change. The choice is kept in the settings.
+TEST_F(CurveEditingTest, TheRobotFollowsADraggedStepThroughTheGuardUnlessToldNot)
+{
+    ServoLimits limits;
+    limits.maxChange = 2;
+    core.rehearsal.setLimits(limits);
+    const auto frameA = [this] { return FramePositions(core.frame.OutFrame).value_or(ServoPositions {})[0]; };
+    const auto tickUntilStill = [this] {
+        for (int k = 0; k < 1000 && core.rehearsal.timer().Enabled(); ++k)
+            core.rehearsal.timer().OnTimer();
+    };
+    ASSERT_TRUE(view.robotFollows->isChecked()) << "on by default";
+
+    const QPoint from = point(1, 0);
+    QTest::mousePress(plot(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(plot(), from - QPoint(0, 30));
+    QTest::qWait(0);
+    const int dragged = editor.step(1).Servo[0];
+    ASSERT_GT(dragged, 304);
+    EXPECT_EQ(core.frame.heldBy, FrameSource::Rehearsal);
+    EXPECT_LE(frameA(), 302) << "ramped by the guard, not sent at once";
+    tickUntilStill();
+    EXPECT_EQ(frameA(), dragged);
+    QTest::mouseRelease(plot(), Qt::LeftButton, {}, from - QPoint(0, 30));
+    QTest::qWait(0);
+    EXPECT_NE(core.frame.heldBy, FrameSource::Rehearsal);
+
+    // The pose panel's slider, the same way.
+    view.posePanel->sliders[2]->setSliderDown(true);
+    view.posePanel->sliders[2]->setSliderPosition(49);
+    tickUntilStill();
+    EXPECT_EQ(FramePositions(core.frame.OutFrame).value_or(ServoPositions {})[2], 49);
+    view.posePanel->sliders[2]->setSliderDown(false);
+    EXPECT_NE(core.frame.heldBy, FrameSource::Rehearsal);
+
+    view.robotFollows->trigger();
+    EXPECT_FALSE(QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"))
+                     .value(SequenceView::RobotFollowsKey, true)
+                     .toBool());
+    const QByteArray before = core.frame.OutFrame;
+    const int value = editor.step(1).Servo[0];
+    QTest::mousePress(plot(), Qt::LeftButton, {}, point(1, 0));
+    QTest::mouseMove(plot(), point(1, 0) + QPoint(0, 40));
+    QTest::qWait(0);
+    tickUntilStill();
+    EXPECT_LT(editor.step(1).Servo[0], value);
+    EXPECT_EQ(main.ScrollBar3->Position(), editor.step(1).Servo[0]);
+    EXPECT_EQ(core.frame.OutFrame, before) << "nothing new reaches the robot";
+    QTest::mouseRelease(plot(), Qt::LeftButton, {}, point(1, 0));
+    QTest::qWait(0);
+    EXPECT_NE(core.frame.heldBy, FrameSource::Rehearsal);
+    view.robotFollows->trigger();
 }
 
 } // namespace

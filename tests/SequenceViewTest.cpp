@@ -192,8 +192,10 @@ TEST_F(SequenceViewTest, FitsANarrowScreenWithEveryToolbarActionAtHand)
             someHidden = someHidden || shown == nullptr || !shown->isVisible();
             if (qobject_cast<QWidgetAction*>(action) != nullptr)
                 continue; // the speed list, below
-            EXPECT_FALSE(action->shortcut().isEmpty()) << action->text().toStdString();
-            EXPECT_TRUE(view.actions().contains(action)) << action->text().toStdString();
+            // Its key works anywhere in the window, or the view's menu holds it.
+            EXPECT_TRUE((!action->shortcut().isEmpty() && view.actions().contains(action))
+                || view.edycjaMenu->actions().contains(action))
+                << action->text().toStdString();
         }
         auto* arrow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
         ASSERT_NE(arrow, nullptr);

@@ -240,13 +240,17 @@ TEST_F(StepListKeysTest, CommandsAreInTheMenuTheContextMenuAndTheToolbar)
             texts << action->text();
     EXPECT_EQ(texts,
         (QStringList { main.cofnij1->text(), main.ponw1->text(), "Wstaw krok", "Zapisz suwaki w kroku", "Powiel",
-            "Usuń", "W górę", "W dół", "Kopiuj", "Wytnij", "Wklej", "Wklej za" }));
+            "Usuń", "W górę", "W dół", "Kopiuj", "Wytnij", "Wklej", "Wklej za", "Robot podąża" }));
     const QList<QAction*> commands { view.wstawKrok, view.zapiszSuwaki, view.powiel, view.usun, view.wGore, view.wDol,
         view.kopiuj, view.wytnij, view.wklej, view.wklejZa };
     EXPECT_EQ(view.stepList->actions(), commands);
     EXPECT_EQ(view.stepList->contextMenuPolicy(), Qt::ActionsContextMenu);
-    EXPECT_EQ(
-        view.toolBar->actions(), (QList<QAction*> { view.wstawKrok, view.powiel, view.usun, view.wGore, view.wDol }));
+    QList<QAction*> onToolBar;
+    for (QAction* action : view.toolBar->actions())
+        if (!action->isSeparator())
+            onToolBar << action;
+    EXPECT_EQ(onToolBar,
+        (QList<QAction*> { view.wstawKrok, view.powiel, view.usun, view.wGore, view.wDol, view.robotFollows }));
     const std::pair<QAction*, QKeySequence> keys[] = {
         { view.wstawKrok, QKeySequence(Qt::Key_Insert) },
         { view.zapiszSuwaki, QKeySequence(Qt::CTRL | Qt::Key_Return) },

@@ -144,6 +144,13 @@ void SequenceView::createActions()
     wklej = make(QStringLiteral("Wklej"), { QKeySequence(Qt::CTRL | Qt::Key_V) },
         QStringLiteral("Kroki ze schowka przed zaznaczonym"), [this] { paste(false); });
     // After the last step too, where "Wklej" cannot reach.
+    robotFollows = new QAction(QStringLiteral("Robot podąża"), this);
+    robotFollows->setCheckable(true);
+    robotFollows->setToolTip(QStringLiteral("Robot dostaje pozę przeciąganego kroku"));
+    robotFollows->setChecked(
+        QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).value(RobotFollowsKey, true).toBool());
+    connect(robotFollows, &QAction::toggled, this,
+        [](bool on) { QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).setValue(RobotFollowsKey, on); });
     wklejZa = make(QStringLiteral("Wklej za"), { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) },
         QStringLiteral("Kroki ze schowka za zaznaczonym"), [this] { paste(true); });
 }
@@ -280,6 +287,8 @@ void SequenceView::build()
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     toolBar->setIconSize(QSize(16, 16));
     toolBar->addActions({ wstawKrok, powiel, usun, wGore, wDol });
+    toolBar->addSeparator();
+    toolBar->addAction(robotFollows);
     top->insertWidget(0, toolBar, 1);
     top->insertStretch(1);
     // A narrow window (1024 px beside the main window) keeps what does not
@@ -343,6 +352,8 @@ void SequenceView::buildMenus()
     edycjaMenu->addActions({ wGore, wDol });
     edycjaMenu->addSeparator();
     edycjaMenu->addActions({ kopiuj, wytnij, wklej, wklejZa });
+    edycjaMenu->addSeparator();
+    edycjaMenu->addAction(robotFollows);
 }
 
 // The trajectory hears of each change first, so the list reads the run as
@@ -486,6 +497,7 @@ void SequenceView::startPointDrag(int step, int channel)
     for (const int row : rows)
         drag.before.push_back(m_editor.step(row).Servo[channel]);
     m_pointDrag = std::move(drag);
+    followDraggedStep(step);
 }
 
 // Every value moves by the same offset, each kept within 0..511 (a value a
@@ -499,6 +511,7 @@ void SequenceView::dragPoints(int offset)
         values.push_back(std::clamp(before + offset, std::min(before, 0), std::max(before, ServoMaxPosition)));
     select(m_history.dragStepValues(
         m_pointDrag->rows, m_pointDrag->channel, values, m_pointDrag->focus, m_pointDrag->number));
+    followDraggedStep(m_pointDrag->focus);
 }
 
 // How long the move into a step lasts follows its time as playback plays
@@ -596,6 +609,7 @@ void SequenceView::endPointDrag(bool cancelled)
     if (cancelled)
         dragPoints(0);
     m_pointDrag.reset();
+    m_rehearsal.endScrub();
 }
 
 // A command sends several signals ("Nowy" writes step 0 nine times): the
@@ -644,11 +658,33 @@ void SequenceView::editPose(int field, int value, int drag)
         m_poseDragNumber = ++m_drags;
     }
     select(m_history.dragStepValues({ row }, field, { value }, row, m_poseDragNumber));
+    if (m_poseSliderDown)
+        followDraggedStep(row);
 }
 
+// While a slider of the pose panel is held, the robot follows the step as
+// it does a dragged point.
 void SequenceView::poseDragged(bool dragging)
 {
-    (void)dragging;
+    m_poseSliderDown = dragging;
+    if (dragging)
+        followDraggedStep(focusedRow());
+    else
+        m_rehearsal.endScrub();
+}
+
+// "Robot podąża": the robot gets the dragged step's pose through the
+// guard, as a scrubbed one; off, it gets nothing new until the drag ends
+// (the sliders that follow the step would otherwise reach it unguarded).
+void SequenceView::followDraggedStep(int row)
+{
+    if (!robotFollows->isChecked()) {
+        m_rehearsal.holdDuringDrag();
+    } else if (row >= 0 && row < m_editor.sequence().rowCount()) {
+        ServoPositions pose {};
+        std::copy(std::begin(m_editor.step(row).Servo), std::end(m_editor.step(row).Servo), pose.begin());
+        m_rehearsal.scrubToPose(pose);
+    }
 }
 
 void SequenceView::showFocusedStep(int row)

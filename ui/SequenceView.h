@@ -80,6 +80,7 @@ public:
     QAction* wytnij; // "Wytnij", Ctrl+X
     QAction* wklej; // "Wklej", Ctrl+V: before the focused step
     QAction* wklejZa; // "Wklej za", Ctrl+Shift+V: after it
+    QAction* robotFollows; // "Robot podąża": the robot gets a dragged step's pose
 
     bool isBuilt() const { return m_trajectory != nullptr; }
     Trajectory* trajectory() const { return m_trajectory.get(); }
@@ -92,6 +93,7 @@ public:
     static inline const QString Caption = QStringLiteral("Przebieg sekwencji");
     // Where the splitter between the curves and the list was left.
     static inline const QString SplitterKey = QStringLiteral("sequenceView/splitter");
+    static inline const QString RobotFollowsKey = QStringLiteral("sequenceView/robotFollows");
     static inline const QString ListSplitterKey = QStringLiteral("sequenceView/listSplitter");
     // The most text a paste reads: a full table's text is under it (1024
     // rows of at most 66 characters and the header).
@@ -112,6 +114,7 @@ private:
     void showPose();
     void editPose(int field, int value, int drag);
     void poseDragged(bool dragging);
+    void followDraggedStep(int row);
     void followEditor();
     void followSequence();
     void showDocument();
@@ -174,5 +177,6 @@ private:
     int m_drags = 0;
     int m_poseDrag = 0; // the pose panel's drag under way, and its number here
     int m_poseDragNumber = 0;
+    bool m_poseSliderDown = false;
     int m_chartAnchor = -1; // where a Shift+click on the curves extends from
 };
