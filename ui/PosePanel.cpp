@@ -2,6 +2,7 @@
 #include "ui/PosePanel.h"
 
 #include "editor/SequenceEditor.h"
+#include "editor/ServoGuard.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int ServoMaxPosition = 511;
 constexpr int TimeMin = 1;
 constexpr int TimeMax = 255;
 
@@ -31,7 +31,7 @@ PosePanel::PosePanel(Edit edit, DragState dragState, QWidget* parent)
     for (int field = 0; field <= TimeField; ++field) {
         const bool time = field == TimeField;
         const int low = time ? TimeMin : 0;
-        const int high = time ? TimeMax : ServoMaxPosition;
+        const int high = time ? TimeMax : ServoLimits::HighestPosition;
         auto* label = new QLabel(time ? QStringLiteral("Czas") : QString(QChar(u'A' + field)), this);
         auto* slider = new QSlider(Qt::Horizontal, this);
         auto* spin = new QSpinBox(this);
@@ -78,7 +78,7 @@ void PosePanel::showStep(const TStep& step)
     for (int field = 0; field <= TimeField; ++field) {
         const auto index = static_cast<std::size_t>(field);
         const int value = field == TimeField ? std::clamp<std::int32_t>(step.Time, TimeMin, TimeMax)
-                                             : std::clamp<int>(step.Servo[index], 0, ServoMaxPosition);
+                                             : std::clamp<int>(step.Servo[index], 0, ServoLimits::HighestPosition);
         sliders[index]->setValue(value);
         spinBoxes[index]->setValue(value);
     }

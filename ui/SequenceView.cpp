@@ -5,6 +5,7 @@
 #include "editor/PlaybackControl.h"
 #include "editor/Rehearsal.h"
 #include "editor/SequenceEditor.h"
+#include "editor/ServoGuard.h"
 #include "playback/Trajectory.h"
 #include "ui/ClipboardReader.h"
 #include "ui/ErrorBoundary.h"
@@ -42,7 +43,6 @@
 namespace {
 
 constexpr QSize FirstSize { 1000, 680 };
-constexpr int ServoMaxPosition = 511;
 
 QIcon swatch(const QColor& colour)
 {
@@ -508,7 +508,8 @@ void SequenceView::dragPoints(int offset)
         return;
     std::vector<int> values;
     for (const int before : m_pointDrag->before)
-        values.push_back(std::clamp(before + offset, std::min(before, 0), std::max(before, ServoMaxPosition)));
+        values.push_back(
+            std::clamp(before + offset, std::min(before, 0), std::max(before, ServoLimits::HighestPosition)));
     select(m_history.dragStepValues(
         m_pointDrag->rows, m_pointDrag->channel, values, m_pointDrag->focus, m_pointDrag->number));
     followDraggedStep(m_pointDrag->focus);
