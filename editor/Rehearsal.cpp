@@ -254,14 +254,7 @@ void Rehearsal::scrubToPose(const ServoPositions& pose)
     m_draggedPose = pose;
     holdFrame();
     setMode(Mode::Scrubbing);
-    aimAt(pose);
-    if (m_rampTarget) {
-        m_timer.setInterval(PlaybackEngine::TickMs);
-        m_timer.setEnabled(true);
-        return;
-    }
-    m_timer.setEnabled(false);
-    send(pose);
+    reachOrRamp(pose);
 }
 
 void Rehearsal::holdDuringDrag()
@@ -291,17 +284,22 @@ void Rehearsal::goToTick(std::int64_t tick)
     m_draggedPose.reset();
     holdFrame();
     setMode(Mode::Scrubbing);
-    const ServoPositions pose = m_run.poseAt(tick);
+    if (reachOrRamp(m_run.poseAt(tick)))
+        settle();
+}
+
+bool Rehearsal::reachOrRamp(const ServoPositions& pose)
+{
     aimAt(pose);
     if (m_rampTarget) {
         // Ramp ticks at the speed of life, whatever the rehearsal's speed.
         m_timer.setInterval(PlaybackEngine::TickMs);
         m_timer.setEnabled(true);
-        return;
+        return false;
     }
     m_timer.setEnabled(false);
     send(pose);
-    settle();
+    return true;
 }
 
 std::optional<int> Rehearsal::stepAtPlayhead()

@@ -109,6 +109,9 @@ private:
     void goToTick(std::int64_t tick);
     std::int64_t keyTickOf(int moveIndex);
     void aimAt(const ServoPositions& target);
+    // Sends the pose at once, or starts a ramp to it where the guard calls
+    // for one; true when it was sent.
+    bool reachOrRamp(const ServoPositions& pose);
     void send(const ServoPositions& pose);
     void holdFrame();
     void letGoOfFrame();
