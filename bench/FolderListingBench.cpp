@@ -6,8 +6,8 @@
 // Each measurement runs in a fresh process of its own, so one cannot lend
 // memory to the next; the folders are made once and kept under the base.
 #include "ManyEntries.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/FileListBox.h"
+#include "ui/filedialogs/DirectoryListBox.h"
+#include "ui/filedialogs/FileListBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

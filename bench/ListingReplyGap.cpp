@@ -16,9 +16,9 @@
 #include "BenchMeasures.h"
 #include "BenchSupport.h"
 #include "ManyEntries.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/FileListBox.h"
-#include "ui/Slider.h"
+#include "ui/filedialogs/DirectoryListBox.h"
+#include "ui/filedialogs/FileListBox.h"
+#include "ui/mainwindow/Slider.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -10,8 +10,8 @@
 #include "BenchMeasures.h"
 #include "BenchSupport.h"
 #include "ManyEntries.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/FileListBox.h"
+#include "ui/filedialogs/DirectoryListBox.h"
+#include "ui/filedialogs/FileListBox.h"
 
 #include <QDir>
 #include <QFileDialog>

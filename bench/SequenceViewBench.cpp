@@ -21,8 +21,8 @@
 #include "model/SequenceFile.h"
 #include "playback/Trajectory.h"
 #include "ui/ProgramWindows.h"
-#include "ui/SequenceChart.h"
-#include "ui/SequenceView.h"
+#include "ui/sequenceview/SequenceChart.h"
+#include "ui/sequenceview/SequenceView.h"
 
 #include <QApplication>
 #include <QChart>

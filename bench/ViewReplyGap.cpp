@@ -18,7 +18,7 @@
 #include "BenchMeasures.h"
 #include "BenchSupport.h"
 #include "model/SequenceFile.h"
-#include "ui/SequenceView.h"
+#include "ui/sequenceview/SequenceView.h"
 
 #include <QFile>
 #include <QTemporaryDir>

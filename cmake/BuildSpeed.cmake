@@ -47,7 +47,7 @@ endfunction()
 # files a few at a time as one, so names of a file's own (anonymous namespace,
 # static) must differ between the files of a target. These define a name
 # another file of theirs defines too, and are compiled on their own.
-set_source_files_properties(ui/Unit4.cpp ui/FileListBox.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(ui/playback/Unit4.cpp ui/filedialogs/FileListBox.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # GCC takes a file included into a unity file for a header, and warns of
 # types of its anonymous namespace used as bases (-Wsubobject-linkage): the
 # test fixtures. In a unity file they are still the file's own.

@@ -4,7 +4,7 @@
 #include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
 #include "editor/Rehearsal.h"
-#include "editor/RobotLink.h"
+#include "link/RobotLink.h"
 #include "editor/SequenceEditor.h"
 #include "link/CommandFrame.h"
 

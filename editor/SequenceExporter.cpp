@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/SequenceExporter.h"
 
-#include "editor/ErrorSink.h"
+#include "model/ErrorSink.h"
 #include "editor/SequenceEditor.h"
 #include "model/SequenceFile.h"
 

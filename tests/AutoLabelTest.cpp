@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/AutoLabel.h"
+#include "ui/shared/AutoLabel.h"
 
 #include <QWidget>
 

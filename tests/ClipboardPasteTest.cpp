@@ -4,9 +4,9 @@
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
 #include "support/VirtualDisplay.h"
-#include "ui/ClipboardReader.h"
-#include "ui/SequenceView.h"
-#include "ui/StepListModel.h"
+#include "ui/sequenceview/ClipboardReader.h"
+#include "ui/sequenceview/SequenceView.h"
+#include "ui/sequenceview/StepListModel.h"
 
 #include <QAction>
 #include <QClipboard>

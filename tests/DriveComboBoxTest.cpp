@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/DriveComboBox.h"
+#include "ui/filedialogs/DriveComboBox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/ErrorBoundary.h"
+#include "ui/shared/ErrorBoundary.h"
 #include "editor/SliderValue.h"
 #include "model/RunError.h"
 #include "support/ErrorRecorder.h"

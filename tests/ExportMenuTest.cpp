@@ -10,13 +10,13 @@
 #include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
-#include "ui/AutoLabel.h"
-#include "ui/NameOnlyIconProvider.h"
-#include "ui/StatusBar.h"
-#include "ui/Unit3.h"
+#include "ui/shared/AutoLabel.h"
+#include "ui/filedialogs/NameOnlyIconProvider.h"
+#include "ui/mainwindow/StatusBar.h"
+#include "ui/filedialogs/Unit3.h"
 
-#include "ui/ErrorBoundary.h"
-#include "ui/QtTranslation.h"
+#include "ui/shared/ErrorBoundary.h"
+#include "ui/shared/QtTranslation.h"
 
 #include <QAbstractButton>
 #include <QAction>

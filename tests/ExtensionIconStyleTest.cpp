@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/ExtensionIconStyle.h"
+#include "ui/shared/ExtensionIconStyle.h"
 
 #include <QIcon>
 #include <QImage>

@@ -4,12 +4,12 @@
 #include "support/ProgramFixture.h"
 #include "support/RobotOnPort.h"
 #include "support/ScrollBarParts.h"
-#include "ui/AutoLabel.h"
-#include "ui/ElidedLabel.h"
-#include "ui/FileListBox.h"
-#include "ui/Slider.h"
-#include "ui/StatusBar.h"
-#include "ui/robot.h"
+#include "ui/shared/AutoLabel.h"
+#include "ui/mainwindow/ElidedLabel.h"
+#include "ui/filedialogs/FileListBox.h"
+#include "ui/mainwindow/Slider.h"
+#include "ui/mainwindow/StatusBar.h"
+#include "ui/mainwindow/robot.h"
 
 #include <QAction>
 #include <QApplication>

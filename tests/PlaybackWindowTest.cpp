@@ -2,9 +2,9 @@
 #include "support/ErrorRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
-#include "ui/AutoLabel.h"
-#include "ui/Unit4.h"
-#include "ui/robot.h"
+#include "ui/shared/AutoLabel.h"
+#include "ui/playback/Unit4.h"
+#include "ui/mainwindow/robot.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -2,15 +2,15 @@
 // The sequence view's pose panel: the focused step's values as sliders and
 // spin boxes, each edit of the step through the history, one undo step a
 // drag; "Wstaw krok" from the panel copies the focused pose.
-#include "ui/PosePanel.h"
+#include "ui/sequenceview/PosePanel.h"
 #include "editor/EditHistory.h"
 #include "model/SequenceFile.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
-#include "ui/SequenceView.h"
-#include "ui/Slider.h"
-#include "ui/StepListModel.h"
-#include "ui/robot.h"
+#include "ui/sequenceview/SequenceView.h"
+#include "ui/mainwindow/Slider.h"
+#include "ui/sequenceview/StepListModel.h"
+#include "ui/mainwindow/robot.h"
 
 #include <QAction>
 #include <QItemSelectionModel>

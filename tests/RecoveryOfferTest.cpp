@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/RecoveryOffer.h"
+#include "ui/recovery/RecoveryOffer.h"
 #include "editor/RecoveryStore.h"
 #include "model/SequenceFile.h"
 #include "support/BoxAnswer.h"
@@ -7,9 +7,9 @@
 #include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
-#include "ui/AutoLabel.h"
-#include "ui/LeftoverListDialog.h"
-#include "ui/StatusBar.h"
+#include "ui/shared/AutoLabel.h"
+#include "ui/recovery/LeftoverListDialog.h"
+#include "ui/mainwindow/StatusBar.h"
 
 #include <QAction>
 #include <QApplication>

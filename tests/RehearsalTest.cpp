@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/Rehearsal.h"
-#include "editor/ErrorSink.h"
+#include "model/ErrorSink.h"
 #include "editor/PlaybackControl.h"
 #include "editor/SequenceEditor.h"
 #include "model/RunError.h"

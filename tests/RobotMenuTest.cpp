@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Robot" menu and the status bar with two robots, one on COM1 and one
 // on COM2: the one in use checked, a choice moves to the other, "Rozłącz".
-#include "ui/RobotMenu.h"
+#include "ui/mainwindow/RobotMenu.h"
 #include "support/LinkedPort.h"
 #include "support/ProgramFixture.h"
 #include "support/RobotOnPort.h"
-#include "ui/OtherPortDialog.h"
-#include "ui/StatusBar.h"
-#include "ui/robot.h"
+#include "ui/mainwindow/OtherPortDialog.h"
+#include "ui/mainwindow/StatusBar.h"
+#include "ui/mainwindow/robot.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/SequenceView.h"
+#include "ui/sequenceview/SequenceView.h"
 #include "playback/Trajectory.h"
 #include "support/EditorScript.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
-#include "ui/AutoLabel.h"
-#include "ui/ChartAxis.h"
-#include "ui/RehearsalControls.h"
-#include "ui/SequenceChart.h"
-#include "ui/Slider.h"
-#include "ui/StepListModel.h"
-#include "ui/Unit4.h"
-#include "ui/robot.h"
+#include "ui/shared/AutoLabel.h"
+#include "ui/sequenceview/ChartAxis.h"
+#include "ui/sequenceview/RehearsalControls.h"
+#include "ui/sequenceview/SequenceChart.h"
+#include "ui/mainwindow/Slider.h"
+#include "ui/sequenceview/StepListModel.h"
+#include "ui/playback/Unit4.h"
+#include "ui/mainwindow/robot.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/Slider.h"
+#include "ui/mainwindow/Slider.h"
 #include "editor/SliderValue.h"
 #include "model/RunError.h"
 #include "support/ErrorRecorder.h"

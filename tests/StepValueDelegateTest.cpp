@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The step list's cells as its delegate draws them, beside the style's own
 // drawing of the same cells.
-#include "ui/StepValueDelegate.h"
+#include "ui/sequenceview/StepValueDelegate.h"
 
 #include <QImage>
 #include <QStandardItemModel>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/Trajectory.h"
 
-#include "editor/ErrorSink.h"
+#include "model/ErrorSink.h"
 #include "editor/PlaybackControl.h"
 #include "editor/SequenceEditor.h"
 #include "model/RunError.h"

@@ -4,7 +4,7 @@
 #include "support/FileDialogAnswer.h"
 #include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
-#include "ui/AutoLabel.h"
+#include "ui/shared/AutoLabel.h"
 
 #include <QAction>
 #include <QFile>

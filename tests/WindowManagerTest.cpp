@@ -2,12 +2,12 @@
 #include "support/FileContents.h"
 #include "support/ProgramFixture.h"
 #include "support/VirtualDisplay.h"
-#include "ui/DirectoryListBox.h"
-#include "ui/ErrorBoundary.h"
-#include "ui/FileDialog.h"
-#include "ui/SequenceView.h"
-#include "ui/StatusBar.h"
-#include "ui/WindowPlacement.h"
+#include "ui/filedialogs/DirectoryListBox.h"
+#include "ui/shared/ErrorBoundary.h"
+#include "ui/filedialogs/FileDialog.h"
+#include "ui/sequenceview/SequenceView.h"
+#include "ui/mainwindow/StatusBar.h"
+#include "ui/shared/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>

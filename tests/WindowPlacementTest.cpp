@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/WindowPlacement.h"
+#include "ui/shared/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ThemeIcons.h"
 
-#include "ui/AppIcon.h"
+#include "ui/shared/AppIcon.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ErrorRecorder.h"
 
-#include "editor/ErrorSink.h"
+#include "model/ErrorSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ScrollBarParts.h"
 
-#include "ui/Slider.h"
+#include "ui/mainwindow/Slider.h"
 
 #include <QScrollBar>
 #include <QStyleOptionSlider>

@@ -1,0 +1,659 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/mainwindow/robot.h"
+
+#include "editor/ProgramCore.h"
+#include "editor/Rehearsal.h"
+#include "ui/shared/AutoLabel.h"
+#include "ui/shared/ErrorBoundary.h"
+#include "ui/filedialogs/FileDialogColumns.h"
+#include "ui/shared/Look.h"
+#include "ui/filedialogs/NameOnlyIconProvider.h"
+#include "ui/ProgramWindows.h"
+#include "ui/mainwindow/RobotMenu.h"
+#include "ui/mainwindow/ServoGuardDialog.h"
+#include "ui/mainwindow/Slider.h"
+#include "ui/mainwindow/StatusBar.h"
+#include "ui/shared/WindowFrames.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QUndoStack>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// The window's outer size, frame and menu bar included; the client area gets
+// what they leave.
+constexpr QPoint WindowPosition { 232, 49 };
+constexpr QSize OuterSize { 358, 433 };
+constexpr int StatusBarHeight = 20;
+// The widest a command's name may make "Cofnij" and "Ponów" in the menu.
+constexpr int MaxCommandWidth = 300;
+
+QFrame* makeBevel(QWidget* parent, const QRect& place, QFrame::Shadow shadow)
+{
+    auto* bevel = new QFrame(parent);
+    bevel->setFrameStyle(QFrame::Panel | shadow);
+    bevel->setLineWidth(1);
+    bevel->setGeometry(place);
+    return bevel;
+}
+
+AutoLabel* makeLabel(
+    QWidget* parent, const QString& text, const QRect& place, int fontHeight, Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto* label = new AutoLabel(parent, text, place, alignment);
+    label->setFont(Look::sansSerif(fontHeight));
+    // Like every label here it fits its text: only its anchoring edge is
+    // fixed (the right one for a right-aligned label, else the left).
+    label->fitText();
+    return label;
+}
+
+AutoLabel* makeValueLabel(QWidget* parent, const QRect& place, int fontHeight, const QColor& colour,
+    const QString& text = QStringLiteral("0"))
+{
+    auto* label = makeLabel(parent, text, place, fontHeight, Qt::AlignRight);
+    label->setBackground(colour);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& caption, const QRect& place)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+Slider* makeSlider(QWidget* parent, const QRect& place, SliderValue& value)
+{
+    auto* slider = new Slider(parent, value);
+    slider->setGeometry(place);
+    return slider;
+}
+
+} // namespace
+
+TForm1::TForm1(ProgramCore& core, ProgramWindows& windows)
+    : m_core(core)
+    , m_editor(core.editor)
+    , m_windows(windows)
+    , m_client(new QWidget(this))
+    , m_exporter(core.editor)
+{
+    setWindowTitle(QStringLiteral("Kinetar"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+        | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    setFont(Look::sansSerif(14));
+    QPalette look = palette();
+    look.setColor(QPalette::Window, Look::ActiveBorder);
+    look.setColor(QPalette::WindowText, Qt::black);
+    setPalette(look);
+    setCentralWidget(m_client);
+
+    createControls();
+    createMenu();
+    setFocusOrder();
+    connectHandlers();
+    followEditor();
+    followHistory();
+    followRobot();
+    m_core.rehearsal.setLimits(ServoLimits::load(QSettings()));
+
+    move(WindowPosition);
+    applyOuterSize();
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls()
+{
+    QWidget* c = m_client;
+    // Frames first, so that they stay behind the controls they group.
+    Bevel1 = makeBevel(c, { 182, 67, 110, 46 }, QFrame::Raised);
+    Bevel2 = makeBevel(c, { 176, 16, 118, 41 }, QFrame::Raised);
+    Bevel3 = makeBevel(c, { 56, 16, 110, 321 }, QFrame::Raised);
+    Bevel4 = makeBevel(c, { 176, 64, 119, 104 }, QFrame::Sunken);
+    Bevel6 = makeBevel(c, { 176, 182, 119, 107 }, QFrame::Sunken);
+
+    SequenceEditor& e = m_editor;
+    ScrollBar1 = makeSlider(c, { 189, 94, 97, 9 }, e.ScrollBar1);
+    ScrollBar2 = makeSlider(c, { 190, 37, 97, 10 }, e.ScrollBar2);
+    ScrollBar3 = makeSlider(c, { 64, 40, 97, 11 }, e.ScrollBar3);
+    ScrollBar4 = makeSlider(c, { 64, 80, 97, 10 }, e.ScrollBar4);
+    ScrollBar5 = makeSlider(c, { 64, 112, 97, 11 }, e.ScrollBar5);
+    ScrollBar6 = makeSlider(c, { 64, 152, 97, 10 }, e.ScrollBar6);
+    ScrollBar7 = makeSlider(c, { 64, 192, 97, 9 }, e.ScrollBar7);
+    ScrollBar8 = makeSlider(c, { 64, 232, 97, 10 }, e.ScrollBar8);
+    ScrollBar9 = makeSlider(c, { 64, 272, 97, 10 }, e.ScrollBar9);
+    ScrollBar10 = makeSlider(c, { 64, 312, 97, 10 }, e.ScrollBar10);
+    ScrollBar11 = makeSlider(c, { 192, 312, 60, 10 }, e.ScrollBar11);
+
+    // Step and time groups, servos A to D and the program box: 13 px.
+    Label1 = makeLabel(c, QStringLiteral("Krok nr"), { 189, 74, 41, 16 }, 13);
+    Label2 = makeValueLabel(c, { 231, 74, 7, 16 }, 13, Look::Aqua);
+    Label3 = makeLabel(c, QStringLiteral("Czas kroku"), { 190, 18, 66, 16 }, 13);
+    Label4 = makeValueLabel(c, { 264, 18, 7, 16 }, 13, Look::Aqua, QStringLiteral("1"));
+    Label5 = makeLabel(c, QStringLiteral("Serwo A"), { 64, 24, 50, 16 }, 13);
+    Label6 = makeValueLabel(c, { 144, 24, 15, 16 }, 13, Look::Yellow);
+    Label7 = makeLabel(c, QStringLiteral("Serwo B"), { 64, 64, 50, 16 }, 13);
+    Label8 = makeValueLabel(c, { 144, 64, 15, 16 }, 13, Look::Yellow);
+    Label9 = makeLabel(c, QStringLiteral("Serwo C"), { 64, 96, 50, 16 }, 13);
+    Label10 = makeValueLabel(c, { 144, 96, 15, 16 }, 13, Look::Yellow);
+    Label11 = makeLabel(c, QStringLiteral("Serwo D"), { 64, 136, 51, 16 }, 13);
+    Label12 = makeValueLabel(c, { 144, 136, 15, 16 }, 13, Look::Yellow);
+    // Servos E to H and the trim: the window's 14 px.
+    Label17 = makeLabel(c, QStringLiteral("Serwo E"), { 64, 176, 57, 16 }, 14);
+    Label18 = makeValueLabel(c, { 144, 176, 15, 16 }, 14, Look::Yellow);
+    Label19 = makeLabel(c, QStringLiteral("Serwo F"), { 64, 216, 57, 16 }, 14);
+    Label20 = makeValueLabel(c, { 144, 216, 15, 16 }, 14, Look::Yellow);
+    Label21 = makeLabel(c, QStringLiteral("Serwo G"), { 64, 256, 57, 16 }, 14);
+    Label22 = makeValueLabel(c, { 144, 256, 15, 16 }, 14, Look::Yellow);
+    Label23 = makeLabel(c, QStringLiteral("Serwo H"), { 64, 296, 57, 16 }, 14);
+    Label24 = makeValueLabel(c, { 144, 296, 15, 16 }, 14, Look::Yellow);
+    Label25 = makeLabel(c, QStringLiteral("Adjustacja"), { 192, 320, 73, 17 }, 14);
+    Label26 = makeValueLabel(c, { 219, 296, 6, 13 }, 14, Look::Red);
+
+    Label13 = makeLabel(c, QStringLiteral("PROGRAM"), { 202, 189, 69, 16 }, 13);
+    Label14 = makeLabel(c, QStringLiteral(" nowy "), { 182, 206, 37, 16 }, 13, Qt::AlignHCenter);
+    Label14->setBackground(Look::InactiveCaption);
+    Label16 = makeValueLabel(c, { 184, 227, 25, 16 }, 13, Look::Lime);
+    Label15 = makeLabel(c, QStringLiteral("kroków"), { 224, 227, 43, 16 }, 13, Qt::AlignHCenter);
+    Label15->setBackground(Look::Lime);
+
+    Button1 = makeButton(c, QStringLiteral("zapętl"), { 182, 118, 59, 20 });
+    Button2 = makeButton(c, QStringLiteral("dodaj"), { 246, 118, 46, 46 });
+    button3 = makeButton(c, QStringLiteral("reset"), { 182, 144, 59, 20 });
+    Button4 = makeButton(c, QStringLiteral("START"), { 184, 259, 108, 27 });
+
+    StatusBar1 = new StatusBar(c);
+    StatusBar1->setGeometry(0, 367, 350, StatusBarHeight);
+}
+
+void TForm1::createMenu()
+{
+    MainMenu1 = new QMenuBar(this);
+    setMenuBar(MainMenu1);
+    zbir1 = MainMenu1->addMenu(QStringLiteral("&Zbiór"));
+    nowy1 = zbir1->addAction(QStringLiteral("&Nowy"));
+    otwrz1 = zbir1->addAction(QStringLiteral("&Otwórz"));
+    zapisz1 = zbir1->addAction(QStringLiteral("&Zapisz"));
+    zapiszjako1 = zbir1->addAction(QStringLiteral("Za&pisz jako"));
+    eksportuj1 = zbir1->addAction(QStringLiteral("&Eksportuj…"));
+    importuj1 = zbir1->addAction(QStringLiteral("&Importuj…"));
+    zbir1->addSeparator();
+    Koniec1 = zbir1->addAction(QStringLiteral("&Koniec"));
+    Koniec1->setShortcut(Qt::Key_F10);
+    edycja1 = MainMenu1->addMenu(QStringLiteral("&Edycja"));
+    cofnij1 = edycja1->addAction(QString());
+    cofnij1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    ponw1 = edycja1->addAction(QString());
+    ponw1->setShortcuts({ QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) });
+    widok1 = MainMenu1->addMenu(QStringLiteral("&Widok"));
+    Przebiegsekwencji1 = widok1->addAction(QStringLiteral("Przebieg &sekwencji"));
+    Przebiegsekwencji1->setShortcut(Qt::Key_F3);
+    Robot1 = new RobotMenu(m_core.robot, this);
+    MainMenu1->addMenu(Robot1);
+    Ustawieniaserw1 = Robot1->addAction(QStringLiteral("Ustawienia serw…"));
+    pomoc1 = MainMenu1->addMenu(QStringLiteral("&Pomoc"));
+    Oprogramie1 = pomoc1->addAction(QStringLiteral("O programie"));
+    Oprogramie1->setShortcut(Qt::Key_F1);
+    // The shortcuts work from anywhere in the window, menu open or not.
+    addAction(Koniec1);
+    addAction(cofnij1);
+    addAction(ponw1);
+    addAction(Przebiegsekwencji1);
+    addAction(Oprogramie1);
+}
+
+void TForm1::setFocusOrder()
+{
+    const QWidget* order[] = { ScrollBar1, ScrollBar2, ScrollBar3, ScrollBar4, ScrollBar5, ScrollBar6, Button1, Button2,
+        button3, Button4, ScrollBar7, ScrollBar8, ScrollBar9, ScrollBar10, ScrollBar11 };
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+}
+
+void TForm1::connectHandlers()
+{
+    using ErrorBoundary::connectGuarded;
+    // The editing commands go through the history, so that each can be undone.
+    EditHistory& h = m_core.history;
+    connectGuarded(Button1, &QPushButton::clicked, this, [&h] { h.zapetl(); });
+    connectGuarded(Button2, &QPushButton::clicked, this, [&h] { h.dodaj(); });
+    connectGuarded(button3, &QPushButton::clicked, this, [&h] { h.reset(); });
+    connectGuarded(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    // "START" waits while a rehearsal in the sequence view drives the robot.
+    connect(&m_core.rehearsal, &Rehearsal::runningChanged, Button4,
+        [this](bool running) { Button4->setEnabled(!running); });
+
+    connectGuarded(nowy1, &QAction::triggered, this, [this, &h] { unlessUnsavedWorkIsLost([&h] { h.nowy(); }); });
+    connectGuarded(otwrz1, &QAction::triggered, this, [this] { otwrz1Click(); });
+    connectGuarded(zapisz1, &QAction::triggered, this, [this] { zapisz1Click(); });
+    connectGuarded(zapiszjako1, &QAction::triggered, this, [this] { zapiszjako1Click(); });
+    connectGuarded(Ustawieniaserw1, &QAction::triggered, this, [this] { Ustawieniaserw1Click(); });
+    connectGuarded(eksportuj1, &QAction::triggered, this, [this] { eksportuj1Click(); });
+    connectGuarded(importuj1, &QAction::triggered, this, [this] { importuj1Click(); });
+    // One export at a time: the item waits while one runs.
+    connect(&m_exporter, &SequenceExporter::runningChanged, eksportuj1,
+        [this](bool running) { eksportuj1->setEnabled(!running); });
+    connectGuarded(Koniec1, &QAction::triggered, this, [this] { Koniec1Click(); });
+    connectGuarded(cofnij1, &QAction::triggered, this, [&h] { h.undo(); });
+    connectGuarded(ponw1, &QAction::triggered, this, [&h] { h.redo(); });
+    connectGuarded(Oprogramie1, &QAction::triggered, this, [this] { Oprogramie1Click(); });
+    connectGuarded(Przebiegsekwencji1, &QAction::triggered, this, [this] { Przebiegsekwencji1Click(); });
+}
+
+// The window draws whatever the editor reports, as it happens: a handler
+// that fails half-way leaves the window showing how far it got.
+void TForm1::followEditor()
+{
+    m_sliders = { ScrollBar1, ScrollBar2, ScrollBar3, ScrollBar4, ScrollBar5, ScrollBar6, ScrollBar7, ScrollBar8,
+        ScrollBar9, ScrollBar10, ScrollBar11 };
+    m_valueLabels = { nullptr, Label4, Label6, Label8, Label10, Label12, Label18, Label20, Label22, Label24, Label26 };
+    connect(&m_editor, &SequenceEditor::sliderChanged, this, &TForm1::drawSlider);
+    connect(&m_editor, &SequenceEditor::textChanged, this, &TForm1::drawText);
+    for (int which = 0; which < EditorSliderCount; ++which)
+        drawSlider(static_cast<EditorSlider>(which));
+    for (EditorText which : { EditorText::Step, EditorText::Count, EditorText::ProgramName, EditorText::Status })
+        drawText(which);
+}
+
+// "Cofnij" and "Ponów" name the command they would take back or do again,
+// and are disabled when there is none.
+void TForm1::followHistory()
+{
+    const QUndoStack& stack = m_core.history.stack();
+    const auto caption = [this](const QString& verb, const QString& command) {
+        if (command.isEmpty())
+            return verb;
+        // A file name may be long and may hold "&", which a caption would
+        // take for a mnemonic.
+        const QString shown = edycja1->fontMetrics().elidedText(command, Qt::ElideMiddle, MaxCommandWidth);
+        return verb + QStringLiteral(": ") + QString(shown).replace(u'&', QStringLiteral("&&"));
+    };
+    const auto showUndo
+        = [this, caption](const QString& command) { cofnij1->setText(caption(QStringLiteral("&Cofnij"), command)); };
+    const auto showRedo
+        = [this, caption](const QString& command) { ponw1->setText(caption(QStringLiteral("&Ponów"), command)); };
+    connect(&stack, &QUndoStack::undoTextChanged, this, showUndo);
+    connect(&stack, &QUndoStack::redoTextChanged, this, showRedo);
+    connect(&stack, &QUndoStack::canUndoChanged, cofnij1, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::canRedoChanged, ponw1, &QAction::setEnabled);
+    showUndo(stack.undoText());
+    showRedo(stack.redoText());
+    cofnij1->setEnabled(stack.canUndo());
+    ponw1->setEnabled(stack.canRedo());
+}
+
+// The status bar's right end shows what the robot link is doing, its
+// tooltip what was found on each port, both as they change.
+void TForm1::followRobot()
+{
+    const RobotLink& robot = m_core.robot;
+    connect(&robot, &RobotLink::stateChanged, this, [this, &robot] { StatusBar1->setLinkText(robot.stateText()); });
+    connect(&robot, &RobotLink::reportChanged, StatusBar1, &QWidget::setToolTip);
+    StatusBar1->setLinkText(robot.stateText());
+    StatusBar1->setToolTip(robot.DetectionReport());
+}
+
+void TForm1::drawSlider(EditorSlider which)
+{
+    const auto index = static_cast<std::size_t>(which);
+    m_sliders[index]->showValue();
+    if (AutoLabel* label = m_valueLabels[index])
+        label->setCaption(QString::number(m_sliders[index]->Position()));
+}
+
+void TForm1::drawText(EditorText which)
+{
+    const QString text = m_editor.text(which);
+    switch (which) {
+    case EditorText::Step:
+        Label2->setCaption(text);
+        break;
+    case EditorText::Count:
+        Label16->setCaption(text);
+        break;
+    case EditorText::ProgramName:
+        Label14->setCaption(text);
+        break;
+    case EditorText::Status:
+        StatusBar1->setSimpleText(text);
+        break;
+    }
+}
+
+std::array<Slider*, 8> TForm1::servoSliders() const
+{
+    return { ScrollBar3, ScrollBar4, ScrollBar5, ScrollBar6, ScrollBar7, ScrollBar8, ScrollBar9, ScrollBar10 };
+}
+
+std::array<AutoLabel*, 8> TForm1::servoLabels() const
+{
+    return { Label6, Label8, Label10, Label12, Label18, Label20, Label22, Label24 };
+}
+
+void TForm1::Button4Click()
+{
+    if (m_core.playback.START())
+        bringUp(&m_windows.Form4);
+}
+
+// The file dialogs are modeless, but the main window waits while one is up;
+// the dialog enables it again however it closes.
+void TForm1::otwrz1Click()
+{
+    unlessUnsavedWorkIsLost([this] {
+        setEnabled(false);
+        m_windows.Form2.bringUp();
+    });
+}
+
+void TForm1::zapisz1Click()
+{
+    saveThen({});
+}
+
+void TForm1::saveThen(std::function<void()> command)
+{
+    setEnabled(false);
+    m_windows.Form3.bringUp(std::move(command));
+    // After showing: the file list's first reading empties the edit box.
+    m_windows.Form3.setFileName(m_editor.proposedSaveName());
+}
+
+// F10, "Koniec", the close box, "Nowy" and a load replace or drop the
+// sequence: with unsaved changes they ask first. "Zapisz" goes on only once
+// the save has succeeded; "Anuluj", or closing the box or the save dialog,
+// drops the command.
+void TForm1::unlessUnsavedWorkIsLost(std::function<void()> command)
+{
+    switch (askAboutUnsavedWork()) {
+    case UnsavedWork::None:
+    case UnsavedWork::LetGo:
+        command();
+        break;
+    case UnsavedWork::Save:
+        saveThen(std::move(command));
+        break;
+    case UnsavedWork::Keep:
+        break;
+    }
+}
+
+TForm1::UnsavedWork TForm1::askAboutUnsavedWork()
+{
+    if (!m_editor.isModified())
+        return UnsavedWork::None;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kinetar"),
+        QStringLiteral("Sekwencja „%1” ma niezapisane zmiany. Zapisać je?")
+            .arg(m_editor.text(EditorText::ProgramName).trimmed()),
+        QMessageBox::NoButton, this, WindowFrames::MessageBox);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* save = box.addButton(QStringLiteral("Zapisz"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Nie zapisuj"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
+        return UnsavedWork::Save;
+    if (box.clickedButton() == discard)
+        return UnsavedWork::LetGo;
+    return UnsavedWork::Keep; // "Anuluj", Escape or the box's close box
+}
+
+void TForm1::zapiszjako1Click()
+{
+    setEnabled(false);
+    m_windows.Form3.bringUp();
+}
+
+QFileDialog::Options TForm1::fileDialogOptions() const
+{
+    return m_nativeFileDialogs ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
+}
+
+QFileDialog& TForm1::qtFileDialog(std::unique_ptr<QFileDialog>& kept, const QString& caption, const QString& filter)
+{
+    if (!kept) {
+        if (!m_fileIcons)
+            m_fileIcons = std::make_unique<NameOnlyIconProvider>();
+        kept = std::make_unique<QFileDialog>(this, caption, QDir::currentPath(), filter);
+        kept->setIconProvider(m_fileIcons.get());
+        kept->setOptions(fileDialogOptions());
+        FileDialogColumns::fit(*kept);
+    } else {
+        kept->setOptions(fileDialogOptions());
+        // Where the program is now, as when it was first made; the folder
+        // it showed last is already read, and is not read again.
+        if (kept->directory().absolutePath() != QDir::currentPath())
+            kept->setDirectory(QDir::currentPath());
+        // And nothing chosen yet, as in a dialog made anew: a file left
+        // selected in its list from last time would be taken together with
+        // the name the user types now.
+        for (const char* name : { "listView", "treeView" }) {
+            if (auto* view = kept->findChild<QAbstractItemView*>(QLatin1String(name)); view && view->selectionModel())
+                view->selectionModel()->clearSelection();
+        }
+        // The keys go to the name box, as the first time: typing there
+        // chooses the file, in the list it would only search it.
+        if (auto* typed = kept->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            typed->clear();
+            typed->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    return *kept;
+}
+
+void TForm1::eksportuj1Click()
+{
+    const bool firstUse = !m_exportDialog;
+    QFileDialog& dialog = qtFileDialog(m_exportDialog, QStringLiteral("Eksportuj"));
+    if (firstUse) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters(SequenceExport::filters());
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz")); // the program's word; Qt's is "Zachowaj"
+        // A name typed without an extension gets the chosen format's before the
+        // dialog asks about replacing a file that exists.
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            dialog.setDefaultSuffix(SequenceExport::suffixOf(SequenceExport::formatOfFilter(filter)).mid(1));
+        });
+    }
+    dialog.selectNameFilter(SequenceExport::filterOf(m_exportFormat));
+    dialog.setDefaultSuffix(SequenceExport::suffixOf(m_exportFormat).mid(1));
+    dialog.selectFile(SequenceExport::proposedName(m_editor.text(EditorText::ProgramName), m_exportFormat));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_exportFormat = SequenceExport::formatOfFilter(dialog.selectedNameFilter());
+    const QString chosen = dialog.selectedFiles().front();
+    // Another extension ("taniec.seq") gets the format's added, and the file
+    // so named was not the one the dialog asked about.
+    const QString target = SequenceExport::targetFor(chosen, m_exportFormat).fileName;
+    if (target != chosen && QFileInfo::exists(target) && !mayReplace(target))
+        return;
+    exportTo(chosen, m_exportFormat);
+}
+
+bool TForm1::mayReplace(const QString& fileName)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kinetar"),
+        QStringLiteral("Plik „%1” już istnieje. Zastąpić go?").arg(QFileInfo(fileName).fileName()),
+        QMessageBox::NoButton, this, WindowFrames::MessageBox);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* replace = box.addButton(QStringLiteral("Zastąp"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
+void TForm1::exportTo(const QString& fileName, SequenceExport::Format format)
+{
+    ErrorBoundary::guard([&] { m_exporter.start(SequenceExport::targetFor(fileName, format)); });
+}
+
+// Like "Nowy" and "Otwórz" it replaces the sequence, so unsaved work is asked about first.
+void TForm1::importuj1Click()
+{
+    unlessUnsavedWorkIsLost([this] {
+        QFileDialog& dialog = qtFileDialog(m_importDialog, QStringLiteral("Importuj"),
+            SequenceExport::filterOf(SequenceExport::Format::Steps) + QStringLiteral(";;Wszystkie pliki (*)"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.selectNameFilter(dialog.nameFilters().constFirst()); // the steps tables, each time
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            importFrom(dialog.selectedFiles().front());
+    });
+}
+
+void TForm1::importFrom(const QString& fileName)
+{
+    ErrorBoundary::guard([&] { m_core.history.importSteps(fileName); });
+}
+
+void TForm1::Oprogramie1Click()
+{
+    bringUp(&m_windows.Form5);
+}
+
+void TForm1::Przebiegsekwencji1Click()
+{
+    bringUp(&m_windows.sequenceView);
+}
+
+void TForm1::bringUp(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TForm1::Koniec1Click()
+{
+    close();
+}
+
+void TForm1::FormCreate()
+{
+    m_core.FormCreate();
+}
+
+void TForm1::FormClose()
+{
+    m_core.FormClose();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Disabled while a file dialog is up, the window ignores its close box
+    // as it ignores everything else.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    switch (m_closeConfirmed ? UnsavedWork::None : askAboutUnsavedWork()) {
+    case UnsavedWork::None:
+    case UnsavedWork::LetGo:
+        ErrorBoundary::guard([this] { FormClose(); });
+        event->accept();
+        break;
+    case UnsavedWork::Save:
+        // The window closes once the save has succeeded (a close from
+        // inside this one would be refused).
+        event->ignore();
+        ErrorBoundary::guard([this] {
+            saveThen([this] {
+                m_closeConfirmed = true;
+                close();
+            });
+        });
+        break;
+    case UnsavedWork::Keep:
+        event->ignore();
+        break;
+    }
+}
+
+bool TForm1::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // The window manager tells the frame's size some time after the window
+    // is shown, and the window moves or changes size when it does.
+    // Only its first report sets the size: where there is no frame (offscreen,
+    // a tiling window manager) a later size is the user's or the manager's.
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate: {
+        const QWindow* handle = windowHandle();
+        const bool frameKnown = handle && isVisible() && !handle->frameMargins().isNull();
+        if (!m_outerSizeApplied && (event->type() == QEvent::Show || frameKnown))
+            applyOuterSize();
+        break;
+    }
+    default:
+        break;
+    }
+    return handled;
+}
+
+void TForm1::applyOuterSize()
+{
+    // The outer size holds the frame and the title bar. Until the window
+    // manager has told the frame (offscreen there is none) the client takes
+    // the whole outer size; once it has, the frame comes off, once: later
+    // sizes are the user's.
+    QMargins frame;
+    if (const QWindow* handle = windowHandle(); handle && isVisible())
+        frame = handle->frameMargins();
+    if (!frame.isNull()) {
+        m_outerSizeApplied = true;
+        move(WindowPosition); // the frame's corner, now that there is a frame
+    }
+    const QSize client(
+        OuterSize.width() - frame.left() - frame.right(), OuterSize.height() - frame.top() - frame.bottom());
+    if (size() != client)
+        resize(client);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // Only the status bar follows the bottom edge; the controls keep their places.
+    if (StatusBar1)
+        StatusBar1->setGeometry(0, m_client->height() - StatusBarHeight, m_client->width(), StatusBarHeight);
+}
+
+// "Ustawienia serw…": the guard's limits, kept for the next start.
+void TForm1::Ustawieniaserw1Click()
+{
+    ServoGuardDialog dialog(this);
+    dialog.setLimits(m_core.rehearsal.limits());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_core.rehearsal.setLimits(dialog.limits());
+    QSettings settings;
+    dialog.limits().save(settings);
+}

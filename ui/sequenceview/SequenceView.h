@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "editor/SequenceEditor.h"
+#include "model/StepTable.h"
+#include "ui/sequenceview/StepListView.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class EditHistory;
+class PlaybackControl;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSplitter;
+class PosePanel;
+class QToolBar;
+class ClipboardReader;
+class Rehearsal;
+class RehearsalControls;
+class SequenceChart;
+class StepListModel;
+class Trajectory;
+
+// "Przebieg sekwencji": the whole sequence at a glance, and its editor. A
+// list of its steps and the curves of the eight channels as the playback
+// engine plays them, with the sequence's length; both follow every edit.
+// The focused row of the list is the editor's step (the main window's
+// sliders show it); the list's own commands ("Edycja", the context menu and
+// the toolbar) insert, store, duplicate, remove, move, copy, cut and paste
+// steps, and a cell of A..H or the time is edited in place, each an undo
+// step. Created hidden with the other windows and built when first shown,
+// so it costs the program's start nothing. Modeless and resizable; closing
+// only hides it, and it never disables the main window.
+class SequenceView : public QWidget {
+public:
+    // A click on a step goes through the history, so that it can be undone.
+    SequenceView(SequenceEditor& editor, EditHistory& history, PlaybackControl& playback, Rehearsal& rehearsal);
+    ~SequenceView() override;
+
+    // The main window's commands that work here too: undo and redo (also in
+    // this window's "Edycja"), and the keys of the others (F1, F3, F10).
+    void shareActions(QAction* undo, QAction* redo, const QList<QAction*>& others);
+
+    // Null until the window is first shown.
+    QLabel* totalLabel = nullptr; // the sequence's length
+    std::array<QCheckBox*, ServoCount> legend {}; // a channel's curve shown or not
+    QPushButton* fitButton = nullptr; // the whole run in view
+    QSplitter* splitter = nullptr; // the curves above, the list and the pose panel below
+    QSplitter* listSplitter = nullptr; // the list, the pose panel
+    PosePanel* posePanel = nullptr; // the focused step's values
+    SequenceChart* chart = nullptr;
+    StepListView* stepList = nullptr;
+    StepListModel* steps = nullptr;
+    QLabel* hoverLabel = nullptr; // what lies under the pointer on the chart
+    RehearsalControls* transport = nullptr; // play from a step, loop, speed, tick by tick
+    QMenuBar* menuBar = nullptr;
+    QMenu* edycjaMenu = nullptr; // "Edycja"
+    QToolBar* toolBar = nullptr;
+
+    // The list's commands, made with the window (before it is built).
+    QAction* wstawKrok; // "Wstaw krok", Insert
+    QAction* zapiszSuwaki; // "Zapisz suwaki w kroku", Ctrl+Enter
+    QAction* powiel; // "Powiel", Ctrl+D
+    QAction* usun; // "Usuń", Delete
+    QAction* wGore; // "W górę", Alt+Up
+    QAction* wDol; // "W dół", Alt+Down
+    QAction* kopiuj; // "Kopiuj", Ctrl+C
+    QAction* wytnij; // "Wytnij", Ctrl+X
+    QAction* wklej; // "Wklej", Ctrl+V: before the focused step
+    QAction* wklejZa; // "Wklej za", Ctrl+Shift+V: after it
+    QAction* robotFollows; // "Robot podąża": the robot gets a dragged step's pose
+
+    bool isBuilt() const { return m_trajectory != nullptr; }
+    Trajectory* trajectory() const { return m_trajectory.get(); }
+
+    // The selected rows, in order (the focused one when none is selected).
+    std::vector<int> selectedRows() const;
+    // The focused row, or -1.
+    int focusedRow() const;
+
+    static inline const QString Caption = QStringLiteral("Przebieg sekwencji");
+    // Where the splitter between the curves and the list was left.
+    static inline const QString SplitterKey = QStringLiteral("sequenceView/splitter");
+    static inline const QString RobotFollowsKey = QStringLiteral("sequenceView/robotFollows");
+    static inline const QString ListSplitterKey = QStringLiteral("sequenceView/listSplitter");
+    // The most text a paste reads: a full table's text is under it (1024
+    // rows of at most 66 characters and the header).
+    static constexpr qsizetype PasteLimit = 70 * 1024;
+
+    // Shown (by F3 too while it is up already), the list has the keys.
+    void setVisible(bool visible) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void createActions();
+    void build();
+    void buildMenus();
+    void restoreSplitter();
+    void showPose();
+    void editPose(int field, int value, int drag);
+    void poseDragged(bool dragging);
+    void followDraggedStep(int row);
+    void followEditor();
+    void followSequence();
+    void showDocument();
+    void scheduleRefresh();
+    void refresh();
+    int focusedStep() const;
+    std::pair<int, int> selectedSteps() const;
+    void showFocusedStep(int row);
+    void followCurrentStep();
+    void select(const StepSelection& selection);
+    void runListCommand(const std::function<StepSelection()>& command);
+    void commitValue(const QModelIndex& index, int value);
+    void nudgeFocusedField(int by);
+    void selectFromChart(int step, Qt::KeyboardModifiers modifiers);
+    void startPointDrag(int step, int channel);
+    void dragPoints(int offset);
+    void endPointDrag(bool cancelled);
+    void startBoundaryDrag(int step);
+    void dragBoundary(std::int64_t tick);
+    void endBoundaryDrag(bool cancelled);
+    void splitMoveAt(std::int64_t tick);
+    void copyToClipboard();
+    void paste(bool after);
+
+    SequenceEditor& m_editor;
+    EditHistory& m_history;
+    PlaybackControl& m_playback;
+    Rehearsal& m_rehearsal;
+    std::unique_ptr<Trajectory> m_trajectory;
+    ClipboardReader* m_clipboard = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
+    bool m_refreshPending = false;
+    bool m_stale = false; // an edit came while hidden
+    // The list's current row is being set by the program (an edit, undo,
+    // the main window): the editor is not moved for it.
+    bool m_settingRow = false;
+    // A point dragged on the curves: the rows it moves, their values of its
+    // channel as the drag found them, and which drag it is (each is an undo
+    // step of its own).
+    struct PointDrag {
+        std::vector<int> rows;
+        int channel = 0;
+        int focus = 0;
+        std::vector<int> before;
+        int number = 0;
+    };
+    std::optional<PointDrag> m_pointDrag;
+    // A boundary dragged: its step, its time as the drag found it, where its
+    // move starts and how many ticks a unit of its time lasts (none: its
+    // length does not follow its time).
+    struct BoundaryDrag {
+        int step = 0;
+        std::int32_t before = 0;
+        std::int64_t start = 0;
+        int ticksPerUnit = 0;
+        int number = 0;
+    };
+    std::optional<BoundaryDrag> m_boundaryDrag;
+    int m_drags = 0;
+    int m_poseDrag = 0; // the pose panel's drag under way, and its number here
+    int m_poseDragNumber = 0;
+    bool m_poseSliderDown = false;
+    int m_chartAnchor = -1; // where a Shift+click on the curves extends from
+};
