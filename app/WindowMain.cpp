@@ -4,17 +4,17 @@
 #include "app/CommandLine.h"
 #include "app/DisplayFailureGuard.h"
 #include "app/TerminationSignals.h"
-#include "model/ErrorSink.h"
 #include "editor/ProgramCore.h"
 #include "editor/RecoveryStore.h"
+#include "model/ErrorSink.h"
 #include "model/SettingsFiles.h"
+#include "ui/ProgramWindows.h"
+#include "ui/recovery/RecoveryOffer.h"
 #include "ui/shared/AppIcon.h"
 #include "ui/shared/ErrorBoundary.h"
 #include "ui/shared/ExtensionIconStyle.h"
 #include "ui/shared/FontConfigWarmUp.h"
-#include "ui/ProgramWindows.h"
 #include "ui/shared/QtTranslation.h"
-#include "ui/recovery/RecoveryOffer.h"
 
 #include <QApplication>
 #include <QStandardPaths>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/PlaybackControl.h"
 
-#include "model/ErrorSink.h"
 #include "editor/SequenceEditor.h"
+#include "model/ErrorSink.h"
 
 PlaybackControl::PlaybackControl(const SequenceEditor& editor, CommandFrame& frame, QObject* parent)
     : QObject(parent)

@@ -4,9 +4,9 @@
 #include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
 #include "editor/Rehearsal.h"
-#include "link/RobotLink.h"
 #include "editor/SequenceEditor.h"
 #include "link/CommandFrame.h"
+#include "link/RobotLink.h"
 
 // Everything the program holds apart from its windows: the latest command
 // frame, the editor that owns the sequence with the history of its editing

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/RecoveryStore.h"
 
-#include "model/ErrorSink.h"
 #include "editor/SequenceEditor.h"
+#include "model/ErrorSink.h"
 #include "model/FileErrorText.h"
 #include "model/NativeName.h"
 #include "model/RegularFile.h"

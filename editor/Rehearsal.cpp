@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/Rehearsal.h"
 
-#include "model/ErrorSink.h"
 #include "editor/PlaybackControl.h"
 #include "editor/SequenceEditor.h"
 #include "editor/StepSequence.h"
+#include "model/ErrorSink.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/SequenceExporter.h"
 
-#include "model/ErrorSink.h"
 #include "editor/SequenceEditor.h"
+#include "model/ErrorSink.h"
 #include "model/SequenceFile.h"
 
 #include <exception>

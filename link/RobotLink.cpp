@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "link/RobotLink.h"
 
-#include "model/ErrorSink.h"
 #include "link/ListedPorts.h"
 #include "link/PortLock.h"
 #include "link/PortNames.h"
 #include "link/SerialPortList.h"
 #include "link/TerminalDevice.h"
+#include "model/ErrorSink.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 #include "support/ProgramFixture.h"
-#include "ui/shared/AppIcon.h"
 #include "ui/about/Unit5.h"
 #include "ui/mainwindow/robot.h"
+#include "ui/shared/AppIcon.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,12 +9,12 @@
 #include "model/SequenceFile.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
+#include "ui/mainwindow/Slider.h"
+#include "ui/mainwindow/robot.h"
 #include "ui/sequenceview/PosePanel.h"
 #include "ui/sequenceview/SequenceChart.h"
 #include "ui/sequenceview/SequenceView.h"
-#include "ui/mainwindow/Slider.h"
 #include "ui/sequenceview/StepListModel.h"
-#include "ui/mainwindow/robot.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 #include "model/SequenceFile.h"
 #include "support/BoxAnswer.h"
 #include "support/ProgramFixture.h"
-#include "ui/shared/AutoLabel.h"
 #include "ui/mainwindow/Slider.h"
+#include "ui/shared/AutoLabel.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -10,10 +10,10 @@
 #include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
-#include "ui/shared/AutoLabel.h"
 #include "ui/filedialogs/NameOnlyIconProvider.h"
-#include "ui/mainwindow/StatusBar.h"
 #include "ui/filedialogs/Unit3.h"
+#include "ui/mainwindow/StatusBar.h"
+#include "ui/shared/AutoLabel.h"
 
 #include "ui/shared/ErrorBoundary.h"
 #include "ui/shared/QtTranslation.h"

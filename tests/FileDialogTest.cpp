@@ -9,18 +9,18 @@
 #include "support/FileTraps.h"
 #include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
-#include "ui/shared/AutoLabel.h"
+#include "ui/ProgramWindows.h"
 #include "ui/filedialogs/DirectoryListBox.h"
 #include "ui/filedialogs/DriveComboBox.h"
 #include "ui/filedialogs/FileListBox.h"
 #include "ui/filedialogs/FilterComboBox.h"
-#include "ui/shared/Look.h"
-#include "ui/ProgramWindows.h"
-#include "ui/mainwindow/Slider.h"
-#include "ui/mainwindow/StatusBar.h"
 #include "ui/filedialogs/Unit2.h"
 #include "ui/filedialogs/Unit3.h"
 #include "ui/filedialogs/WorkingDirectory.h"
+#include "ui/mainwindow/Slider.h"
+#include "ui/mainwindow/StatusBar.h"
+#include "ui/shared/AutoLabel.h"
+#include "ui/shared/Look.h"
 
 #include <QAction>
 #include <QDir>

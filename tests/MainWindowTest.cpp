@@ -4,12 +4,12 @@
 #include "support/ProgramFixture.h"
 #include "support/RobotOnPort.h"
 #include "support/ScrollBarParts.h"
-#include "ui/shared/AutoLabel.h"
-#include "ui/mainwindow/ElidedLabel.h"
 #include "ui/filedialogs/FileListBox.h"
+#include "ui/mainwindow/ElidedLabel.h"
 #include "ui/mainwindow/Slider.h"
 #include "ui/mainwindow/StatusBar.h"
 #include "ui/mainwindow/robot.h"
+#include "ui/shared/AutoLabel.h"
 
 #include <QAction>
 #include <QApplication>

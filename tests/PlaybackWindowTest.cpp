@@ -2,9 +2,9 @@
 #include "support/ErrorRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
-#include "ui/shared/AutoLabel.h"
-#include "ui/playback/Unit4.h"
 #include "ui/mainwindow/robot.h"
+#include "ui/playback/Unit4.h"
+#include "ui/shared/AutoLabel.h"
 
 #include <QApplication>
 #include <QPushButton>

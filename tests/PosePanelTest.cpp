@@ -7,10 +7,10 @@
 #include "model/SequenceFile.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
-#include "ui/sequenceview/SequenceView.h"
 #include "ui/mainwindow/Slider.h"
-#include "ui/sequenceview/StepListModel.h"
 #include "ui/mainwindow/robot.h"
+#include "ui/sequenceview/SequenceView.h"
+#include "ui/sequenceview/StepListModel.h"
 
 #include <QAction>
 #include <QItemSelectionModel>

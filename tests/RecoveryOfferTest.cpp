@@ -7,9 +7,9 @@
 #include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
-#include "ui/shared/AutoLabel.h"
-#include "ui/recovery/LeftoverListDialog.h"
 #include "ui/mainwindow/StatusBar.h"
+#include "ui/recovery/LeftoverListDialog.h"
+#include "ui/shared/AutoLabel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/Rehearsal.h"
-#include "model/ErrorSink.h"
 #include "editor/PlaybackControl.h"
 #include "editor/SequenceEditor.h"
+#include "model/ErrorSink.h"
 #include "model/RunError.h"
 #include "support/ErrorRecorder.h"
 #include "support/SequenceFixtures.h"

@@ -3,13 +3,13 @@
 #include "playback/Trajectory.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
+#include "ui/mainwindow/ServoGuardDialog.h"
+#include "ui/mainwindow/robot.h"
+#include "ui/playback/Unit4.h"
 #include "ui/sequenceview/RehearsalControls.h"
 #include "ui/sequenceview/SequenceChart.h"
 #include "ui/sequenceview/SequenceView.h"
-#include "ui/mainwindow/ServoGuardDialog.h"
 #include "ui/sequenceview/StepListModel.h"
-#include "ui/playback/Unit4.h"
-#include "ui/mainwindow/robot.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/SequenceExport.h"
 #include "editor/EditHistory.h"
-#include "model/ErrorSink.h"
 #include "editor/PlaybackControl.h"
 #include "editor/SequenceEditor.h"
 #include "editor/SequenceExporter.h"
+#include "model/ErrorSink.h"
 #include "model/FirmwareHeader.h"
 #include "model/RunError.h"
 #include "model/StepsCsv.h"

@@ -4,14 +4,14 @@
 #include "support/EditorScript.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
-#include "ui/shared/AutoLabel.h"
+#include "ui/mainwindow/Slider.h"
+#include "ui/mainwindow/robot.h"
+#include "ui/playback/Unit4.h"
 #include "ui/sequenceview/ChartAxis.h"
 #include "ui/sequenceview/RehearsalControls.h"
 #include "ui/sequenceview/SequenceChart.h"
-#include "ui/mainwindow/Slider.h"
 #include "ui/sequenceview/StepListModel.h"
-#include "ui/playback/Unit4.h"
-#include "ui/mainwindow/robot.h"
+#include "ui/shared/AutoLabel.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -7,10 +7,10 @@
 #include "support/ErrorRecorder.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
-#include "ui/shared/AutoLabel.h"
-#include "ui/sequenceview/ClipboardReader.h"
 #include "ui/mainwindow/Slider.h"
+#include "ui/sequenceview/ClipboardReader.h"
 #include "ui/sequenceview/StepListModel.h"
+#include "ui/shared/AutoLabel.h"
 
 #include <QAction>
 #include <QClipboard>

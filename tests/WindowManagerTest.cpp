@@ -3,10 +3,10 @@
 #include "support/ProgramFixture.h"
 #include "support/VirtualDisplay.h"
 #include "ui/filedialogs/DirectoryListBox.h"
-#include "ui/shared/ErrorBoundary.h"
 #include "ui/filedialogs/FileDialog.h"
-#include "ui/sequenceview/SequenceView.h"
 #include "ui/mainwindow/StatusBar.h"
+#include "ui/sequenceview/SequenceView.h"
+#include "ui/shared/ErrorBoundary.h"
 #include "ui/shared/WindowPlacement.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 //   QT_QPA_PLATFORM=offscreen kinetar_screenshot docs/main-window.png [main|open|save|playback|about|view]
 //       [sequence.seq]   (loaded first, as "Otwórz" loads it)
 #include "editor/ProgramCore.h"
-#include "ui/shared/AppIcon.h"
 #include "ui/ProgramWindows.h"
+#include "ui/shared/AppIcon.h"
 
 #include <QApplication>
 #include <QPixmap>

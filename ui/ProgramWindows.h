@@ -2,13 +2,13 @@
 #pragma once
 
 #include "editor/ProgramCore.h"
-#include "ui/sequenceview/SequenceView.h"
+#include "ui/about/Unit5.h"
 #include "ui/filedialogs/Unit2.h"
 #include "ui/filedialogs/Unit3.h"
-#include "ui/playback/Unit4.h"
-#include "ui/about/Unit5.h"
-#include "ui/shared/WindowPlacement.h"
 #include "ui/mainwindow/robot.h"
+#include "ui/playback/Unit4.h"
+#include "ui/sequenceview/SequenceView.h"
+#include "ui/shared/WindowPlacement.h"
 
 // The program's five windows over one core, created in their order (main
 // window, open dialog, save-as dialog, playback window, About window), and

@@ -3,8 +3,8 @@
 
 #include "model/DirectoryListingReader.h"
 #include "model/NativeName.h"
-#include "ui/shared/ErrorBoundary.h"
 #include "ui/filedialogs/WorkingDirectory.h"
+#include "ui/shared/ErrorBoundary.h"
 
 #include <QAbstractListModel>
 #include <QDir>

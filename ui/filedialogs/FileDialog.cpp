@@ -3,11 +3,11 @@
 
 #include "ui/filedialogs/DirectoryListBox.h"
 #include "ui/filedialogs/DriveComboBox.h"
-#include "ui/shared/ErrorBoundary.h"
 #include "ui/filedialogs/FileListBox.h"
 #include "ui/filedialogs/FilterComboBox.h"
-#include "ui/shared/Look.h"
 #include "ui/filedialogs/WorkingDirectory.h"
+#include "ui/shared/ErrorBoundary.h"
+#include "ui/shared/Look.h"
 
 #include <QApplication>
 #include <QCloseEvent>

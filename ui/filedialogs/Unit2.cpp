@@ -4,9 +4,9 @@
 #include "editor/EditHistory.h"
 #include "ui/filedialogs/DirectoryListBox.h"
 #include "ui/filedialogs/DriveComboBox.h"
-#include "ui/shared/ErrorBoundary.h"
 #include "ui/filedialogs/FileListBox.h"
 #include "ui/filedialogs/FilterComboBox.h"
+#include "ui/shared/ErrorBoundary.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/mainwindow/OtherPortDialog.h"
 
-#include "model/ErrorSink.h"
 #include "link/RobotLink.h"
 #include "link/SerialPortHandle.h"
 #include "link/TerminalDevice.h"
+#include "model/ErrorSink.h"
 #include "ui/shared/ErrorBoundary.h"
 
 #include <QCoreApplication>

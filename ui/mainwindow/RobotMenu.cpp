@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/mainwindow/RobotMenu.h"
 
-#include "link/RobotLink.h"
 #include "link/ListedPorts.h"
 #include "link/PortNames.h"
-#include "ui/shared/ErrorBoundary.h"
+#include "link/RobotLink.h"
 #include "ui/mainwindow/OtherPortDialog.h"
+#include "ui/shared/ErrorBoundary.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/mainwindow/Slider.h"
 
-#include "model/ErrorSink.h"
 #include "editor/SliderValue.h"
+#include "model/ErrorSink.h"
 
 #include <QKeyEvent>
 #include <QPaintEvent>

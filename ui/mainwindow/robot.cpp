@@ -3,16 +3,16 @@
 
 #include "editor/ProgramCore.h"
 #include "editor/Rehearsal.h"
-#include "ui/shared/AutoLabel.h"
-#include "ui/shared/ErrorBoundary.h"
-#include "ui/filedialogs/FileDialogColumns.h"
-#include "ui/shared/Look.h"
-#include "ui/filedialogs/NameOnlyIconProvider.h"
 #include "ui/ProgramWindows.h"
+#include "ui/filedialogs/FileDialogColumns.h"
+#include "ui/filedialogs/NameOnlyIconProvider.h"
 #include "ui/mainwindow/RobotMenu.h"
 #include "ui/mainwindow/ServoGuardDialog.h"
 #include "ui/mainwindow/Slider.h"
 #include "ui/mainwindow/StatusBar.h"
+#include "ui/shared/AutoLabel.h"
+#include "ui/shared/ErrorBoundary.h"
+#include "ui/shared/Look.h"
 #include "ui/shared/WindowFrames.h"
 
 #include <QAbstractItemView>

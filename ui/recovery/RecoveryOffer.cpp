@@ -3,8 +3,8 @@
 
 #include "editor/RecoveryStore.h"
 #include "model/ShowableText.h"
-#include "ui/shared/ErrorBoundary.h"
 #include "ui/recovery/LeftoverListDialog.h"
+#include "ui/shared/ErrorBoundary.h"
 #include "ui/shared/WindowFrames.h"
 
 #include <QDateTime>

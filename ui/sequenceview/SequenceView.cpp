@@ -8,13 +8,13 @@
 #include "editor/ServoGuard.h"
 #include "playback/Trajectory.h"
 #include "ui/sequenceview/ClipboardReader.h"
-#include "ui/shared/ErrorBoundary.h"
 #include "ui/sequenceview/PosePanel.h"
 #include "ui/sequenceview/RehearsalControls.h"
 #include "ui/sequenceview/SequenceChart.h"
 #include "ui/sequenceview/StepListModel.h"
 #include "ui/sequenceview/StepListView.h"
 #include "ui/sequenceview/StepValueDelegate.h"
+#include "ui/shared/ErrorBoundary.h"
 
 #include <QAction>
 #include <QApplication>
