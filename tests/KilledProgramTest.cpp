@@ -75,14 +75,16 @@ TEST(KilledProgram, ItsExclusiveFlagIsToldThenClearedAndTheRobotTakenBack)
     core.FormClose();
 }
 
-// What kinetar-robosim prints first, up to and including the line that names its link.
+// What kinetar-robosim prints first, up to and including the line that says
+// how to start the program with its link: the last of its opening lines, so
+// that none of them is still on its way.
 QString readUntilLinked(QProcess& simulator)
 {
     QString output;
     (void)QTest::qWaitFor(
         [&] {
             output += QString::fromLocal8Bit(simulator.readAllStandardOutput());
-            return output.contains(QStringLiteral("Linked from"));
+            return output.contains(QStringLiteral("in its environment"));
         },
         10000);
     return output;
