@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/StatusLine.h"
 
+#include <algorithm>
 #include <vector>
 
 StatusLine::StatusLine(QObject* parent)
@@ -18,28 +19,27 @@ QString StatusLine::text() const
 void StatusLine::set(StatusSource source, const QString& text)
 {
     const QString before = this->text();
-    m_spoken.assign(1, Spoken { source, text });
+    m_spoken.assign(1, Spoken { source, text, false });
     tellIfChanged(before);
 }
 
 void StatusLine::setPassing(StatusSource source, const QString& text)
 {
     const QString before = this->text();
-    drop(source);
-    m_spoken.push_back({ source, text });
+    std::erase_if(m_spoken, [source](const Spoken& s) { return s.source == source && s.passing; });
+    m_spoken.push_back({ source, text, true });
     tellIfChanged(before);
 }
 
 void StatusLine::clear(StatusSource source)
 {
     const QString before = text();
-    drop(source);
+    // A source's passing text lies above its ordinary one: the later goes first.
+    const auto latest
+        = std::find_if(m_spoken.rbegin(), m_spoken.rend(), [source](const Spoken& s) { return s.source == source; });
+    if (latest != m_spoken.rend())
+        m_spoken.erase(std::next(latest).base());
     tellIfChanged(before);
-}
-
-void StatusLine::drop(StatusSource source)
-{
-    std::erase_if(m_spoken, [source](const Spoken& s) { return s.source == source; });
 }
 
 // The field is drawn again only when what it shows changes: a progress

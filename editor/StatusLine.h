@@ -6,8 +6,8 @@
 
 #include <vector>
 
-// Who speaks in the main window's status field. Each source has one text
-// at a time and sets or clears only its own.
+// Who speaks in the main window's status field. Each source sets or clears
+// only its own text.
 enum class StatusSource {
     Editor, // the editing commands: the table is full
     Save, // "Zapisano do pliku …", until the sequence changes or "Nowy"
@@ -23,9 +23,10 @@ enum class StatusSource {
 // The field shows the latest text spoken. An ordinary text replaces
 // everything before it: when its source clears it, the field goes empty
 // and nothing earlier comes back. A passing text (an export's progress)
-// stands over what it found, which comes back when the passing text is
-// cleared, unless its own source has cleared it meanwhile or a later text
-// has replaced it. A source's new text takes the place of its old one.
+// stands over what it found, its own source's earlier result included;
+// that comes back when the passing text is cleared, unless its source has
+// cleared it meanwhile or a later ordinary text has replaced it all. A
+// source's new passing text takes the place of its old one.
 //
 // No widgets: the main window draws text() whenever changed() comes.
 class StatusLine : public QObject {
@@ -44,8 +45,8 @@ public:
     // The source speaks for a while: its text is shown over the one it
     // finds, which comes back when this one is cleared.
     void setPassing(StatusSource source, const QString& text);
-    // The source takes its text back; where it was shown, the field shows
-    // what it stood over, or nothing.
+    // The source takes back the latest of its texts that stands; where that
+    // was shown, the field shows what it stood over, or nothing.
     void clear(StatusSource source);
 
 signals:
@@ -56,9 +57,9 @@ private:
     struct Spoken {
         StatusSource source;
         QString text;
+        bool passing;
     };
 
-    void drop(StatusSource source);
     void tellIfChanged(const QString& before);
 
     // Oldest first; the last one is shown. Each one after the first is a

@@ -70,6 +70,8 @@ const StatusCase statusCases[] = {
         { "Zapisano", "0%", "Odłączony", "50%", "Odłączony" } },
     { "a_text_cleared_under_a_progress_does_not_come_back", { "save=Zapisano", "export~0%", "-save", "-export" },
         { "Zapisano", "0%", "" } },
+    { "a_progress_stands_over_its_own_sources_last_result", { "export=Wyeksportowano a", "export~0%", "-export" },
+        { "Wyeksportowano a", "0%", "Wyeksportowano a" } },
     { "a_progress_that_ends_in_a_result_replaces_what_it_stood_over",
         { "save=Zapisano", "export~0%", "export=Wyeksportowano", "-save" }, { "Zapisano", "0%", "Wyeksportowano" } },
 };
