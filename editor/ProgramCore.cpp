@@ -4,7 +4,8 @@
 ProgramCore::ProgramCore()
 {
     // What the robot link finds goes to the status bar as it happens.
-    QObject::connect(&robot, &RobotLink::message, &editor, &SequenceEditor::setStatusText);
+    QObject::connect(
+        &robot, &RobotLink::message, &status, [this](const QString& text) { status.set(StatusSource::Link, text); });
 }
 
 void ProgramCore::FormCreate()

@@ -5,12 +5,13 @@
 #include "editor/PlaybackControl.h"
 #include "editor/Rehearsal.h"
 #include "editor/SequenceEditor.h"
+#include "editor/StatusLine.h"
 #include "link/CommandFrame.h"
 #include "link/RobotLink.h"
 
 // Everything the program holds apart from its windows: the latest command
-// frame, the editor that owns the sequence with the history of its editing
-// commands, the playback and the robot link.
+// frame, the status line, the editor that owns the sequence with the history
+// of its editing commands, the playback and the robot link.
 // The program entry makes one and hands it to the windows; a test makes a
 // fresh one, with or without windows.
 class ProgramCore {
@@ -23,7 +24,10 @@ public:
     // wins) and by a rehearsal, which holds it while it runs; read by the
     // reply to the robot.
     CommandFrame frame;
-    SequenceEditor editor { frame };
+    // The main window's status field: the editor, the rehearsal's servo
+    // guard, the exports, the robot link and the views speak there.
+    StatusLine status;
+    SequenceEditor editor { frame, status };
     // The windows give their editing commands here, so that each can be undone.
     EditHistory history { editor };
     PlaybackControl playback { editor, frame };
@@ -32,7 +36,7 @@ public:
     RobotLink robot { frame };
 
     // The main window's creation: robot detection starts (its result comes
-    // to the status text when it is in), then the editor stands at step 0
+    // to the status line when it is in), then the editor stands at step 0
     // with the step slider fixed there.
     void FormCreate();
     // The main window's close: the port is let go.

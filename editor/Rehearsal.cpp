@@ -315,7 +315,7 @@ void Rehearsal::aimAt(const ServoPositions& target)
     const std::optional<ServoPositions> current = FramePositions(m_frame.OutFrame);
     if (current && !m_guard.withinOneTick(*current, guarded)) {
         m_rampTarget = guarded;
-        m_editor.setStatusText(RampText.arg(m_guard.limits().maxChange));
+        m_editor.status().set(StatusSource::Guard, RampText.arg(m_guard.limits().maxChange));
     } else {
         m_rampTarget.reset();
     }
@@ -327,7 +327,7 @@ void Rehearsal::send(const ServoPositions& pose)
     const ServoPositions guarded = m_guard.clamp(pose, &clamped);
     WriteFrame(m_frame, FrameSource::Rehearsal, guarded, m_editor.ScrollBar11.Position());
     if (clamped)
-        m_editor.setStatusText(ClampText.arg(ServoGuard::channelNames(clamped)));
+        m_editor.status().set(StatusSource::Guard, ClampText.arg(ServoGuard::channelNames(clamped)));
     emit poseSent(guarded);
 }
 

@@ -22,7 +22,17 @@ constexpr int TrimMax = 5;
 
 } // namespace
 
+SequenceEditor::SequenceEditor(CommandFrame& frame, StatusLine& status, QObject* parent)
+    : SequenceEditor(frame, &status, parent)
+{
+}
+
 SequenceEditor::SequenceEditor(CommandFrame& frame, QObject* parent)
+    : SequenceEditor(frame, nullptr, parent)
+{
+}
+
+SequenceEditor::SequenceEditor(CommandFrame& frame, StatusLine* status, QObject* parent)
     : QObject(parent)
     , ScrollBar1(0, StepSliderMaxAsCreated, 0, updates(EditorSlider::Step),
           [this] {
@@ -40,7 +50,10 @@ SequenceEditor::SequenceEditor(CommandFrame& frame, QObject* parent)
     , ScrollBar10(0, ServoMax, 0, updates(EditorSlider::ServoH), liveFrame())
     , ScrollBar11(TrimMin, TrimMax, 0, updates(EditorSlider::Trim), liveFrame())
     , m_frame(frame)
+    , m_ownStatus(status ? nullptr : std::make_unique<StatusLine>())
+    , m_status(status ? *status : *m_ownStatus)
 {
+    connect(&m_status, &StatusLine::changed, this, [this] { emit textChanged(EditorText::Status); });
     connect(&m_sequence, &StepSequence::stepsChanged, this, &SequenceEditor::stepsChanged);
     connect(&m_sequence, &StepSequence::currentStepChanged, this, &SequenceEditor::cursorsChanged);
     // Rows inserted or removed move LastStep.
@@ -96,7 +109,7 @@ QString SequenceEditor::text(EditorText which) const
     case EditorText::ProgramName:
         return m_programName;
     case EditorText::Status:
-        return m_statusText;
+        return m_status.text();
     }
     return {};
 }
@@ -115,18 +128,12 @@ void SequenceEditor::setText(EditorText which, const QString& text)
         slot = &m_programName;
         break;
     case EditorText::Status:
-        slot = &m_statusText;
-        break;
+        break; // the status line's own
     }
     if (!slot || *slot == text)
         return;
     *slot = text;
     emit textChanged(which);
-}
-
-void SequenceEditor::setStatusText(const QString& text)
-{
-    setText(EditorText::Status, text);
 }
 
 ServoPositions SequenceEditor::servoPositions() const
@@ -190,8 +197,8 @@ void SequenceEditor::refreshModified()
         return;
     m_modified = modified;
     // "Zapisano do pliku …" no longer tells how things stand once the sequence changes.
-    if (m_modified && m_statusText.startsWith(SavedMessage))
-        setText(EditorText::Status, QString());
+    if (m_modified)
+        m_status.clear(StatusSource::Save);
     emit modifiedChanged(m_modified);
 }
 
@@ -212,8 +219,8 @@ void SequenceEditor::afterCommand()
 {
     refreshModified();
     // Once "Nowy", "reset" or a load has made room, the table is no longer full.
-    if (m_statusText == TableFullMessage && LastStep() < LastStepIndex)
-        setText(EditorText::Status, QString());
+    if (LastStep() < LastStepIndex)
+        m_status.clear(StatusSource::Editor);
 }
 
 void SequenceEditor::showPose(const TStep& step)
@@ -266,7 +273,7 @@ void SequenceEditor::Button2Click()
             setLastStep(std::max(LastStep(), CurrentStep()));
             setText(EditorText::Step, QString::number(CurrentStep()));
             setText(EditorText::Count, QString::number(LastStep()));
-            setText(EditorText::Status, TableFullMessage);
+            m_status.set(StatusSource::Editor, TableFullMessage);
             return;
         }
 
@@ -314,8 +321,7 @@ void SequenceEditor::nowy1Click()
         m_imported = false;
         markSaved(); // a sequence started anew has nothing unsaved
         // Nor is it in any file: what the status bar said of a save is over.
-        if (m_statusText.startsWith(SavedMessage))
-            setText(EditorText::Status, QString());
+        m_status.clear(StatusSource::Save);
     });
 }
 
@@ -388,7 +394,7 @@ void SequenceEditor::SaveFile(const QString& typedName)
     SequenceFile::save(fileName, m_sequence.table());
     const QString shown = SequenceFile::displayName(fileName);
     setText(EditorText::ProgramName, shown);
-    setText(EditorText::Status, SavedMessage + shown);
+    m_status.set(StatusSource::Save, SavedMessage + shown);
     m_imported = false;
     markSaved();
 }

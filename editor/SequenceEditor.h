@@ -2,6 +2,7 @@
 #pragma once
 
 #include "editor/SliderValue.h"
+#include "editor/StatusLine.h"
 #include "editor/StepSequence.h"
 #include "link/CommandFrame.h"
 #include "model/StepTable.h"
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -22,8 +24,9 @@ inline constexpr int EditorSliderCount = 11;
 
 // The texts the editor keeps besides its sliders: the step number beside
 // "Krok nr", the step count beside "kroków", the program name under "PROGRAM"
-// and the status bar. They follow the commands, not the cursors: after
-// "reset" the count reads "0" while LastStep is 1.
+// and the status bar, which is the status line's (status()). They follow the
+// commands, not the cursors: after "reset" the count reads "0" while
+// LastStep is 1.
 enum class EditorText { Step, Count, ProgramName, Status };
 
 // A field of a step as the step list edits it: a servo channel (0..7) or the time.
@@ -50,6 +53,9 @@ class SequenceEditor : public QObject {
     Q_OBJECT
 
 public:
+    // The editor tells `status` of a full table and of a save.
+    SequenceEditor(CommandFrame& frame, StatusLine& status, QObject* parent = nullptr);
+    // An editor on its own (a test, a benchmark) has a status line of its own.
     explicit SequenceEditor(CommandFrame& frame, QObject* parent = nullptr);
     ~SequenceEditor() override;
 
@@ -207,7 +213,9 @@ public:
     // replaced ("taniec.csv" gives "taniec.seq").
     QString proposedSaveName() const;
 
-    void setStatusText(const QString& text);
+    // The status line the editor speaks on; the rehearsal and the export
+    // that work on this editor's sequence speak there too.
+    StatusLine& status() const { return m_status; }
 
     // The state as it stands, document included.
     Snapshot snapshot() const;
@@ -246,6 +254,7 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
+    SequenceEditor(CommandFrame& frame, StatusLine* status, QObject* parent);
     const TStep& stepAt(int index) const;
     void writeStep(int index, const TStep& value);
     TStep slidersAsStep() const;
@@ -271,9 +280,10 @@ private:
     QString m_stepText = QStringLiteral("0");
     QString m_countText = QStringLiteral("0");
     QString m_programName = QStringLiteral(" nowy ");
-    QString m_statusText;
     std::optional<QByteArray> m_savedSequence; // as last loaded, saved or started anew; empty after an import
     bool m_imported = false; // the program name is the imported table's
     bool m_modified = false;
     bool m_restoring = false; // the step slider is set back without navigating
+    std::unique_ptr<StatusLine> m_ownStatus; // only for an editor on its own
+    StatusLine& m_status;
 };

@@ -2,6 +2,7 @@
 #include "editor/SequenceExporter.h"
 
 #include "editor/SequenceEditor.h"
+#include "editor/StatusLine.h"
 #include "model/ErrorSink.h"
 #include "model/SequenceFile.h"
 
@@ -44,8 +45,7 @@ void SequenceExporter::start(const SequenceExport::Target& target)
     m_stop = false;
     m_running = true;
     m_shownName = SequenceFile::displayName(target.fileName);
-    m_statusBefore = m_editor.text(EditorText::Status);
-    setStatus(progressText(m_shownName));
+    m_editor.status().setPassing(StatusSource::Export, progressText(m_shownName));
     emit runningChanged(true);
 
     // The reports come back through the event loop, to this object's thread.
@@ -75,16 +75,10 @@ void SequenceExporter::start(const SequenceExport::Target& target)
     });
 }
 
-void SequenceExporter::setStatus(const QString& text)
-{
-    m_statusShown = text;
-    m_editor.setStatusText(text);
-}
-
 void SequenceExporter::showProgress(int percent)
 {
     if (m_running)
-        setStatus(progressText(m_shownName, percent));
+        m_editor.status().setPassing(StatusSource::Export, progressText(m_shownName, percent));
 }
 
 void SequenceExporter::finish(const QString& failure, bool cancelled)
@@ -92,11 +86,10 @@ void SequenceExporter::finish(const QString& failure, bool cancelled)
     m_worker.join(); // this report was its last act
     m_running = false;
     const bool written = failure.isEmpty() && !cancelled;
-    if (written) {
-        setStatus(ExportedMessage + m_shownName);
-    } else if (m_editor.text(EditorText::Status) == m_statusShown) {
-        m_editor.setStatusText(m_statusBefore); // unless something else has spoken since
-    }
+    if (written)
+        m_editor.status().set(StatusSource::Export, ExportedMessage + m_shownName);
+    else
+        m_editor.status().clear(StatusSource::Export);
     emit runningChanged(false);
     emit finished(written);
     if (!failure.isEmpty())

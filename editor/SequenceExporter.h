@@ -17,10 +17,11 @@ class SequenceEditor;
 // editor stays usable meanwhile; what it does after the start is not in the
 // file.
 //
-// The status bar shows how far the export has got ("Eksport do pliku
-// taniec.csv: 42%"), then "Wyeksportowano do pliku taniec.csv". A failure
-// goes to the error box (ErrorSink) with its reason, and the status bar gets
-// back the text it had before; the old file stays as it was. One export runs
+// The status line shows how far the export has got ("Eksport do pliku
+// taniec.csv: 42%") over what it showed before, then "Wyeksportowano do pliku
+// taniec.csv". A failure goes to the error box (ErrorSink) with its reason,
+// and the progress goes from the status line, which shows again what the
+// progress stood over; the old file stays as it was. One export runs
 // at a time: starting another meanwhile is refused. Destroying the exporter
 // (the program ends) stops a running export and waits for it: the temporary
 // file goes and the target keeps its old content.
@@ -51,13 +52,10 @@ signals:
 private:
     void showProgress(int percent);
     void finish(const QString& failure, bool cancelled);
-    void setStatus(const QString& text);
 
     SequenceEditor& m_editor;
     std::thread m_worker;
     std::atomic<bool> m_stop { false };
     bool m_running = false;
     QString m_shownName; // the target's display name
-    QString m_statusBefore; // the status text when the export started
-    QString m_statusShown; // what the export last put in the status bar
 };

@@ -291,19 +291,20 @@ TEST_F(MainWindowTest, StatusTextTooLongForItsFieldEndsInAnEllipsisAndIsWholeInT
     ASSERT_NE(field, nullptr);
     struct Case {
         const char* name;
+        StatusSource source;
         QString text;
         bool fits;
     };
-    for (const Case& c : { Case { "saved", QStringLiteral("Zapisano do pliku taniec.seq"), true },
-             Case { "the guard clamping",
+    for (const Case& c : { Case { "saved", StatusSource::Save, QStringLiteral("Zapisano do pliku taniec.seq"), true },
+             Case { "the guard clamping", StatusSource::Guard,
                  QStringLiteral("Ochrona serw: kanał A przycięty do 400, kanał B przycięty do 100, zmiana ograniczona "
                                 "do 32 na takt"),
                  false },
-             Case { "a robot on a long path",
+             Case { "a robot on a long path", StatusSource::Link,
                  QStringLiteral("Znaleziono kelMAR na /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"),
                  false } }) {
         SCOPED_TRACE(c.name);
-        editor.setStatusText(c.text);
+        editor.status().set(c.source, c.text);
         EXPECT_EQ(main.StatusBar1->SimpleText(), c.text);
         const QString shown = field->shownText();
         EXPECT_LE(field->fontMetrics().horizontalAdvance(shown), field->contentsRect().width());

@@ -199,7 +199,7 @@ TEST_F(EditorTest, TheFullTableMessageGoesOnceThereIsRoomAgain)
 
 TEST_F(EditorTest, NowyKeepsTheTrimAndTheStatusText)
 {
-    editor.setStatusText(QStringLiteral("kept"));
+    editor.status().set(StatusSource::Link, QStringLiteral("kept"));
     run("3 steps J2 nowy");
     EXPECT_EQ(editor.text(EditorText::ProgramName), "nowy");
     EXPECT_EQ(editor.ScrollBar11.Position(), 2);
@@ -284,7 +284,7 @@ TEST_F(EditorFilesTest, NowyAfterASaveClearsTheSavedMessage)
         EXPECT_FALSE(editor.isModified()) << before;
     }
     // Any other status text stays: "Nowy" touches only what told of a save.
-    editor.setStatusText(QStringLiteral("Znaleziono kelMAR na com1"));
+    editor.status().set(StatusSource::Link, QStringLiteral("Znaleziono kelMAR na com1"));
     run("nowy");
     EXPECT_EQ(editor.text(EditorText::Status), "Znaleziono kelMAR na com1");
 }

@@ -536,7 +536,7 @@ TEST_P(ExportFailures, LeaveTheOldFileAndReportTheReason)
     const std::shared_ptr<void> trap = c.trap(target, skip);
     if (!skip.isEmpty())
         GTEST_SKIP() << skip.toStdString();
-    editor.setStatusText(QStringLiteral("przedtem"));
+    editor.status().set(StatusSource::Link, QStringLiteral("przedtem"));
 
     ErrorRecorder errors;
     SequenceExporter exporter(editor);
@@ -553,6 +553,24 @@ TEST_P(ExportFailures, LeaveTheOldFileAndReportTheReason)
 
 INSTANTIATE_TEST_SUITE_P(Export, ExportFailures, ::testing::ValuesIn(failedExports),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "Zapisano do pliku …" goes with the first change after the save, also
+// while the export's progress stands over it: the failed export then leaves
+// the field empty, not naming a file that no longer holds the sequence.
+TEST_F(ExportTest, ASavedTextEndedDuringAnExportStaysGoneAfterItFails)
+{
+    loadTable(editor, tableOf({ { 100, 2 } }));
+    editor.SaveFile(path(QStringLiteral("taniec.seq")));
+    ErrorRecorder errors;
+    SequenceExporter exporter(editor);
+    QSignalSpy finished(&exporter, &SequenceExporter::finished);
+    exporter.start({ path(QStringLiteral("brak/taniec.csv")), Format::Steps });
+    ASSERT_EQ(editor.text(EditorText::Status), QString::fromUtf8("Eksport do pliku taniec.csv…"));
+    history.dodaj();
+    ASSERT_TRUE(finished.wait(60'000));
+    EXPECT_EQ(errors.messages().size(), 1);
+    EXPECT_EQ(editor.text(EditorText::Status), "");
+}
 
 // Names that lead nowhere an export can write: the reason in Polish, and
 // nothing made or changed there.

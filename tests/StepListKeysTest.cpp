@@ -219,7 +219,7 @@ TEST_F(StepListKeysTest, APasteLargerThanAFullTableIsRefused)
     QGuiApplication::clipboard()->setText(QString(SequenceView::PasteLimit + 1, u'1'));
     for (const Qt::KeyboardModifiers modifiers :
         { Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier }) {
-        editor.setStatusText({});
+        editor.status().clear(StatusSource::Paste);
         press(Qt::Key_V, modifiers);
         EXPECT_EQ(editor.text(EditorText::Status), ClipboardReader::TooLargeText.arg(70));
         EXPECT_EQ(rowsA(), "0 10 20");

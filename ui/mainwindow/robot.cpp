@@ -272,8 +272,12 @@ void TForm1::followEditor()
     connect(&m_editor, &SequenceEditor::textChanged, this, &TForm1::drawText);
     for (int which = 0; which < EditorSliderCount; ++which)
         drawSlider(static_cast<EditorSlider>(which));
-    for (EditorText which : { EditorText::Step, EditorText::Count, EditorText::ProgramName, EditorText::Status })
+    for (EditorText which : { EditorText::Step, EditorText::Count, EditorText::ProgramName })
         drawText(which);
+    // The status field shows what the status line decides, as it changes.
+    const StatusLine& status = m_core.status;
+    connect(&status, &StatusLine::changed, this, [this, &status] { StatusBar1->setSimpleText(status.text()); });
+    StatusBar1->setSimpleText(status.text());
 }
 
 // "Cofnij" and "Ponów" name the command they would take back or do again,
@@ -336,8 +340,7 @@ void TForm1::drawText(EditorText which)
         Label14->setCaption(text);
         break;
     case EditorText::Status:
-        StatusBar1->setSimpleText(text);
-        break;
+        break; // the status line's, drawn as it changes
     }
 }
 

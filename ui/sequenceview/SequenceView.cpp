@@ -803,7 +803,7 @@ void SequenceView::paste(bool after)
     m_clipboard->read([this, after](const ClipboardReader::Result& got) {
         ErrorBoundary::guard([&] {
             if (!got.text) {
-                m_editor.setStatusText(got.refusal);
+                m_editor.status().set(StatusSource::Paste, got.refusal);
                 return;
             }
             runListCommand([&] {
