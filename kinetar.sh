@@ -25,6 +25,8 @@ jobs="$(nproc)"
 # program's clipboard text, its size asked for first; qt6-translations-l10n: Qt's own texts in Polish.
 run_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-dev libxcb1-dev fonts-dejavu-core
   fonts-liberation2 qt6-translations-l10n)
+# The program's texts in English, built in: Qt Linguist's tools and their CMake package.
+run_packages+=(qt6-l10n-tools qt6-tools-dev)
 # dpkg-dev for the package's dependencies (dpkg-shlibdeps), file for CPack to find the binaries.
 package_packages=("${run_packages[@]}" dpkg-dev file)
 # The checkers of the desktop files, MIME type and manual pages; tests and benchmarks (Qt

@@ -14,7 +14,7 @@
 #include "ui/shared/ErrorBoundary.h"
 #include "ui/shared/ExtensionIconStyle.h"
 #include "ui/shared/FontConfigWarmUp.h"
-#include "ui/shared/QtTranslation.h"
+#include "ui/shared/LanguageChoice.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -52,7 +52,8 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
         return commandLine.answer(stdout, stderr);
 
     QApplication::setApplicationName(QStringLiteral("Kinetar"));
-    QtTranslation::installPolish(app);
+    // Polish unless the user chose English (Qt's own texts follow).
+    LanguageChoice languages(app);
     ExtensionIconStyle::install();
     QApplication::setWindowIcon(AppIcon::icon());
     ErrorBoundary::installErrorBox();

@@ -13,7 +13,7 @@
 TForm5::TForm5()
     : QWidget(nullptr, WindowFrames::FixedWindow)
 {
-    setWindowTitle(QStringLiteral("O programie"));
+    retranslate();
     setAttribute(Qt::WA_QuitOnClose, false); // only the main window ends the program
     setFont(Look::sansSerif(11));
     QPalette look = palette();
@@ -48,18 +48,35 @@ void TForm5::build()
     Image1->setPixmap(AppIcon::pixmap());
     Image1->setAttribute(Qt::WA_TranslucentBackground);
 
-    Label1 = new QLabel(authorsLine(), this);
+    Label1 = new QLabel(this);
     Label1->setGeometry(41, 36, 208, 16);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1 = new QPushButton(this);
     Button1->setGeometry(1, 67, 75, 25);
     Button1->setAutoDefault(false);
     ErrorBoundary::connectGuarded(Button1.get(), &QPushButton::clicked, this, [this] { Button1Click(); });
+    retranslate();
+}
+
+void TForm5::retranslate()
+{
+    setWindowTitle(tr("O programie"));
+    if (!controlsBuilt())
+        return;
+    Label1->setText(authorsLine());
+    Button1->setText(tr("OK"));
+}
+
+void TForm5::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 QString TForm5::authorsLine()
 {
-    return QStringLiteral("Kinetar %1 — zespół Kinetar, 2026").arg(QLatin1String(KINETAR_VERSION));
+    return tr("Kinetar %1 — zespół Kinetar, 2026").arg(QLatin1String(KINETAR_VERSION));
 }
 
 void TForm5::Button1Click()

@@ -14,6 +14,8 @@ class QPushButton;
 // The About window "O programie": modeless, the main window stays usable.
 // Its controls are built when first shown or reached.
 class TForm5 : public QWidget, public BuiltOnFirstUse {
+    Q_OBJECT
+
 public:
     TForm5();
 
@@ -34,4 +36,9 @@ protected:
     void build() override;
     // Escape and Enter close it, as "OK" does.
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The caption and the texts of the built controls, in the language chosen.
+    void retranslate();
 };

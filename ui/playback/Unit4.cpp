@@ -41,7 +41,7 @@ TForm4::TForm4(PlaybackControl& playback, const Rehearsal& rehearsal)
     , m_playback(playback)
     , m_rehearsal(rehearsal)
 {
-    setWindowTitle(QStringLiteral("Wykonanie sekwencji"));
+    retranslate();
     setFont(Look::sansSerif(10));
     // Closing this window must not keep the program alive, nor end it.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -66,13 +66,33 @@ void TForm4::build()
 
 void TForm4::createControls()
 {
-    Label1 = makeLabel(this, QStringLiteral("Krok nr "), { 12, 6, 65, 24 }, Qt::AlignLeft);
+    Label1 = makeLabel(this, QString(), { 12, 6, 65, 24 }, Qt::AlignLeft);
     label2 = makeLabel(this, m_playback.stepText(), { 88, 6, 47, 24 }, Qt::AlignRight);
     label2->setBackground(Look::Yellow);
-    Button1 = makeButton(this, QStringLiteral("start"), 2);
-    Button2 = makeButton(this, QStringLiteral("stop"), 62);
-    Button3 = makeButton(this, QStringLiteral("reset"), 122);
-    Button4 = makeButton(this, QStringLiteral("zamknij"), 182);
+    Button1 = makeButton(this, QString(), 2);
+    Button2 = makeButton(this, QString(), 62);
+    Button3 = makeButton(this, QString(), 122);
+    Button4 = makeButton(this, QString(), 182);
+    retranslate();
+}
+
+void TForm4::retranslate()
+{
+    setWindowTitle(tr("Wykonanie sekwencji"));
+    if (!controlsBuilt())
+        return;
+    Label1->setCaption(tr("Krok nr "));
+    Button1->setText(tr("start"));
+    Button2->setText(tr("stop"));
+    Button3->setText(tr("reset"));
+    Button4->setText(tr("zamknij"));
+}
+
+void TForm4::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 void TForm4::connectHandlers()

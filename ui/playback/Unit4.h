@@ -17,6 +17,8 @@ class QPushButton;
 // a playback goes on while it is out of sight. Its controls are built when
 // first shown or reached.
 class TForm4 : public QWidget, public BuiltOnFirstUse {
+    Q_OBJECT
+
 public:
     // Its buttons wait while a rehearsal in the sequence view drives the robot.
     TForm4(PlaybackControl& playback, const Rehearsal& rehearsal);
@@ -35,9 +37,12 @@ public:
 
 protected:
     void build() override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void createControls();
+    // The caption and the texts of the built controls, in the language chosen.
+    void retranslate();
     void connectHandlers();
 
     void followRehearsal();

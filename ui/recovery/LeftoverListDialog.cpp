@@ -29,13 +29,13 @@ LeftoverListDialog::LeftoverListDialog(
 {
     setWindowTitle(QStringLiteral("Kinetar"));
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(QStringLiteral("Niezapisane sekwencje programów, które już nie działają:"), this);
+    auto* heading = new QLabel(tr("Niezapisane sekwencje programów, które już nie działają:"), this);
     heading->setTextFormat(Qt::PlainText);
     layout->addWidget(heading);
 
     m_list = new QTreeWidget(this);
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({ QStringLiteral("Sekwencja"), QStringLiteral("Ostatni zapis") });
+    m_list->setHeaderLabels({ tr("Sekwencja"), tr("Ostatni zapis") });
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -53,17 +53,16 @@ LeftoverListDialog::LeftoverListDialog(
     }
     layout->addWidget(m_list);
     if (more) {
-        auto* older
-            = new QLabel(QStringLiteral("Pokazano %1 najnowszych; starsze pojawią się przy następnym uruchomieniu.")
-                             .arg(m_leftovers.size()),
-                this);
+        auto* older = new QLabel(
+            tr("Pokazano %1 najnowszych; starsze pojawią się przy następnym uruchomieniu.").arg(m_leftovers.size()),
+            this);
         layout->addWidget(older);
     }
 
     auto* buttons = new QDialogButtonBox(this);
-    m_recover = buttons->addButton(QStringLiteral("Odzyskaj"), QDialogButtonBox::AcceptRole);
-    m_discard = buttons->addButton(QStringLiteral("Odrzuć zaznaczone"), QDialogButtonBox::DestructiveRole);
-    QPushButton* close = buttons->addButton(QStringLiteral("Zamknij"), QDialogButtonBox::RejectRole);
+    m_recover = buttons->addButton(tr("Odzyskaj"), QDialogButtonBox::AcceptRole);
+    m_discard = buttons->addButton(tr("Odrzuć zaznaczone"), QDialogButtonBox::DestructiveRole);
+    QPushButton* close = buttons->addButton(tr("Zamknij"), QDialogButtonBox::RejectRole);
     m_recover->setDefault(true);
     layout->addWidget(buttons);
     connect(m_recover, &QPushButton::clicked, this, [this] { ErrorBoundary::guard([this] { recoverChosen(); }); });

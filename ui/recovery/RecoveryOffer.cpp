@@ -7,6 +7,7 @@
 #include "ui/shared/ErrorBoundary.h"
 #include "ui/shared/WindowFrames.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,7 +16,7 @@ namespace RecoveryOffer {
 
 QString question(const QString& programName, const QDateTime& written)
 {
-    return QStringLiteral("Odzyskać niezapisaną sekwencję „%1” z %2?")
+    return QCoreApplication::translate("RecoveryOffer", "Odzyskać niezapisaną sekwencję „%1” z %2?")
         .arg(showableText(programName.trimmed()), written.toString(QStringLiteral("dd.MM.yyyy, HH:mm")));
 }
 
@@ -38,8 +39,10 @@ void ask(RecoveryStore& store, QWidget* parent)
     QMessageBox box(QMessageBox::Question, QStringLiteral("Kinetar"),
         question(leftover.programName(), leftover.written()), QMessageBox::NoButton, parent, WindowFrames::MessageBox);
     box.setTextFormat(Qt::PlainText); // a file's name is never markup
-    QPushButton* recover = box.addButton(QStringLiteral("Odzyskaj"), QMessageBox::AcceptRole);
-    QPushButton* discard = box.addButton(QStringLiteral("Odrzuć"), QMessageBox::DestructiveRole);
+    QPushButton* recover
+        = box.addButton(QCoreApplication::translate("RecoveryOffer", "Odzyskaj"), QMessageBox::AcceptRole);
+    QPushButton* discard
+        = box.addButton(QCoreApplication::translate("RecoveryOffer", "Odrzuć"), QMessageBox::DestructiveRole);
     box.setDefaultButton(recover);
     box.exec();
     if (box.clickedButton() == recover)
