@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/FileDialogAnswer.h"
 
+#include "ui/filedialogs/ExportImportDialog.h"
+
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
@@ -19,7 +20,7 @@ FileDialogAnswer::FileDialogAnswer(QString name, QString filter)
 
 // With the arrow keys in the file type list, as a user would (which the
 // dialog reports; choosing it from code would not be).
-void FileDialogAnswer::chooseFilter(QFileDialog* dialog)
+void FileDialogAnswer::chooseFilter(ExportImportDialog* dialog)
 {
     auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     if (!types || types->findText(m_filter) < 0)
@@ -31,7 +32,7 @@ void FileDialogAnswer::chooseFilter(QFileDialog* dialog)
 
 void FileDialogAnswer::answer()
 {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* dialog = dynamic_cast<ExportImportDialog*>(QApplication::activeModalWidget());
     if (!dialog || m_asked)
         return;
     auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

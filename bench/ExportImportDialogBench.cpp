@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window thread's longest stall, and the robot's wait for its reply,
-// while Qt's own file dialog ("Eksportuj…", "Importuj…", as the main window
-// brings them up) opens on a folder of 50,000 files, fills its list and is
-// closed again, the first time and again later; beside the program's own
-// open dialog reading and leaving the same folder, and beside quiet spells of
-// the same loop and robot in the same run. The robot (the simulator on a
-// pseudo-terminal) asks all the time.
+// while the export and the import dialog ("Eksportuj…", "Importuj…", as the
+// main window brings them up) open on a folder of 50,000 files, fill their
+// lists and are closed again, the first time and again later; beside the
+// program's own open dialog reading and leaving the same folder, and beside
+// quiet spells of the same loop and robot in the same run. The robot (the
+// simulator on a pseudo-terminal) asks all the time.
 //   bench_qt_file_dialog [base folder (default /tmp/kinetar-listing)] [rounds (default 5)]
 #include "BenchMeasures.h"
 #include "BenchSupport.h"
 #include "ManyEntries.h"
 #include "ui/filedialogs/DirectoryListBox.h"
+#include "ui/filedialogs/ExportImportDialog.h"
 #include "ui/filedialogs/FileListBox.h"
 
 #include <QDir>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QTimer>
 
 #include <algorithm>
@@ -39,15 +38,13 @@ struct Phases {
     std::vector<double> listedMillis {};
 };
 
-// Once the model has listed its folder, the dialog is left alone a while for
-// whatever the model does after (sorting, the view's layout), then closed.
+// Once the lists have read their folder, the dialog is left alone a while
+// for whatever the views do after (their layout), then closed.
 constexpr std::chrono::milliseconds Settle { 300 };
-// A dialog that has not said it read the folder by then had nothing to read.
-constexpr std::chrono::milliseconds NothingToRead { 2000 };
 
-// Brings a Qt file dialog up with `bringUp` (which returns once it is closed)
-// and measures its opening on the current folder and its closing.
-void measureQtDialog(Phases& phases, LoopGaps& gaps, const std::function<void()>& bringUp)
+// Brings a dialog up with `bringUp` (which returns once it is closed) and
+// measures its opening on the current folder and its closing.
+void measureDialog(Phases& phases, LoopGaps& gaps, const std::function<void()>& bringUp)
 {
     Clock::time_point from;
     Clock::time_point closeFrom;
@@ -55,22 +52,14 @@ void measureQtDialog(Phases& phases, LoopGaps& gaps, const std::function<void()>
     watch.setInterval(1);
     bool seen = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* dialog = dynamic_cast<ExportImportDialog*>(QApplication::activeModalWidget());
         if (!dialog || seen)
             return;
         seen = true;
-        auto* model = dialog->findChild<QFileSystemModel*>();
-        if (!model) {
-            std::fprintf(stderr, "the dialog has no file system model\n");
-            std::exit(1);
-        }
-        const QString folder = dialog->directory().absolutePath();
-        auto settled = std::make_shared<bool>(false);
-        const auto settleThenClose = [&, dialog, settled](bool listedNow) {
-            if (*settled)
-                return;
-            *settled = true;
-            if (listedNow)
+        // A dialog kept and shown again on the folder it read reads nothing.
+        const bool reading = dialog->isReading();
+        const auto settleThenClose = [&, dialog, reading] {
+            if (reading)
                 phases.listedMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
             QTimer::singleShot(Settle, dialog, [&, dialog] {
                 phases.opening.push_back({ from, Clock::now() });
@@ -80,14 +69,19 @@ void measureQtDialog(Phases& phases, LoopGaps& gaps, const std::function<void()>
                 dialog->reject();
             });
         };
-        // The first time the model reads the folder and says so; a dialog
-        // that is kept and shown again on the folder it read says nothing.
-        QObject::connect(
-            model, &QFileSystemModel::directoryLoaded, dialog, [settleThenClose, folder](const QString& path) {
-                if (path == folder)
-                    settleThenClose(true);
-            });
-        QTimer::singleShot(NothingToRead, dialog, [settleThenClose] { settleThenClose(false); });
+        if (!reading) {
+            settleThenClose();
+            return;
+        }
+        auto* listed = new QTimer(dialog);
+        listed->setInterval(1);
+        QObject::connect(listed, &QTimer::timeout, dialog, [listed, dialog, settleThenClose] {
+            if (dialog->isReading())
+                return;
+            listed->deleteLater();
+            settleThenClose();
+        });
+        listed->start();
     });
     watch.start();
     gaps.start();
@@ -114,7 +108,6 @@ int main(int argc, char** argv)
     ProgramWithRobot program;
     program.core.editor.ScrollBar3.setPosition(300); // a frame to send
     TForm1& main = *program.form;
-    main.setNativeFileDialogs(false); // Qt's own widgets, as where no platform dialog is to be had
     main.show();
     TForm2& own = program.windows->Form2;
 
@@ -122,8 +115,8 @@ int main(int argc, char** argv)
     LoopGaps gaps;
     std::vector<Span> quiet;
     double quietGap = 0;
-    Phases exportDialog { "Qt's dialog, \"Eksportuj…\"" };
-    Phases importDialog { "Qt's dialog, \"Importuj…\"" };
+    Phases exportDialog { "\"Eksportuj…\"" };
+    Phases importDialog { "\"Importuj…\"" };
     Phases ownDialog { "the program's \"Otwórz\"" };
 
     for (int round = 0; round < rounds; ++round) {
@@ -136,11 +129,11 @@ int main(int argc, char** argv)
             quiet.push_back({ quietFrom, Clock::now() });
             quietGap = std::max(quietGap, gaps.stop());
         };
-        QDir::setCurrent(folder); // the Qt dialogs open where the program is
+        QDir::setCurrent(folder); // the export and import dialogs open where the program is
         quietly();
-        measureQtDialog(exportDialog, gaps, [&] { main.eksportuj1Click(); });
+        measureDialog(exportDialog, gaps, [&] { main.eksportuj1Click(); });
         quietly();
-        measureQtDialog(importDialog, gaps, [&] { main.importuj1Click(); });
+        measureDialog(importDialog, gaps, [&] { main.importuj1Click(); });
 
         quietly();
         gaps.start();
