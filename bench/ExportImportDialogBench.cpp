@@ -5,7 +5,9 @@
 // lists and are closed again, the first time and again later; beside the
 // program's own open dialog reading and leaving the same folder, and beside
 // quiet spells of the same loop and robot in the same run. The robot (the
-// simulator on a pseudo-terminal) asks all the time.
+// simulator on a pseudo-terminal) asks all the time. The export and import
+// dialogs open on 50,000 ".csv" files, which both list; the open dialog on
+// 50,000 ".seq" files.
 //   bench_qt_file_dialog [base folder (default /tmp/kinetar-listing)] [rounds (default 5)]
 #include "BenchMeasures.h"
 #include "BenchSupport.h"
@@ -14,6 +16,7 @@
 #include "ui/filedialogs/ExportImportDialog.h"
 #include "ui/filedialogs/FileListBox.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QTimer>
 
@@ -36,6 +39,7 @@ struct Phases {
     std::vector<double> openingGaps {}; // the longest of each round
     double longestClosingGap = 0;
     std::vector<double> listedMillis {};
+    int listedFiles = 0; // in the file list when last closed
 };
 
 // Once the lists have read their folder, the dialog is left alone a while
@@ -64,6 +68,8 @@ void measureDialog(Phases& phases, LoopGaps& gaps, const std::function<void()>& 
             QTimer::singleShot(Settle, dialog, [&, dialog] {
                 phases.opening.push_back({ from, Clock::now() });
                 phases.openingGaps.push_back(gaps.stop());
+                if (const auto* files = dialog->findChild<QAbstractItemView*>(QStringLiteral("fileList")))
+                    phases.listedFiles = files->model()->rowCount();
                 gaps.start();
                 closeFrom = Clock::now();
                 dialog->reject();
@@ -103,6 +109,7 @@ int main(int argc, char** argv)
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/kinetar-listing");
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const QString folder = manyEntries(base, 50000, EntryKind::Files);
+    const QString tables = manyEntries(base, 50000, EntryKind::TableFiles);
     const QString small = QDir::tempPath();
 
     ProgramWithRobot program;
@@ -129,7 +136,7 @@ int main(int argc, char** argv)
             quiet.push_back({ quietFrom, Clock::now() });
             quietGap = std::max(quietGap, gaps.stop());
         };
-        QDir::setCurrent(folder); // the export and import dialogs open where the program is
+        QDir::setCurrent(tables); // the export and import dialogs open where the program is
         quietly();
         measureDialog(exportDialog, gaps, [&] { main.eksportuj1Click(); });
         quietly();
@@ -145,6 +152,7 @@ int main(int argc, char** argv)
         ownDialog.listedMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
         runLoopFor(Settle);
         ownDialog.opening.push_back({ from, Clock::now() });
+        ownDialog.listedFiles = own.FileListBox1->model()->rowCount();
         ownDialog.openingGaps.push_back(gaps.stop());
         gaps.start();
         const auto closeFrom = Clock::now();
@@ -159,7 +167,7 @@ int main(int argc, char** argv)
     using Request = PollingRobot::Request;
     const std::vector<double> quietWaits = robotSide.waitsWithin(quiet);
     const double quietP99 = std::max(percentile(quietWaits, 0.99), 1e-9);
-    std::printf("%d rounds on %s\n", rounds, qPrintable(folder));
+    std::printf("%d rounds on %s and %s\n", rounds, qPrintable(tables), qPrintable(folder));
     std::printf("quiet spells: reply p99 %.1f ms, longest %.1f ms (%zu requests); longest event-loop gap %.1f ms\n",
         percentile(quietWaits, 0.99), quietWaits.empty() ? 0 : quietWaits.back(), quietWaits.size(), quietGap);
     for (Phases* phases : { &exportDialog, &importDialog, &ownDialog }) {
@@ -179,12 +187,13 @@ int main(int argc, char** argv)
         const double laterGap = phases->openingGaps.size() > 1
             ? *std::max_element(phases->openingGaps.begin() + 1, phases->openingGaps.end())
             : 0;
-        std::printf("%s: listed in %.0f ms (median); opening: longest event-loop gap %.1f ms the first time, %.1f ms "
-                    "later, reply p99 %.1f ms (%.2fx quiet), longest %.1f ms; closing: longest event-loop gap %.1f ms, "
-                    "reply longest %.1f ms\n",
-            phases->name, percentile(phases->listedMillis, 0.5), firstGap, laterGap, percentile(opening, 0.99),
-            percentile(opening, 0.99) / quietP99, opening.empty() ? 0 : opening.back(), phases->longestClosingGap,
-            closing.empty() ? 0 : closing.back());
+        std::printf(
+            "%s: %d files listed in %.0f ms (median); opening: longest event-loop gap %.1f ms the first time, %.1f ms "
+            "later, reply p99 %.1f ms (%.2fx quiet), longest %.1f ms; closing: longest event-loop gap %.1f ms, "
+            "reply longest %.1f ms\n",
+            phases->name, phases->listedFiles, percentile(phases->listedMillis, 0.5), firstGap, laterGap,
+            percentile(opening, 0.99), percentile(opening, 0.99) / quietP99, opening.empty() ? 0 : opening.back(),
+            phases->longestClosingGap, closing.empty() ? 0 : closing.back());
     }
     std::printf("%d replies not 21 bytes\n", robotSide.badReplies());
     return 0;

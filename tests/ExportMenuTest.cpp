@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -291,7 +292,8 @@ TEST_F(ExportMenu, TheDialogsListTheFilesOfTheFilterAndFoldersApart)
     }
 }
 
-// Each showing gives the name box the keys with its name selected; choosing
+// Each showing gives the name box the keys with its name selected, and Tab
+// reaches every control from there; choosing
 // another format changes the name's extension; a folder's name enters the
 // folder, and a name without an extension there gets the format's. When the
 // dialog closes, the program is where it was, for the open and save-as
@@ -305,6 +307,13 @@ TEST_F(ExportMenu, ExportFollowsTheFormatAndFoldersAndLeavesTheProgramWhereItWas
         auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         seen << (dialog.focusWidget() == nameBox ? "keys in the name box" : "keys elsewhere")
              << nameBox->selectedText();
+        // Tab reaches every control and comes back.
+        QStringList reached;
+        for (int press = 0; press < 7 && QApplication::focusWidget(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        seen << reached.join(u' ');
         auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         QTest::keyClick(types, Qt::Key_Down);
         QTest::keyClick(types, Qt::Key_Down);
@@ -317,7 +326,10 @@ TEST_F(ExportMenu, ExportFollowsTheFormatAndFoldersAndLeavesTheProgramWhereItWas
     });
     main.eksportuj1->trigger();
     ASSERT_TRUE(answer.asked());
-    EXPECT_EQ(seen, (QStringList { "keys in the name box", "nowy.csv", "nowy.h", "katalog", "", "still up" }));
+    EXPECT_EQ(seen,
+        (QStringList { "keys in the name box", "nowy.csv",
+            "fileTypeCombo acceptButton cancelButton driveCombo directoryList fileList fileNameEdit", "nowy.h",
+            "katalog", "", "still up" }));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !main.isExporting(); }, 30'000));
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("katalog/taniec.h"))));
     EXPECT_EQ(QDir::currentPath(), here());

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 
@@ -66,12 +65,6 @@ void FileDialogAnswer::answer()
         chooseFilter(dialog);
     nameBox->clear();
     QTest::keyClicks(nameBox, m_name);
-    // A name typed before the dialog has read its folder is taken for the
-    // folder itself (the user, too, sees the folder's files before typing):
-    // then it is typed again a moment later.
-    const QStringList chosen = dialog->selectedFiles();
-    if (chosen.isEmpty() || QFileInfo(chosen.front()).isDir())
-        return;
     m_asked = true;
     m_watch.stop();
     QTest::keyClick(nameBox, Qt::Key_Return);

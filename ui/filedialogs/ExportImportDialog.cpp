@@ -91,7 +91,9 @@ ExportImportDialog::ExportImportDialog(QWidget* parent, const QString& caption, 
     m_name->setObjectName(QStringLiteral("fileNameEdit"));
     m_buttons = new QDialogButtonBox(Qt::Vertical, this);
     m_accept = m_buttons->addButton(acceptCaption, QDialogButtonBox::AcceptRole);
-    m_buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
+    m_accept->setObjectName(QStringLiteral("acceptButton"));
+    QPushButton* cancel = m_buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     // Enter anywhere but in the directory list (where it enters a folder)
     // takes the name.
     m_accept->setDefault(true);
@@ -122,9 +124,11 @@ ExportImportDialog::ExportImportDialog(QWidget* parent, const QString& caption, 
     grid->setColumnStretch(1, 1);
     resize(560, 380);
 
+    // From the name on, as the user fills the dialog in; then the browsing.
     setTabOrder(m_name, m_types);
-    setTabOrder(m_types, m_buttons);
-    setTabOrder(m_buttons, m_drives);
+    setTabOrder(m_types, m_accept);
+    setTabOrder(m_accept, cancel);
+    setTabOrder(cancel, m_drives);
     setTabOrder(m_drives, m_folders);
     setTabOrder(m_folders, m_files);
 
