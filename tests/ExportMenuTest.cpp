@@ -29,9 +29,13 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -356,6 +360,47 @@ TEST_F(ExportMenu, ImportRefusesANameThatIsNoFile)
     EXPECT_EQ(told, QString::fromUtf8("Nie ma pliku „brak.csv”."));
     EXPECT_TRUE(stillUp);
     EXPECT_EQ(main.Label14->caption(), "taniec.csv");
+}
+
+// Enter on a file of the list takes it, under its very name, bytes that
+// are not UTF-8 included, though the name box shows them as U+FFFD.
+TEST_F(ExportMenu, ImportTakesAPickedFileWhoseNameIsNotUtf8)
+{
+    const QByteArray name = QFile::encodeName(here())
+        + "/ta\xff"
+          "niec.csv";
+    {
+        std::FILE* file = std::fopen(name.constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        const QByteArray table = StepsCsv::encode(tableOf({ { 100, 2 }, { 345, 3 } }), 3);
+        ASSERT_EQ(std::fwrite(table.constData(), 1, size_t(table.size()), file), size_t(table.size()));
+        std::fclose(file);
+    }
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        ExportImportDialog* dialog = nullptr;
+        const bool up = QTest::qWaitFor(
+            [&] { return (dialog = dynamic_cast<ExportImportDialog*>(QApplication::activeModalWidget())); });
+        if (!up || !QTest::qWaitFor([&] { return !dialog->isReading(); })) {
+            ADD_FAILURE() << "the dialog did not come up and list its folder";
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("fileList"));
+        list->setFocus();
+        BoxAnswer refusal(QStringLiteral("OK")); // a "Nie ma pliku" box, were the name lost
+        QTest::keyClick(list, Qt::Key_Return); // on the row it stands on
+        shown = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "Enter in the list did not take the file";
+            dialog->reject();
+        }
+    });
+    main.importuj1->trigger();
+    ::unlink(name.constData()); // which the temporary folder could not remove
+    EXPECT_EQ(shown, QString::fromUtf8("ta\xEF\xBF\xBDniec.csv"));
+    EXPECT_EQ(editor.step(2).Servo[0], 345);
 }
 
 // Each dialog is made once and kept (a big folder is read once), yet each

@@ -12,9 +12,9 @@
 #include "ui/shared/WindowFrames.h"
 
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +22,8 @@
 #include <QShowEvent>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,6 +63,18 @@ qsizetype extensionStart(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? dot + 1 : -1;
+}
+
+// What a path names now, its odd bytes kept (the lists hold names so).
+enum class Entry { None, Folder, Other };
+
+Entry entryAt(const QString& path, bool followLink = true)
+{
+    struct stat status { };
+    const QByteArray named = NativeName::encode(path);
+    if ((followLink ? ::stat(named.constData(), &status) : ::lstat(named.constData(), &status)) != 0)
+        return Entry::None;
+    return S_ISDIR(status.st_mode) ? Entry::Folder : Entry::Other;
 }
 
 } // namespace
@@ -141,6 +155,11 @@ ExportImportDialog::ExportImportDialog(QWidget* parent, const QString& caption, 
     m_types->OnChange = [this] { filterChosen(); };
     m_files->OnChange = [this] { fileChosen(); };
     ErrorBoundary::connectGuarded(m_files, &QAbstractItemView::doubleClicked, this, [this] { takeTyped(); });
+    // Enter on the row the list stands on picks it, selected or not; the
+    // key goes on to the dialog, which takes the name.
+    connect(m_files, &QAbstractItemView::activated, this, [this](const QModelIndex& row) {
+        m_files->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect);
+    });
     connect(m_buttons, &QDialogButtonBox::accepted, this, &ExportImportDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &ExportImportDialog::reject);
 }
@@ -234,30 +253,30 @@ void ExportImportDialog::takeTyped()
     if (m_name->text().isEmpty())
         return;
     QString path = typedPath();
-    if (QFileInfo(path).isDir()) {
+    if (entryAt(path) == Entry::Folder) {
         enterFolder(path);
         return;
     }
     if (m_purpose == Purpose::Open) {
-        if (!QFileInfo::exists(path)) {
-            tell(QStringLiteral("Nie ma pliku „%1”.").arg(fileNameOf(path)));
+        if (entryAt(path) == Entry::None) {
+            tell(QStringLiteral("Nie ma pliku „%1”.").arg(NativeName::shown(fileNameOf(path))));
             return;
         }
     } else {
         const QString extension = defaultSuffix();
         if (!extension.isEmpty() && extensionStart(fileNameOf(path)) < 0)
             path += QLatin1Char('.') + extension;
-        const QFileInfo info(path);
-        if (info.isDir()) {
+        if (entryAt(path) == Entry::Folder) {
             enterFolder(path);
             return;
         }
-        if (!QFileInfo(info.path()).isDir()) {
-            tell(QStringLiteral("Nie ma katalogu „%1”.").arg(info.path()));
+        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
+        if (entryAt(folder.isEmpty() ? QStringLiteral("/") : folder) != Entry::Folder) {
+            tell(QStringLiteral("Nie ma katalogu „%1”.").arg(NativeName::shown(folder)));
             return;
         }
         // A dangling link is replaced too.
-        if ((info.exists() || info.isSymLink()) && !mayReplace(path))
+        if (entryAt(path, false) != Entry::None && !mayReplace(path))
             return;
     }
     m_chosen = path;
