@@ -10,7 +10,7 @@
 #include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
-#include "ui/filedialogs/NameOnlyIconProvider.h"
+#include "ui/filedialogs/ExportImportDialog.h"
 #include "ui/filedialogs/Unit3.h"
 #include "ui/mainwindow/StatusBar.h"
 #include "ui/shared/AutoLabel.h"
@@ -19,31 +19,39 @@
 #include "ui/shared/QtTranslation.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QFileSystemModel>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
+#include <QTimer>
 #include <QTranslator>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
 namespace {
 
-class ExportMenu : public InTemporaryDirectory, public ProgramFixture {
-protected:
-    ExportMenu() { main.setNativeFileDialogs(false); }
-};
+class ExportMenu : public InTemporaryDirectory, public ProgramFixture { };
+
+// The texts of a list of the dialog, top to bottom.
+QStringList shownRows(const ExportImportDialog& dialog, const char* list)
+{
+    const auto* view = dialog.findChild<QAbstractItemView*>(QLatin1String(list));
+    QStringList rows;
+    for (int row = 0; view && row < view->model()->rowCount(); ++row)
+        rows.append(view->model()->index(row, 0).data().toString().trimmed()); // the folders indented
+    return rows;
+}
 
 TEST_F(ExportMenu, ZbiorListsExportAndImportBeforeASeparatorAndKoniec)
 {
@@ -177,84 +185,59 @@ TEST_F(ExportMenu, ARefusedImportShowsTheLineAndFieldAndChangesNothing)
     EXPECT_FALSE(main.cofnij1->isEnabled());
 }
 
-// Qt's own file dialog speaks Polish as the program does, its replace
-// question too, and its columns show their headings and values whole.
-TEST_F(ExportMenu, QtsOwnDialogSpeaksPolishAndShowsItsColumnsWhole)
+// The export dialog speaks Polish as the program does, its replace question
+// too, and its list shows the folder's names whole.
+TEST_F(ExportMenu, TheDialogSpeaksPolishAndShowsNamesWhole)
 {
+    // For the name box's own menu, which is Qt's.
     QTranslator* polish = QtTranslation::installPolish(*QCoreApplication::instance());
     ASSERT_NE(polish, nullptr) << "no " << QtTranslation::PolishFile << ".qm: install qt6-translations-l10n";
     const auto english = qScopeGuard([polish] {
         QCoreApplication::removeTranslator(polish);
         delete polish;
     });
-    // The windows hear of the change now, as the program's hear of it before any dialog is made.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-    // The dialog as it first comes up: not with the columns that an earlier
-    // one left in Qt's own settings.
-    const QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    const auto usualSettings = qScopeGuard([] {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    });
-    // A size and a date as wide as they come.
-    {
-        QFile big(path(QStringLiteral("duzy.csv")));
-        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(big.resize(qint64 { 1023 } * 1024 * 1024 + 1013 * 1024)); // sparse: "1023.99 MiB"
-        ASSERT_TRUE(big.setFileTime(QDateTime(QDate(2028, 12, 28), QTime(23, 58)), QFileDevice::FileModificationTime));
-    }
+    const QString longName = QString::fromUtf8("układ_taneczny_z_bardzo_długą_nazwą_na_próbę.csv");
+    writeAll(path(longName), "stary");
+    writeAll(path(QStringLiteral("duzy.csv")), "stary");
     ASSERT_TRUE(QDir(here()).mkdir(QStringLiteral("folder")));
 
-    QStringList labels, buttons, tips, headings, menu;
+    QStringList labels, buttons, menu, files, folders;
+    int nameWidth = 0, rowWidth = 0;
     FileDialogAnswer answer(QStringLiteral("duzy.csv"));
-    answer.lookWhenShown([&](QFileDialog& dialog) {
-        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-        ASSERT_NE(view, nullptr);
-        const QAbstractItemModel* model = view->model();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return model->rowCount(view->rootIndex()) == 2
-                && !model->index(1, 1, view->rootIndex()).data().toString().isEmpty();
-        }));
+    answer.lookWhenShown([&](ExportImportDialog& dialog) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isReading(); }));
         for (const char* name : { "lookInLabel", "fileNameLabel", "fileTypeLabel" })
             labels.append(dialog.findChild<QLabel*>(QLatin1String(name))->text());
         for (const QAbstractButton* button : dialog.findChild<QDialogButtonBox*>()->buttons())
             buttons.append(button->text());
-        for (const char* name : { "backButton", "forwardButton", "toParentButton", "newFolderButton" })
-            tips.append(dialog.findChild<QToolButton*>(QLatin1String(name))->toolTip());
-        for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
-            headings.append(model->headerData(column, Qt::Horizontal).toString());
         const std::unique_ptr<QMenu> contextMenu(
             dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->createStandardContextMenu());
         for (const QAction* action : contextMenu->actions()) {
             if (!action->isSeparator())
                 menu.append(action->text().section(QLatin1Char('\t'), 0, 0));
         }
-
-        // Each column as wide as its heading and its values, and all in sight.
-        const QHeaderView* header = view->header();
-        for (int column = 1; column < header->count(); ++column) {
-            SCOPED_TRACE(headings.value(column).toStdString());
-            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
-            EXPECT_GE(
-                header->sectionSize(column), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column));
-        }
-        EXPECT_LE(header->length(), view->viewport()->width());
+        files = shownRows(dialog, "fileList");
+        folders = shownRows(dialog, "directoryList");
+        const auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("fileList"));
+        const QModelIndex longRow = list->model()->index(int(files.indexOf(longName)), 0);
+        nameWidth = list->fontMetrics().horizontalAdvance(longName);
+        rowWidth = list->visualRect(longRow).width();
     });
     BoxAnswer replace(QStringLiteral("&Tak"));
     main.eksportuj1->trigger();
     ASSERT_TRUE(answer.asked());
     EXPECT_EQ(labels, (QStringList { "Szukaj w:", "Nazwa &pliku:", "Pliki rodzaju:" }));
     EXPECT_EQ(buttons, (QStringList { "Zapisz", "Anuluj" }));
-    EXPECT_EQ(tips,
-        (QStringList {
-            QString::fromUtf8("Powrót"), "Do przodu", QString::fromUtf8("Katalog wyżej"), "Utwórz nowy katalog" }));
-    EXPECT_EQ(headings, (QStringList { "Nazwa", "Rozmiar", "Rodzaj", "Data modyfikacji" }));
     EXPECT_EQ(menu,
         (QStringList { "&Cofnij", QString::fromUtf8("&Przywróć"), "W&ytnij", "S&kopiuj", "&Wklej",
             QString::fromUtf8("Usuń"), "Zaznacz wszystko" }));
+    EXPECT_EQ(files, (QStringList { "duzy.csv", longName }));
+    EXPECT_EQ(folders.mid(folders.size() - 1), QStringList { "folder" });
+    EXPECT_GT(rowWidth, nameWidth) << "the long name is cut";
 
     ASSERT_TRUE(replace.asked());
+    EXPECT_EQ(replace.caption(), "Eksportuj");
     EXPECT_EQ(replace.text(), QString::fromUtf8("duzy.csv już istnieje.\nCzy chcesz go zastąpić?"));
     EXPECT_EQ(replace.buttons(), (QStringList { "&Tak", "&Nie" }));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !main.isExporting(); }, 30'000));
@@ -268,47 +251,162 @@ TEST_F(ExportMenu, QtsOwnDialogSpeaksPolishAndShowsItsColumnsWhole)
     EXPECT_EQ(ok.buttons(), QStringList { "OK" });
 }
 
-// Qt's dialog tells an entry's type and icon from its kind and name alone:
-// it never reads a file to guess its type (which takes the window's thread
-// some 60 us a name). A PDF without an extension is a file like any other.
-TEST_F(ExportMenu, QtsOwnDialogTellsTypesWithoutReadingTheFiles)
+// Under each filter the file list holds the files it names and nothing
+// else: no folder, dot-file, FIFO or device, whatever its name; the folders
+// are in the directory list. Nothing is opened to be listed (a FIFO would
+// hang the reading).
+TEST_F(ExportMenu, TheDialogsListTheFilesOfTheFilterAndFoldersApart)
 {
-    writeAll(path(QStringLiteral("instrukcja")), QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n"));
+    writeAll(path(QStringLiteral("instrukcja")), QByteArray("%PDF-1.4\n"));
     writeAll(path(QStringLiteral("taniec.csv")), QByteArray("Krok;A\n"));
-    ASSERT_TRUE(QDir(here()).mkdir(QStringLiteral("folder")));
+    writeAll(path(QStringLiteral("TANIEC2.CSV")), QByteArray("Krok;A\n"));
+    writeAll(path(QStringLiteral(".ukryty.csv")), QByteArray("Krok;A\n"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("kolejka.csv"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(here()).mkdir(QStringLiteral("katalog.csv")));
     struct Case {
         const char* name;
         QAction* command;
+        QString filter;
+        QStringList files;
     };
-    for (const Case& c : { Case { "Eksportuj…", main.eksportuj1 }, Case { "Importuj…", main.importuj1 } }) {
+    const Case cases[] = {
+        { "Eksportuj…, steps", main.eksportuj1, SequenceExport::filterOf(SequenceExport::Format::Steps),
+            { "taniec.csv", "TANIEC2.CSV" } },
+        { "Eksportuj…, header", main.eksportuj1, SequenceExport::filterOf(SequenceExport::Format::FirmwareHeader), {} },
+        { "Importuj…, steps", main.importuj1, SequenceExport::filterOf(SequenceExport::Format::Steps),
+            { "taniec.csv", "TANIEC2.CSV" } },
+        { "Importuj…, all files", main.importuj1, QStringLiteral("Wszystkie pliki (*)"),
+            { "instrukcja", "taniec.csv", "TANIEC2.CSV" } },
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QStringList types;
-        bool ours = false;
+        QStringList files, folders;
         FileDialogAnswer cancel({});
-        cancel.lookWhenShown([&](QFileDialog& dialog) {
-            ours = dynamic_cast<const NameOnlyIconProvider*>(dialog.iconProvider()) != nullptr;
-            auto* model = dialog.findChild<QFileSystemModel*>();
-            ASSERT_NE(model, nullptr);
-            model->setNameFilters({}); // every entry listed, whatever the filter chosen
-            const QModelIndex folder = model->index(here());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(folder) == 3; }, 5000));
-            for (const QString name : { "folder", "instrukcja", "taniec.csv" })
-                types.append(model->index(path(name), 2).data().toString());
+        cancel.lookWhenShown([&](ExportImportDialog& dialog) {
+            dialog.selectNameFilter(c.filter);
+            ASSERT_EQ(dialog.selectedNameFilter(), c.filter);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isReading(); }, 5000));
+            files = shownRows(dialog, "fileList");
+            folders = shownRows(dialog, "directoryList");
         });
         c.command->trigger();
         ASSERT_TRUE(cancel.asked());
-        EXPECT_TRUE(ours);
-        EXPECT_EQ(types,
-            (QStringList { QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
-                QCoreApplication::translate("QAbstractFileIconProvider", "File"),
-                QCoreApplication::translate("QAbstractFileIconProvider", "File") }));
+        EXPECT_EQ(files, c.files);
+        EXPECT_TRUE(folders.endsWith(QStringLiteral("katalog.csv"))) << folders.join(u' ').toStdString();
     }
 }
 
-// Each of Qt's dialogs is made once and kept (a big folder is read once,
-// closing writes nothing), yet each use starts as the first did: where the
-// program is now, with the steps tables' filter.
-TEST_F(ExportMenu, QtsDialogShownAgainStartsWhereTheProgramIsWithTheStepsFilter)
+// Each showing gives the name box the keys with its name selected, and Tab
+// reaches every control from there; choosing
+// another format changes the name's extension; a folder's name enters the
+// folder, and a name without an extension there gets the format's. When the
+// dialog closes, the program is where it was, for the open and save-as
+// dialogs' names without a path.
+TEST_F(ExportMenu, ExportFollowsTheFormatAndFoldersAndLeavesTheProgramWhereItWas)
+{
+    ASSERT_TRUE(QDir(here()).mkdir(QStringLiteral("katalog")));
+    QStringList seen;
+    FileDialogAnswer answer(QStringLiteral("taniec"));
+    answer.lookWhenShown([&](ExportImportDialog& dialog) {
+        auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        seen << (dialog.focusWidget() == nameBox ? "keys in the name box" : "keys elsewhere")
+             << nameBox->selectedText();
+        // Tab reaches every control and comes back.
+        QStringList reached;
+        for (int press = 0; press < 7 && QApplication::focusWidget(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        seen << reached.join(u' ');
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QTest::keyClick(types, Qt::Key_Down);
+        QTest::keyClick(types, Qt::Key_Down);
+        seen << nameBox->text();
+        nameBox->clear();
+        QTest::keyClicks(nameBox, QStringLiteral("katalog"));
+        QTest::keyClick(nameBox, Qt::Key_Return);
+        seen << dialog.directory().dirName() << nameBox->text();
+        seen << (dialog.isVisible() ? "still up" : "closed");
+    });
+    main.eksportuj1->trigger();
+    ASSERT_TRUE(answer.asked());
+    EXPECT_EQ(seen,
+        (QStringList { "keys in the name box", "nowy.csv",
+            "fileTypeCombo acceptButton cancelButton driveCombo directoryList fileList fileNameEdit", "nowy.h",
+            "katalog", "", "still up" }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !main.isExporting(); }, 30'000));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("katalog/taniec.h"))));
+    EXPECT_EQ(QDir::currentPath(), here());
+}
+
+// The import takes only a file that exists: another name is refused, and the
+// dialog stays up for the next try.
+TEST_F(ExportMenu, ImportRefusesANameThatIsNoFile)
+{
+    writeAll(path(QStringLiteral("taniec.csv")), StepsCsv::encode(tableOf({ { 100, 2 } }), 1));
+    QString told;
+    bool stillUp = false;
+    FileDialogAnswer answer(QStringLiteral("taniec.csv"));
+    answer.lookWhenShown([&](ExportImportDialog& dialog) {
+        auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        BoxAnswer ok(QStringLiteral("OK"));
+        QTest::keyClicks(nameBox, QStringLiteral("brak.csv"));
+        QTest::keyClick(nameBox, Qt::Key_Return);
+        told = ok.text();
+        stillUp = dialog.isVisible();
+    });
+    main.importuj1->trigger();
+    ASSERT_TRUE(answer.asked());
+    EXPECT_EQ(told, QString::fromUtf8("Nie ma pliku „brak.csv”."));
+    EXPECT_TRUE(stillUp);
+    EXPECT_EQ(main.Label14->caption(), "taniec.csv");
+}
+
+// Enter on a file of the list takes it, under its very name, bytes that
+// are not UTF-8 included, though the name box shows them as U+FFFD.
+TEST_F(ExportMenu, ImportTakesAPickedFileWhoseNameIsNotUtf8)
+{
+    const QByteArray name = QFile::encodeName(here())
+        + "/ta\xff"
+          "niec.csv";
+    {
+        std::FILE* file = std::fopen(name.constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        const QByteArray table = StepsCsv::encode(tableOf({ { 100, 2 }, { 345, 3 } }), 3);
+        ASSERT_EQ(std::fwrite(table.constData(), 1, size_t(table.size()), file), size_t(table.size()));
+        std::fclose(file);
+    }
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        ExportImportDialog* dialog = nullptr;
+        const bool up = QTest::qWaitFor(
+            [&] { return (dialog = dynamic_cast<ExportImportDialog*>(QApplication::activeModalWidget())); });
+        if (!up || !QTest::qWaitFor([&] { return !dialog->isReading(); })) {
+            ADD_FAILURE() << "the dialog did not come up and list its folder";
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("fileList"));
+        list->setFocus();
+        BoxAnswer refusal(QStringLiteral("OK")); // a "Nie ma pliku" box, were the name lost
+        QTest::keyClick(list, Qt::Key_Return); // on the row it stands on
+        shown = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "Enter in the list did not take the file";
+            dialog->reject();
+        }
+    });
+    main.importuj1->trigger();
+    ::unlink(name.constData()); // which the temporary folder could not remove
+    EXPECT_EQ(shown, QString::fromUtf8("ta\xEF\xBF\xBDniec.csv"));
+    EXPECT_EQ(editor.step(2).Servo[0], 345);
+}
+
+// Each dialog is made once and kept (a big folder is read once), yet each
+// use starts as the first did: where the program is now, with the steps
+// tables' filter.
+TEST_F(ExportMenu, TheDialogShownAgainStartsWhereTheProgramIsWithTheStepsFilter)
 {
     writeAll(path(QStringLiteral("kroki.txt")), StepsCsv::encode(tableOf({ { 100, 2 } }), 1));
     {
@@ -322,7 +420,7 @@ TEST_F(ExportMenu, QtsDialogShownAgainStartsWhereTheProgramIsWithTheStepsFilter)
     BoxAnswer letGo(QStringLiteral("Nie zapisuj"));
     FileDialogAnswer again({});
     QString shownFolder;
-    again.lookWhenShown([&](QFileDialog& dialog) { shownFolder = dialog.directory().absolutePath(); });
+    again.lookWhenShown([&](ExportImportDialog& dialog) { shownFolder = dialog.directory().absolutePath(); });
     main.importuj1->trigger();
     ASSERT_TRUE(again.asked());
     EXPECT_EQ(again.filterShown(), SequenceExport::filterOf(SequenceExport::Format::Steps));

@@ -80,7 +80,6 @@ TEST_F(RecoveryOffered, OdzyskajBringsItBackAsUnsavedWork)
     EXPECT_FALSE(QFileInfo::exists(directory + QStringLiteral("/4712.seq")));
 
     // "Zapisz" proposes the old name; quitting asks about the unsaved work.
-    main.setNativeFileDialogs(false);
     main.zapisz1->trigger();
     EXPECT_EQ(windows.Form3.Edit1->text(), QStringLiteral("taniec.seq"));
     QTest::mouseClick(windows.Form3.Button2, Qt::LeftButton);

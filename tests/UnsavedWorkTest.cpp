@@ -77,8 +77,6 @@ class UnsavedWork : public InTemporaryDirectory,
                     public ProgramFixture,
                     public ::testing::WithParamInterface<UnsavedCase> {
 protected:
-    UnsavedWork() { main.setNativeFileDialogs(false); }
-
     void give(Command command)
     {
         switch (command) {

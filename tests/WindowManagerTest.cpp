@@ -3,14 +3,18 @@
 #include "support/ProgramFixture.h"
 #include "support/VirtualDisplay.h"
 #include "ui/filedialogs/DirectoryListBox.h"
+#include "ui/filedialogs/ExportImportDialog.h"
 #include "ui/filedialogs/FileDialog.h"
 #include "ui/mainwindow/StatusBar.h"
 #include "ui/sequenceview/SequenceView.h"
 #include "ui/shared/ErrorBoundary.h"
 #include "ui/shared/WindowPlacement.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -18,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -346,6 +351,64 @@ TEST_F(UnderWindowManager, AFileDialogShownAgainTakesTheTypedNameInPlaceOfTheOld
         }
         c.dialog.close();
     }
+}
+
+// The export dialog too: shown again after a click on "Anuluj", it has the
+// keys in its name box with the proposed name selected; what is typed
+// replaces it, and Enter exports under the new name.
+TEST_F(UnderWindowManager, TheExportDialogShownAgainTakesTheTypedNameInPlaceOfTheOld)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString dir = QFileInfo(folder.path()).canonicalFilePath();
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+    ASSERT_TRUE(QDir::setCurrent(dir)); // the dialog opens where the program is
+    // Runs step on the dialog once it is up, framed and has the keys; the
+    // dialog is closed afterwards whatever the step did.
+    const auto whenUp = [this](const std::function<void(ExportImportDialog&)>& step) {
+        QTimer::singleShot(0, [&step] {
+            ExportImportDialog* dialog = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] { return (dialog = dynamic_cast<ExportImportDialog*>(QApplication::activeModalWidget())); },
+                    5000)) {
+                ADD_FAILURE() << "the dialog did not come up";
+                return;
+            }
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return frameKnown(*dialog); }, 5000));
+            step(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        main.eksportuj1->trigger();
+    };
+
+    whenUp([](ExportImportDialog& dialog) {
+        const QAbstractButton* cancel = dialog.findChild<QDialogButtonBox*>()->buttons().at(1);
+        ASSERT_EQ(cancel->text(), QStringLiteral("Anuluj"));
+        clickAt(cancel->mapToGlobal(cancel->rect().center())); // the button takes the keys as it is clicked
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    QString text, selected;
+    bool stillUp = true;
+    whenUp([&](ExportImportDialog& dialog) {
+        const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 2000))
+            << "the keys are with "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no control");
+        text = edit->text();
+        selected = edit->selectedText();
+        typeKeys(QStringLiteral("wersja_b"));
+        x11(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 2000));
+        stillUp = dialog.isVisible();
+    });
+    EXPECT_EQ(text, QStringLiteral("nowy.csv"));
+    EXPECT_EQ(selected, text);
+    EXPECT_FALSE(stillUp) << "Enter did not take the name";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !main.isExporting(); }, 30'000));
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/wersja_b.csv")));
 }
 
 TEST_F(UnderWindowManager, ThePlaybackAndAboutWindowsHaveOnlyTheCloseBox)

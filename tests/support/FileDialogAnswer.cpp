@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/FileDialogAnswer.h"
 
+#include "ui/filedialogs/ExportImportDialog.h"
+
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 
@@ -19,7 +19,7 @@ FileDialogAnswer::FileDialogAnswer(QString name, QString filter)
 
 // With the arrow keys in the file type list, as a user would (which the
 // dialog reports; choosing it from code would not be).
-void FileDialogAnswer::chooseFilter(QFileDialog* dialog)
+void FileDialogAnswer::chooseFilter(ExportImportDialog* dialog)
 {
     auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     if (!types || types->findText(m_filter) < 0)
@@ -31,7 +31,7 @@ void FileDialogAnswer::chooseFilter(QFileDialog* dialog)
 
 void FileDialogAnswer::answer()
 {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* dialog = dynamic_cast<ExportImportDialog*>(QApplication::activeModalWidget());
     if (!dialog || m_asked)
         return;
     auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -65,12 +65,6 @@ void FileDialogAnswer::answer()
         chooseFilter(dialog);
     nameBox->clear();
     QTest::keyClicks(nameBox, m_name);
-    // A name typed before the dialog has read its folder is taken for the
-    // folder itself (the user, too, sees the folder's files before typing):
-    // then it is typed again a moment later.
-    const QStringList chosen = dialog->selectedFiles();
-    if (chosen.isEmpty() || QFileInfo(chosen.front()).isDir())
-        return;
     m_asked = true;
     m_watch.stop();
     QTest::keyClick(nameBox, Qt::Key_Return);

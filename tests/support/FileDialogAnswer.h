@@ -7,12 +7,11 @@
 
 #include <functional>
 
-class QFileDialog;
+class ExportImportDialog;
 
-// Answers the next file dialog (Qt's own widget, not the platform's) that
-// comes up while alive, as a user would: picks the filter when one is given,
-// types the name into the name box and presses Enter; with an empty name it
-// cancels with Escape. Remembers what the dialog showed.
+// Answers the next export or import dialog that comes up while alive, as a user would: picks the filter when one is
+// given, types the name into the name box and presses Enter; with an empty name it cancels with Escape. Remembers what
+// the dialog showed.
 class FileDialogAnswer {
 public:
     explicit FileDialogAnswer(QString name, QString filter = {});
@@ -20,7 +19,7 @@ public:
     FileDialogAnswer& operator=(const FileDialogAnswer&) = delete;
 
     // Called once with the dialog when it has come up, before the answer.
-    void lookWhenShown(std::function<void(QFileDialog&)> look) { m_look = std::move(look); }
+    void lookWhenShown(std::function<void(ExportImportDialog&)> look) { m_look = std::move(look); }
 
     bool asked() const { return m_asked; }
     QString title() const { return m_title; }
@@ -30,11 +29,11 @@ public:
 
 private:
     void answer();
-    void chooseFilter(QFileDialog* dialog);
+    void chooseFilter(ExportImportDialog* dialog);
 
     QString m_name;
     QString m_filter;
-    std::function<void(QFileDialog&)> m_look;
+    std::function<void(ExportImportDialog&)> m_look;
     QTimer m_watch;
     bool m_seen = false;
     bool m_asked = false;

@@ -4,8 +4,7 @@
 #include "editor/ProgramCore.h"
 #include "editor/Rehearsal.h"
 #include "ui/ProgramWindows.h"
-#include "ui/filedialogs/FileDialogColumns.h"
-#include "ui/filedialogs/NameOnlyIconProvider.h"
+#include "ui/filedialogs/ExportImportDialog.h"
 #include "ui/mainwindow/RobotMenu.h"
 #include "ui/mainwindow/ServoGuardDialog.h"
 #include "ui/mainwindow/Slider.h"
@@ -15,15 +14,10 @@
 #include "ui/shared/Look.h"
 #include "ui/shared/WindowFrames.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
-#include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -430,60 +424,31 @@ void TForm1::zapiszjako1Click()
     m_windows.Form3.bringUp();
 }
 
-QFileDialog::Options TForm1::fileDialogOptions() const
+ExportImportDialog& TForm1::exportDialog()
 {
-    return m_nativeFileDialogs ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
+    if (!m_exportDialog) {
+        m_exportDialog = std::make_unique<ExportImportDialog>(this, QStringLiteral("Eksportuj"),
+            ExportImportDialog::Purpose::Save, SequenceExport::filters(), QStringLiteral("Zapisz"));
+    }
+    return *m_exportDialog;
 }
 
-QFileDialog& TForm1::qtFileDialog(std::unique_ptr<QFileDialog>& kept, const QString& caption, const QString& filter)
+ExportImportDialog& TForm1::importDialog()
 {
-    if (!kept) {
-        if (!m_fileIcons)
-            m_fileIcons = std::make_unique<NameOnlyIconProvider>();
-        kept = std::make_unique<QFileDialog>(this, caption, QDir::currentPath(), filter);
-        kept->setIconProvider(m_fileIcons.get());
-        kept->setOptions(fileDialogOptions());
-        FileDialogColumns::fit(*kept);
-    } else {
-        kept->setOptions(fileDialogOptions());
-        // Where the program is now, as when it was first made; the folder
-        // it showed last is already read, and is not read again.
-        if (kept->directory().absolutePath() != QDir::currentPath())
-            kept->setDirectory(QDir::currentPath());
-        // And nothing chosen yet, as in a dialog made anew: a file left
-        // selected in its list from last time would be taken together with
-        // the name the user types now.
-        for (const char* name : { "listView", "treeView" }) {
-            if (auto* view = kept->findChild<QAbstractItemView*>(QLatin1String(name)); view && view->selectionModel())
-                view->selectionModel()->clearSelection();
-        }
-        // The keys go to the name box, as the first time: typing there
-        // chooses the file, in the list it would only search it.
-        if (auto* typed = kept->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-            typed->clear();
-            typed->setFocus(Qt::OtherFocusReason);
-        }
+    if (!m_importDialog) {
+        m_importDialog
+            = std::make_unique<ExportImportDialog>(this, QStringLiteral("Importuj"), ExportImportDialog::Purpose::Open,
+                QStringList {
+                    SequenceExport::filterOf(SequenceExport::Format::Steps), QStringLiteral("Wszystkie pliki (*)") },
+                QString::fromUtf8("Otwórz"));
     }
-    return *kept;
+    return *m_importDialog;
 }
 
 void TForm1::eksportuj1Click()
 {
-    const bool firstUse = !m_exportDialog;
-    QFileDialog& dialog = qtFileDialog(m_exportDialog, QStringLiteral("Eksportuj"));
-    if (firstUse) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilters(SequenceExport::filters());
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz")); // the program's word; Qt's is "Zachowaj"
-        // A name typed without an extension gets the chosen format's before the
-        // dialog asks about replacing a file that exists.
-        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-            dialog.setDefaultSuffix(SequenceExport::suffixOf(SequenceExport::formatOfFilter(filter)).mid(1));
-        });
-    }
+    ExportImportDialog& dialog = exportDialog();
     dialog.selectNameFilter(SequenceExport::filterOf(m_exportFormat));
-    dialog.setDefaultSuffix(SequenceExport::suffixOf(m_exportFormat).mid(1));
     dialog.selectFile(SequenceExport::proposedName(m_editor.text(EditorText::ProgramName), m_exportFormat));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -520,11 +485,9 @@ void TForm1::exportTo(const QString& fileName, SequenceExport::Format format)
 void TForm1::importuj1Click()
 {
     unlessUnsavedWorkIsLost([this] {
-        QFileDialog& dialog = qtFileDialog(m_importDialog, QStringLiteral("Importuj"),
-            SequenceExport::filterOf(SequenceExport::Format::Steps) + QStringLiteral(";;Wszystkie pliki (*)"));
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        ExportImportDialog& dialog = importDialog();
         dialog.selectNameFilter(dialog.nameFilters().constFirst()); // the steps tables, each time
+        dialog.selectFile({}); // nothing offered from last time
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             importFrom(dialog.selectedFiles().front());
     });

@@ -5,7 +5,6 @@
 #include "editor/SequenceExport.h"
 #include "editor/SequenceExporter.h"
 
-#include <QFileDialog>
 #include <QMainWindow>
 
 #include <array>
@@ -13,7 +12,7 @@
 #include <memory>
 
 class AutoLabel;
-class NameOnlyIconProvider;
+class ExportImportDialog;
 class ProgramCore;
 class QAction;
 class QFrame;
@@ -117,8 +116,8 @@ public:
     void zapisz1Click();
     void zapiszjako1Click();
     void Ustawieniaserw1Click();
-    // Export and import: the platform's file dialog asks for the name (and
-    // for export the format), then these do the work. Failures go to the
+    // Export and import: the program's export or import dialog asks for the
+    // name (and for export the format), then these do the work. Failures go to the
     // error box. An export runs on while the window is used; another one is
     // refused meanwhile.
     void eksportuj1Click();
@@ -126,9 +125,6 @@ public:
     void exportTo(const QString& fileName, SequenceExport::Format format);
     void importFrom(const QString& fileName);
     bool isExporting() const { return m_exporter.isRunning(); }
-    // The export and import dialogs are the platform's own unless this is
-    // turned off; then they are Qt's widgets (which a test can fill in).
-    void setNativeFileDialogs(bool native) { m_nativeFileDialogs = native; }
     void Oprogramie1Click();
     void Koniec1Click();
     // "Przebieg sekwencji": the steps and the curves of the whole sequence.
@@ -159,14 +155,10 @@ private:
     void unlessUnsavedWorkIsLost(std::function<void()> command);
     void saveThen(std::function<void()> command);
     static void bringUp(QWidget* window);
-    QFileDialog::Options fileDialogOptions() const;
-    // Qt's file dialog as the program wants it: icons and types told by name
-    // (no MIME look-up of every file on this thread), columns that fit. Each
-    // of the two is made when first used and kept, as the program's own
-    // dialogs are: making one takes some 17 ms of this thread, letting go of
-    // its list of a big folder 50-90 ms, and closing one writes Qt's settings
-    // file, which on a busy disk has taken half a second.
-    QFileDialog& qtFileDialog(std::unique_ptr<QFileDialog>& kept, const QString& caption, const QString& filter = {});
+    // Each of the two dialogs is made when first used and kept, as the
+    // program's own open and save-as dialogs are: a big folder is read once.
+    ExportImportDialog& exportDialog();
+    ExportImportDialog& importDialog();
     // Asks before an export replaces a file the dialog did not ask about.
     bool mayReplace(const QString& fileName);
 
@@ -180,8 +172,6 @@ private:
     bool m_closeConfirmed = false; // the user let unsaved changes go
     SequenceExporter m_exporter;
     SequenceExport::Format m_exportFormat = SequenceExport::Format::Steps; // the filter chosen last
-    bool m_nativeFileDialogs = true;
-    std::unique_ptr<NameOnlyIconProvider> m_fileIcons; // made for the first Qt file dialog
-    std::unique_ptr<QFileDialog> m_exportDialog; // after the icons: gone before them
-    std::unique_ptr<QFileDialog> m_importDialog;
+    std::unique_ptr<ExportImportDialog> m_exportDialog;
+    std::unique_ptr<ExportImportDialog> m_importDialog;
 };

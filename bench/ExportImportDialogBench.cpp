@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window thread's longest stall, and the robot's wait for its reply,
-// while Qt's own file dialog ("Eksportuj…", "Importuj…", as the main window
-// brings them up) opens on a folder of 50,000 files, fills its list and is
-// closed again, the first time and again later; beside the program's own
-// open dialog reading and leaving the same folder, and beside quiet spells of
-// the same loop and robot in the same run. The robot (the simulator on a
-// pseudo-terminal) asks all the time.
+// while the export and the import dialog ("Eksportuj…", "Importuj…", as the
+// main window brings them up) open on a folder of 50,000 files, fill their
+// lists and are closed again, the first time and again later; beside the
+// program's own open dialog reading and leaving the same folder, and beside
+// quiet spells of the same loop and robot in the same run. The robot (the
+// simulator on a pseudo-terminal) asks all the time. The export and import
+// dialogs open on 50,000 ".csv" files, which both list; the open dialog on
+// 50,000 ".seq" files.
 //   bench_qt_file_dialog [base folder (default /tmp/kinetar-listing)] [rounds (default 5)]
 #include "BenchMeasures.h"
 #include "BenchSupport.h"
 #include "ManyEntries.h"
 #include "ui/filedialogs/DirectoryListBox.h"
+#include "ui/filedialogs/ExportImportDialog.h"
 #include "ui/filedialogs/FileListBox.h"
 
+#include <QAbstractItemView>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QTimer>
 
 #include <algorithm>
@@ -37,17 +39,16 @@ struct Phases {
     std::vector<double> openingGaps {}; // the longest of each round
     double longestClosingGap = 0;
     std::vector<double> listedMillis {};
+    int listedFiles = 0; // in the file list when last closed
 };
 
-// Once the model has listed its folder, the dialog is left alone a while for
-// whatever the model does after (sorting, the view's layout), then closed.
+// Once the lists have read their folder, the dialog is left alone a while
+// for whatever the views do after (their layout), then closed.
 constexpr std::chrono::milliseconds Settle { 300 };
-// A dialog that has not said it read the folder by then had nothing to read.
-constexpr std::chrono::milliseconds NothingToRead { 2000 };
 
-// Brings a Qt file dialog up with `bringUp` (which returns once it is closed)
-// and measures its opening on the current folder and its closing.
-void measureQtDialog(Phases& phases, LoopGaps& gaps, const std::function<void()>& bringUp)
+// Brings a dialog up with `bringUp` (which returns once it is closed) and
+// measures its opening on the current folder and its closing.
+void measureDialog(Phases& phases, LoopGaps& gaps, const std::function<void()>& bringUp)
 {
     Clock::time_point from;
     Clock::time_point closeFrom;
@@ -55,39 +56,38 @@ void measureQtDialog(Phases& phases, LoopGaps& gaps, const std::function<void()>
     watch.setInterval(1);
     bool seen = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* dialog = dynamic_cast<ExportImportDialog*>(QApplication::activeModalWidget());
         if (!dialog || seen)
             return;
         seen = true;
-        auto* model = dialog->findChild<QFileSystemModel*>();
-        if (!model) {
-            std::fprintf(stderr, "the dialog has no file system model\n");
-            std::exit(1);
-        }
-        const QString folder = dialog->directory().absolutePath();
-        auto settled = std::make_shared<bool>(false);
-        const auto settleThenClose = [&, dialog, settled](bool listedNow) {
-            if (*settled)
-                return;
-            *settled = true;
-            if (listedNow)
+        // A dialog kept and shown again on the folder it read reads nothing.
+        const bool reading = dialog->isReading();
+        const auto settleThenClose = [&, dialog, reading] {
+            if (reading)
                 phases.listedMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
             QTimer::singleShot(Settle, dialog, [&, dialog] {
                 phases.opening.push_back({ from, Clock::now() });
                 phases.openingGaps.push_back(gaps.stop());
+                if (const auto* files = dialog->findChild<QAbstractItemView*>(QStringLiteral("fileList")))
+                    phases.listedFiles = files->model()->rowCount();
                 gaps.start();
                 closeFrom = Clock::now();
                 dialog->reject();
             });
         };
-        // The first time the model reads the folder and says so; a dialog
-        // that is kept and shown again on the folder it read says nothing.
-        QObject::connect(
-            model, &QFileSystemModel::directoryLoaded, dialog, [settleThenClose, folder](const QString& path) {
-                if (path == folder)
-                    settleThenClose(true);
-            });
-        QTimer::singleShot(NothingToRead, dialog, [settleThenClose] { settleThenClose(false); });
+        if (!reading) {
+            settleThenClose();
+            return;
+        }
+        auto* listed = new QTimer(dialog);
+        listed->setInterval(1);
+        QObject::connect(listed, &QTimer::timeout, dialog, [listed, dialog, settleThenClose] {
+            if (dialog->isReading())
+                return;
+            listed->deleteLater();
+            settleThenClose();
+        });
+        listed->start();
     });
     watch.start();
     gaps.start();
@@ -109,12 +109,12 @@ int main(int argc, char** argv)
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/kinetar-listing");
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const QString folder = manyEntries(base, 50000, EntryKind::Files);
+    const QString tables = manyEntries(base, 50000, EntryKind::TableFiles);
     const QString small = QDir::tempPath();
 
     ProgramWithRobot program;
     program.core.editor.ScrollBar3.setPosition(300); // a frame to send
     TForm1& main = *program.form;
-    main.setNativeFileDialogs(false); // Qt's own widgets, as where no platform dialog is to be had
     main.show();
     TForm2& own = program.windows->Form2;
 
@@ -122,8 +122,8 @@ int main(int argc, char** argv)
     LoopGaps gaps;
     std::vector<Span> quiet;
     double quietGap = 0;
-    Phases exportDialog { "Qt's dialog, \"Eksportuj…\"" };
-    Phases importDialog { "Qt's dialog, \"Importuj…\"" };
+    Phases exportDialog { "\"Eksportuj…\"" };
+    Phases importDialog { "\"Importuj…\"" };
     Phases ownDialog { "the program's \"Otwórz\"" };
 
     for (int round = 0; round < rounds; ++round) {
@@ -136,11 +136,11 @@ int main(int argc, char** argv)
             quiet.push_back({ quietFrom, Clock::now() });
             quietGap = std::max(quietGap, gaps.stop());
         };
-        QDir::setCurrent(folder); // the Qt dialogs open where the program is
+        QDir::setCurrent(tables); // the export and import dialogs open where the program is
         quietly();
-        measureQtDialog(exportDialog, gaps, [&] { main.eksportuj1Click(); });
+        measureDialog(exportDialog, gaps, [&] { main.eksportuj1Click(); });
         quietly();
-        measureQtDialog(importDialog, gaps, [&] { main.importuj1Click(); });
+        measureDialog(importDialog, gaps, [&] { main.importuj1Click(); });
 
         quietly();
         gaps.start();
@@ -152,6 +152,7 @@ int main(int argc, char** argv)
         ownDialog.listedMillis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
         runLoopFor(Settle);
         ownDialog.opening.push_back({ from, Clock::now() });
+        ownDialog.listedFiles = own.FileListBox1->model()->rowCount();
         ownDialog.openingGaps.push_back(gaps.stop());
         gaps.start();
         const auto closeFrom = Clock::now();
@@ -166,7 +167,7 @@ int main(int argc, char** argv)
     using Request = PollingRobot::Request;
     const std::vector<double> quietWaits = robotSide.waitsWithin(quiet);
     const double quietP99 = std::max(percentile(quietWaits, 0.99), 1e-9);
-    std::printf("%d rounds on %s\n", rounds, qPrintable(folder));
+    std::printf("%d rounds on %s and %s\n", rounds, qPrintable(tables), qPrintable(folder));
     std::printf("quiet spells: reply p99 %.1f ms, longest %.1f ms (%zu requests); longest event-loop gap %.1f ms\n",
         percentile(quietWaits, 0.99), quietWaits.empty() ? 0 : quietWaits.back(), quietWaits.size(), quietGap);
     for (Phases* phases : { &exportDialog, &importDialog, &ownDialog }) {
@@ -186,12 +187,13 @@ int main(int argc, char** argv)
         const double laterGap = phases->openingGaps.size() > 1
             ? *std::max_element(phases->openingGaps.begin() + 1, phases->openingGaps.end())
             : 0;
-        std::printf("%s: listed in %.0f ms (median); opening: longest event-loop gap %.1f ms the first time, %.1f ms "
-                    "later, reply p99 %.1f ms (%.2fx quiet), longest %.1f ms; closing: longest event-loop gap %.1f ms, "
-                    "reply longest %.1f ms\n",
-            phases->name, percentile(phases->listedMillis, 0.5), firstGap, laterGap, percentile(opening, 0.99),
-            percentile(opening, 0.99) / quietP99, opening.empty() ? 0 : opening.back(), phases->longestClosingGap,
-            closing.empty() ? 0 : closing.back());
+        std::printf(
+            "%s: %d files listed in %.0f ms (median); opening: longest event-loop gap %.1f ms the first time, %.1f ms "
+            "later, reply p99 %.1f ms (%.2fx quiet), longest %.1f ms; closing: longest event-loop gap %.1f ms, "
+            "reply longest %.1f ms\n",
+            phases->name, phases->listedFiles, percentile(phases->listedMillis, 0.5), firstGap, laterGap,
+            percentile(opening, 0.99), percentile(opening, 0.99) / quietP99, opening.empty() ? 0 : opening.back(),
+            phases->longestClosingGap, closing.empty() ? 0 : closing.back());
     }
     std::printf("%d replies not 21 bytes\n", robotSide.badReplies());
     return 0;
