@@ -28,7 +28,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QUndoStack>
 #include <QWindow>
 
@@ -113,7 +112,6 @@ TForm1::TForm1(ProgramCore& core, ProgramWindows& windows)
     followEditor();
     followHistory();
     followRobot();
-    m_core.rehearsal.setLimits(ServoLimits::load(QSettings()));
 
     move(WindowPosition);
     applyOuterSize();
@@ -653,7 +651,5 @@ void TForm1::Ustawieniaserw1Click()
     dialog.setLimits(m_core.rehearsal.limits());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_core.rehearsal.setLimits(dialog.limits());
-    QSettings settings;
-    dialog.limits().save(settings);
+    m_core.setServoLimits(dialog.limits(), Config::configFolder());
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sequenceview/SequenceView.h"
 
+#include "editor/Config.h"
 #include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
 #include "editor/Rehearsal.h"
@@ -31,7 +32,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -147,10 +147,8 @@ void SequenceView::createActions()
     robotFollows = new QAction(QStringLiteral("Robot podąża"), this);
     robotFollows->setCheckable(true);
     robotFollows->setToolTip(QStringLiteral("Robot dostaje pozę przeciąganego kroku"));
-    robotFollows->setChecked(
-        QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).value(RobotFollowsKey, true).toBool());
-    connect(robotFollows, &QAction::toggled, this,
-        [](bool on) { QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).setValue(RobotFollowsKey, on); });
+    robotFollows->setChecked(Config::instance().get(Config::RobotFollows));
+    connect(robotFollows, &QAction::toggled, this, [](bool on) { Config::instance().set(Config::RobotFollows, on); });
     wklejZa = make(QStringLiteral("Wklej za"), { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) },
         QStringLiteral("Kroki ze schowka za zaznaczonym"), [this] { paste(true); });
 }
@@ -323,19 +321,18 @@ void SequenceView::build()
 
 void SequenceView::restoreSplitter()
 {
-    const QSettings settings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
-    if (const QByteArray state = settings.value(SplitterKey).toByteArray(); !state.isEmpty())
+    const Config& config = Config::instance();
+    if (const QByteArray state = config.get(Config::SequenceViewSplitter); !state.isEmpty())
         splitter->restoreState(state);
-    if (const QByteArray state = settings.value(ListSplitterKey).toByteArray(); !state.isEmpty())
+    if (const QByteArray state = config.get(Config::SequenceViewListSplitter); !state.isEmpty())
         listSplitter->restoreState(state);
 }
 
 void SequenceView::hideEvent(QHideEvent* event)
 {
     if (splitter) {
-        QSettings settings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
-        settings.setValue(SplitterKey, splitter->saveState());
-        settings.setValue(ListSplitterKey, listSplitter->saveState());
+        Config::instance().set(Config::SequenceViewSplitter, splitter->saveState());
+        Config::instance().set(Config::SequenceViewListSplitter, listSplitter->saveState());
     }
     QWidget::hideEvent(event);
 }

@@ -91,10 +91,6 @@ public:
     int focusedRow() const;
 
     static inline const QString Caption = QStringLiteral("Przebieg sekwencji");
-    // Where the splitter between the curves and the list was left.
-    static inline const QString SplitterKey = QStringLiteral("sequenceView/splitter");
-    static inline const QString RobotFollowsKey = QStringLiteral("sequenceView/robotFollows");
-    static inline const QString ListSplitterKey = QStringLiteral("sequenceView/listSplitter");
     // The most text a paste reads: a full table's text is under it (1024
     // rows of at most 66 characters and the header).
     static constexpr qsizetype PasteLimit = 70 * 1024;
