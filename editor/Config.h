@@ -67,7 +67,7 @@ public:
     }
     template <typename T> void set(const Key<T>& key, const T& value)
     {
-        const bool differs = !contains(key.name) || get(key) != value;
+        const bool differs = get(key) != value;
         write(key.name, QVariant::fromValue(value));
         if (differs)
             emit changed(key.name);
