@@ -4,6 +4,7 @@
 #include "model/RunError.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 ProgramCore::ProgramCore()
 {
@@ -29,18 +30,28 @@ void ProgramCore::setServoLimits(const ServoLimits& limits, const QString& confi
     Config::instance().set(Config::MaxChange, limits.maxChange);
     RobotProfile changed = m_profile;
     changed.setEndStops(limits);
-    const bool endStopsChanged = changed != m_profile;
-    useProfile(changed, m_profilePath);
-    if (!endStopsChanged)
-        return;
-    if (m_profilePath.isEmpty()) {
+    if (changed == m_profile)
+        useProfile(m_profile, m_profilePath); // the largest change alone
+    else
+        keepProfile(changed, configFolder);
+}
+
+void ProgramCore::keepProfile(const RobotProfile& profile, const QString& configFolder, const QString& importedFrom)
+{
+    // In use at once; the file it came from (if any) stays the one kept
+    // until the new one is written.
+    useProfile(profile, m_profilePath);
+    QString path = m_profilePath;
+    if (path.isEmpty() || !importedFrom.isEmpty()) {
         const QString folder = RobotProfile::folder(configFolder);
+        path = importedFrom.isEmpty() ? RobotProfile::unusedPath(folder)
+                                      : RobotProfile::unusedPath(folder, QFileInfo(importedFrom).completeBaseName());
         if (!QDir().mkpath(folder))
             throw InOutError(5);
-        m_profilePath = RobotProfile::unusedPath(folder);
-        Config::instance().set(Config::ProfileFile, m_profilePath);
     }
-    m_profile.write(m_profilePath);
+    profile.write(path);
+    m_profilePath = path;
+    Config::instance().set(Config::ProfileFile, path);
 }
 
 void ProgramCore::FormCreate()

@@ -48,6 +48,12 @@ public:
     // use), the largest change into the settings. Throws InOutError when
     // the file cannot be written; the limits apply all the same.
     void setServoLimits(const ServoLimits& limits, const QString& configFolder);
+    // The profile as the user edited it, put in use and kept: in the file
+    // in use, or in a new file of the profiles' folder under configFolder
+    // for the default profile and for one imported from importedFrom (named
+    // after that file), which is then remembered as the one in use. Throws
+    // InOutError when it cannot be written; it is in use all the same.
+    void keepProfile(const RobotProfile& profile, const QString& configFolder, const QString& importedFrom = {});
 
     // The main window's creation: robot detection starts (its result comes
     // to the status text when it is in), then the editor stands at step 0

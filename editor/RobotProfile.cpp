@@ -326,10 +326,10 @@ QString RobotProfile::folder(const QString& configFolder)
     return configFolder + QStringLiteral("/Kinetar/roboty");
 }
 
-QString RobotProfile::unusedPath(const QString& folder)
+QString RobotProfile::unusedPath(const QString& folder, const QString& stem)
 {
-    QString name = QStringLiteral("robot.ini");
+    QString name = stem + QStringLiteral(".ini");
     for (int number = 2; QFileInfo::exists(folder + QLatin1Char('/') + name); ++number)
-        name = QStringLiteral("robot-%1.ini").arg(number);
+        name = QStringLiteral("%1-%2.ini").arg(stem).arg(number);
     return folder + QLatin1Char('/') + name;
 }

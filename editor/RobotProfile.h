@@ -79,7 +79,7 @@ public:
     // The folder of the user's profiles: Kinetar/roboty in configFolder.
     static QString folder(const QString& configFolder);
     // A file in folder that no profile holds yet: robot.ini, robot-2.ini, ...
-    static QString unusedPath(const QString& folder);
+    static QString unusedPath(const QString& folder, const QString& stem = QStringLiteral("robot"));
     // A channel's letter, 'A' for 0.
     static QChar letter(int channel) { return QChar(QLatin1Char(static_cast<char>('A' + channel))); }
 
