@@ -10,14 +10,13 @@ ProgramCore::ProgramCore()
 {
     // What the robot link finds goes to the status bar as it happens.
     QObject::connect(&robot, &RobotLink::message, &editor, &SequenceEditor::setStatusText);
-    useProfile(m_profile, m_profilePath);
+    useProfile(profile(), profilePath());
 }
 
 void ProgramCore::useProfile(const RobotProfile& profile, const QString& path)
 {
-    m_profile = profile;
-    m_profilePath = path;
-    rehearsal.setLimits(m_profile.limits(Config::instance().get(Config::MaxChange)));
+    rehearsal.setLimits(profile.limits(Config::instance().get(Config::MaxChange)));
+    profileInUse.set(profile, path);
 }
 
 void ProgramCore::useProfileFile(const QString& path)
@@ -28,10 +27,10 @@ void ProgramCore::useProfileFile(const QString& path)
 void ProgramCore::setServoLimits(const ServoLimits& limits, const QString& configFolder)
 {
     Config::instance().set(Config::MaxChange, limits.maxChange);
-    RobotProfile changed = m_profile;
+    RobotProfile changed = profile();
     changed.setEndStops(limits);
-    if (changed == m_profile)
-        useProfile(m_profile, m_profilePath); // the largest change alone
+    if (changed == profile())
+        useProfile(profile(), profilePath()); // the largest change alone
     else
         keepProfile(changed, configFolder);
 }
@@ -40,8 +39,8 @@ void ProgramCore::keepProfile(const RobotProfile& profile, const QString& config
 {
     // In use at once; the file it came from (if any) stays the one kept
     // until the new one is written.
-    useProfile(profile, m_profilePath);
-    QString path = m_profilePath;
+    useProfile(profile, profilePath());
+    QString path = profilePath();
     if (path.isEmpty() || !importedFrom.isEmpty()) {
         const QString folder = RobotProfile::folder(configFolder);
         path = importedFrom.isEmpty() ? RobotProfile::unusedPath(folder)
@@ -50,7 +49,7 @@ void ProgramCore::keepProfile(const RobotProfile& profile, const QString& config
             throw InOutError(5);
     }
     profile.write(path);
-    m_profilePath = path;
+    useProfile(profile, path);
     Config::instance().set(Config::ProfileFile, path);
 }
 

@@ -4,6 +4,7 @@
 #include "editor/Config.h"
 #include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
+#include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
 #include "editor/RobotProfile.h"
 #include "editor/SequenceEditor.h"
@@ -36,8 +37,9 @@ public:
     // The robot's profile in use and its file (empty for the default
     // profile, which no file holds). The guard keeps the servos within its
     // end stops, with the largest change from the settings.
-    const RobotProfile& profile() const { return m_profile; }
-    const QString& profilePath() const { return m_profilePath; }
+    ProfileInUse profileInUse;
+    const RobotProfile& profile() const { return profileInUse.profile(); }
+    const QString& profilePath() const { return profileInUse.path(); }
     void useProfile(const RobotProfile& profile, const QString& path);
     // The profile in the file, put in use; a RunError (the file unread or
     // refused, the key named) leaves the one in use as it was.
@@ -61,8 +63,4 @@ public:
     void FormCreate();
     // The main window's close: the port is let go.
     void FormClose();
-
-private:
-    RobotProfile m_profile;
-    QString m_profilePath;
 };

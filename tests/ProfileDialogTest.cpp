@@ -9,6 +9,8 @@
 #include "support/ProgramFixture.h"
 #include "ui/mainwindow/RobotMenu.h"
 #include "ui/mainwindow/robot.h"
+#include "ui/sequenceview/SequenceView.h"
+#include "ui/sequenceview/StepListModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -157,6 +160,30 @@ TEST_F(ProfileDialogTest, ImportAndExportCopyAProfileFile)
     EXPECT_EQ(RobotProfile::read(core.profilePath()), written);
     EXPECT_EQ(core.rehearsal.limits().minimum[2], 100);
     EXPECT_EQ(readAll(given), QByteArray("name=Reksio\n[C]\nname=przednia lewa\nmin=100\nmax=400\ncentre=250\n"));
+}
+
+// Only a channel with a name is headed by it; the others keep their letter,
+// and the headings follow the profile in use.
+TEST_F(ProfileDialogTest, TheStepListHeadsTheChannelsByTheirNames)
+{
+    RobotProfile named;
+    named.channels[0].name = QStringLiteral("lewe ramię");
+    core.useProfile(named, {}); // before the view is first built, as at start
+    openSequenceView();
+    const StepListModel& steps = *windows.sequenceView.steps;
+    const auto heading = [&steps](int channel) {
+        return steps.headerData(StepListModel::FirstServoColumn + channel, Qt::Horizontal).toString();
+    };
+    EXPECT_EQ(heading(0), QStringLiteral("A · lewe ramię"));
+    EXPECT_EQ(heading(1), QStringLiteral("B"));
+    const QSignalSpy redrawn(&steps, &QAbstractItemModel::headerDataChanged);
+    core.useProfile({}, {});
+    EXPECT_EQ(redrawn.count(), 1);
+    EXPECT_EQ(heading(0), QStringLiteral("A"));
+    EXPECT_EQ(heading(7), QStringLiteral("H"));
+    named.channels[7].name = QStringLiteral("głowa");
+    core.useProfile(named, {});
+    EXPECT_EQ(heading(7), QStringLiteral("H · głowa"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "editor/Config.h"
 #include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
+#include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
 #include "editor/SequenceEditor.h"
 #include "editor/ServoGuard.h"
@@ -228,6 +229,8 @@ void SequenceView::build()
     steps = new StepListModel(m_editor, *m_trajectory, this);
     steps->setLargestChange([this] { return m_rehearsal.limits().maxChange; });
     connect(&m_rehearsal, &Rehearsal::limitsChanged, steps, &StepListModel::largestChangeChanged);
+    if (m_profile)
+        followProfileInList();
     // The list and the pose panel side by side under the curves.
     listSplitter = new QSplitter(Qt::Horizontal, splitter);
     stepList = new StepListView(listSplitter);
@@ -317,6 +320,21 @@ void SequenceView::build()
     refresh();
     followCurrentStep();
     restoreSplitter();
+}
+
+void SequenceView::followProfile(const ProfileInUse& profile)
+{
+    m_profile = &profile;
+    if (steps)
+        followProfileInList();
+}
+
+void SequenceView::followProfileInList()
+{
+    steps->setChannelName(
+        [this](int channel) { return m_profile->profile().channels[static_cast<std::size_t>(channel)].name; });
+    connect(m_profile, &ProfileInUse::changed, steps, &StepListModel::channelNamesChanged);
+    steps->channelNamesChanged();
 }
 
 void SequenceView::restoreSplitter()

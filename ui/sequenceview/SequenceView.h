@@ -17,6 +17,7 @@
 
 class EditHistory;
 class PlaybackControl;
+class ProfileInUse;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -48,6 +49,10 @@ public:
     // A click on a step goes through the history, so that it can be undone.
     SequenceView(SequenceEditor& editor, EditHistory& history, PlaybackControl& playback, Rehearsal& rehearsal);
     ~SequenceView() override;
+
+    // The step list's headings name the channels as the profile does, now
+    // and after each change of it.
+    void followProfile(const ProfileInUse& profile);
 
     // The main window's commands that work here too: undo and redo (also in
     // this window's "Edycja"), and the keys of the others (F1, F3, F10).
@@ -105,6 +110,7 @@ protected:
 private:
     void createActions();
     void build();
+    void followProfileInList();
     void buildMenus();
     void restoreSplitter();
     void showPose();
@@ -139,6 +145,7 @@ private:
     EditHistory& m_history;
     PlaybackControl& m_playback;
     Rehearsal& m_rehearsal;
+    const ProfileInUse* m_profile = nullptr;
     std::unique_ptr<Trajectory> m_trajectory;
     ClipboardReader* m_clipboard = nullptr;
     QAction* m_undo = nullptr;
