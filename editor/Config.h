@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/ServoGuard.h"
 #include "link/RememberedPorts.h"
 
 #include <QByteArray>
@@ -39,7 +40,7 @@ public:
     static inline const Key<QStringList> RecentPorts { QStringLiteral("robot/recentPorts"), {} };
     static inline const Key<QString> ProfileFile { QStringLiteral("robot/profile"), {} };
     static inline const Key<int> MaxChange { QStringLiteral("servoGuard/maxChange"), 32,
-        [](const int& value) { return value >= 1 && value <= 511; } };
+        [](const int& value) { return value >= 1 && value <= ServoLimits::LargestChange; } };
     static inline const Key<bool> RobotFollows { QStringLiteral("sequenceView/robotFollows"), true };
     static inline const Key<QByteArray> SequenceViewSplitter { QStringLiteral("sequenceView/splitter"), {} };
     static inline const Key<QByteArray> SequenceViewListSplitter { QStringLiteral("sequenceView/listSplitter"), {} };

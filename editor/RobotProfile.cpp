@@ -218,7 +218,10 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
         } else if (section == GroupsSection || section == PosesSection) {
             ini.beginGroup(section);
             const QStringList names = ini.childKeys();
+            const QStringList nested = ini.childGroups();
             ini.endGroup();
+            if (!nested.isEmpty())
+                refuse(fileName, place + QStringLiteral("%1: nieznany klucz").arg(nested.front()));
             for (const QString& name : names) {
                 const QString value = textOf(ini.value(section + QLatin1Char('/') + name)).trimmed();
                 if (section == GroupsSection) {

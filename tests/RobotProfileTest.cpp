@@ -56,6 +56,7 @@ const FileCase FileCases[] = {
     { "UnknownChannel", "[I]\nmin=0\n", "[I]: nieznana sekcja" },
     { "UnknownKey", "[A]\nspeed=3\n", "[A] speed: nieznany klucz" },
     { "UnknownTopKey", "colour=red\n", "colour: nieznany klucz" },
+    { "GroupNameWithASlash", "[groups]\nnogi/przód=AB\n", "[groups] nogi: nieznany klucz" },
 };
 
 class ProfileFiles : public ::testing::TestWithParam<FileCase> {
