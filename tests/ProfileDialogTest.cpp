@@ -73,8 +73,10 @@ TEST_F(ProfileDialogTest, TheProfileInUseIsEditedAndKept)
         dialog.minimum[0]->setValue(40);
         dialog.centre[0]->setValue(200);
         dialog.reversed[1]->setChecked(true);
-        mirror(dialog, 0, 1);
-        mirror(dialog, 1, 0);
+        mirror(dialog, 2, 1);
+        mirror(dialog, 0, 1); // B mirrors A at once, and C lets go of B
+        EXPECT_EQ(dialog.mirror[1]->currentData().toInt(), 0);
+        EXPECT_EQ(dialog.mirror[2]->currentData().toInt(), -1);
         dialog.addGroup->click();
         dialog.groups->item(0, 0)->setText(QStringLiteral("ramiona"));
         dialog.groups->item(0, 1)->setText(QStringLiteral("ab"));
@@ -107,7 +109,7 @@ TEST_F(ProfileDialogTest, AProfileThatDoesNotHoldTogetherIsRefused)
     bool stayed = false;
     QString said;
     ASSERT_TRUE(openAndFill([&](ProfileDialog& dialog) {
-        mirror(dialog, 0, 1); // B does not mirror A
+        dialog.minimum[0]->setValue(300); // above the centre
         {
             BoxAnswer answer(QStringLiteral("OK"));
             dialog.buttons->button(QDialogButtonBox::Ok)->click();
@@ -116,9 +118,7 @@ TEST_F(ProfileDialogTest, AProfileThatDoesNotHoldTogetherIsRefused)
         stayed = dialog.isVisible();
         dialog.reject();
     }));
-    EXPECT_EQ(said,
-        QStringLiteral(
-            "Profil robota odrzucony: [A] mirror: B, a [B] mirror nie wskazuje A (lustro musi być wzajemne)"));
+    EXPECT_EQ(said, QStringLiteral("Profil robota odrzucony: [A] centre: 256 poza zakresem min…max (300…511)"));
     EXPECT_TRUE(stayed);
     EXPECT_EQ(core.profile(), RobotProfile());
     EXPECT_TRUE(core.profilePath().isEmpty());

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -85,6 +86,8 @@ ProfileDialog::ProfileDialog(QWidget* parent)
             if (other != k)
                 mirror[slot]->addItem(QString(RobotProfile::letter(other)), other);
         }
+        connect(mirror[slot], &QComboBox::currentIndexChanged, this,
+            [this, k] { ErrorSink::guard([this, k] { pairMirror(k); }); });
         label->setBuddy(names[slot]);
         grid->addWidget(label, k + 1, 0);
         grid->addWidget(names[slot], k + 1, 1);
@@ -152,6 +155,9 @@ ProfileDialog::ProfileDialog(QWidget* parent)
 
 void ProfileDialog::setProfile(const RobotProfile& profile)
 {
+    // Shown as it is: a profile's mirrors are paired already.
+    m_pairing = true;
+    const auto done = qScopeGuard([this] { m_pairing = false; });
     robotName->setText(profile.robotName);
     for (std::size_t k = 0; k < ServoCount; ++k) {
         const ChannelProfile& channel = profile.channels[k];
@@ -210,6 +216,28 @@ RobotProfile ProfileDialog::profile() const
 {
     QString fault;
     return shown(&fault);
+}
+
+void ProfileDialog::pairMirror(int k)
+{
+    if (m_pairing)
+        return;
+    m_pairing = true;
+    const auto done = qScopeGuard([this] { m_pairing = false; });
+    const auto partnerOf
+        = [this](int channel) { return mirror[static_cast<std::size_t>(channel)]->currentData().toInt(); };
+    const auto setPartner = [this](int channel, int partner) {
+        QComboBox* box = mirror[static_cast<std::size_t>(channel)];
+        box->setCurrentIndex(std::max(0, box->findData(partner)));
+    };
+    const int partner = partnerOf(k);
+    for (int other = 0; other < ServoCount; ++other) {
+        // Those that mirrored k or its new partner before have none now.
+        if (other != k && other != partner && (partnerOf(other) == k || (partner >= 0 && partnerOf(other) == partner)))
+            setPartner(other, -1);
+    }
+    if (partner >= 0)
+        setPartner(partner, k);
 }
 
 void ProfileDialog::refuse(const QString& text)

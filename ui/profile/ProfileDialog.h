@@ -20,6 +20,7 @@ class QTableWidget;
 // its name, end stops, centre, whether it turns the other way and its
 // mirror; groups of channels; the robot's name. "Importuj…" fills the
 // dialog from a profile file, "Eksportuj…" writes what it shows to one.
+// A mirror chosen for a channel is paired both ways at once.
 // OK takes only a profile that holds together: otherwise the fault is
 // named in a box and the dialog stays. The poses of a profile pass through
 // unchanged.
@@ -67,7 +68,11 @@ private:
     // The profile shown, or its fault's text in `fault`.
     RobotProfile shown(QString* fault) const;
     void refuse(const QString& text);
+    // Channel k's mirror was chosen: its partner mirrors it back, and
+    // whatever mirrored either of them before lets go.
+    void pairMirror(int k);
 
+    bool m_pairing = false;
     QList<NamedPose> m_poses;
     QString m_imported;
 };
