@@ -94,8 +94,9 @@ public:
     // files); after that the file is never read again. The old file itself
     // is left alone: an older version started again still finds it, and a
     // file the user may keep copies of is not ours to delete.
-    // The end stops it held come back as the profile to use (see
-    // RobotProfile::takeOver); the largest change becomes MaxChange.
+    // The end stops it held, where they are not the whole range, become a
+    // profile file of their own (roboty/robot.ini), remembered as the one in
+    // use; the largest change becomes MaxChange unless that is set already.
     void takeOverOldSettings(const QString& configFolder);
     static QString oldSettingsPath(const QString& configFolder);
 
