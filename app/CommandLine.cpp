@@ -38,8 +38,12 @@ CommandLine::CommandLine(const QStringList& arguments)
     const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
     const QCommandLineOption version(
         { QStringLiteral("v"), QStringLiteral("version") }, QStringLiteral("Show the program's version."));
+    const QCommandLineOption profile(QStringLiteral("profile"),
+        QStringLiteral("Use the robot profile in FILE.ini (names, end stops) in this run."),
+        QStringLiteral("FILE.ini"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(profile);
     parser.addPositionalArgument(
         QStringLiteral("FILE.seq"), QStringLiteral("A sequence file to open at start."), QStringLiteral("[FILE.seq]"));
 
@@ -57,6 +61,8 @@ CommandLine::CommandLine(const QStringList& arguments)
     } else if (parser.isSet(version)) {
         m_standardOutput = QStringLiteral("%1 %2\n").arg(ProgramName, QLatin1String(KinetarVersion));
         m_exitCode = 0;
+    } else if (parser.isSet(profile) && parser.value(profile).isEmpty()) {
+        refuse(QStringLiteral("The profile's file name is empty."));
     } else if (files.size() > 1) {
         refuse(QStringLiteral("Only one sequence file can be opened; %1 were given.").arg(files.size()));
     } else if (files.size() == 1 && files.front().isEmpty()) {
@@ -64,6 +70,8 @@ CommandLine::CommandLine(const QStringList& arguments)
     } else if (files.size() == 1) {
         m_sequenceFile = files.front();
     }
+    if (!m_exitCode && parser.isSet(profile))
+        m_profileFile = parser.value(profile);
 }
 
 void CommandLine::refuse(const QString& reason)

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <optional>
 
-// What the command line asks for: `kinetar [FILE.seq]` starts the program,
-// with that sequence loaded; --help and --version are answered without a
-// window. It needs no QCoreApplication, so it can be read before the window
-// system is reached (`kinetar --help` works without a display).
+// What the command line asks for: `kinetar [--profile FILE.ini] [FILE.seq]`
+// starts the program, with that robot profile in use and that sequence loaded; --help and --version are answered
+// without a window. It needs no QCoreApplication, so it can be read before the window system is reached (`kinetar
+// --help` works without a display).
 class CommandLine {
 public:
     static constexpr int UsageError = 2;
@@ -20,6 +20,8 @@ public:
 
     // The sequence file to open at start; none when the line names no file.
     const std::optional<QString>& sequenceFile() const { return m_sequenceFile; }
+    // The robot profile to use in this run in place of the one kept.
+    const std::optional<QString>& profileFile() const { return m_profileFile; }
 
     // Set when the program is to end here, after answer(): 0 after --help or
     // --version, UsageError for an unknown option or more than one file.
@@ -45,6 +47,7 @@ private:
     void refuse(const QString& reason);
 
     std::optional<QString> m_sequenceFile;
+    std::optional<QString> m_profileFile;
     std::optional<int> m_exitCode;
     QString m_standardOutput;
     QString m_standardError;

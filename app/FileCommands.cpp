@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FileCommands.h"
 
+#include "editor/Config.h"
 #include "editor/ServoGuard.h"
 #include "link/CommandFrame.h"
 #include "model/RunError.h"
@@ -9,7 +10,6 @@
 #include "playback/Trajectory.h"
 
 #include <QFile>
-#include <QSettings>
 
 #include <algorithm>
 #include <array>
@@ -149,7 +149,7 @@ int check(const QString& file, std::optional<int> maxChange, const CommandStream
     const std::unique_ptr<StepTable> table = load(file, streams);
     if (!table)
         return EXIT_FAILURE;
-    const int largestChange = maxChange.value_or(ServoLimits::load(QSettings()).maxChange);
+    const int largestChange = maxChange.value_or(Config::instance().get(Config::MaxChange));
     std::vector<Finding> findings;
 
     Trajectory run(*table);

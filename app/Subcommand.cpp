@@ -4,15 +4,14 @@
 #include "app/CommandStreams.h"
 #include "app/FileCommands.h"
 #include "app/PlayCommand.h"
+#include "editor/Config.h"
 #include "editor/ServoGuard.h"
 #include "link/ListedPorts.h"
-#include "link/RememberedPorts.h"
 #include "model/FirmwareHeader.h"
 #include "model/SettingsFiles.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QStandardPaths>
 
 #include <array>
 #include <cstdlib>
@@ -128,9 +127,10 @@ int runCheck(const Parsed& parsed, const CommandStreams& streams, QString& usage
     // read under the same rules as there. Only the commands that read them
     // make them (a private folder and a writer), so that the others start at once.
     std::optional<SettingsFiles> settings;
-    if (!maxChange)
-        settings.emplace(
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), SettingsFiles::programFiles());
+    if (!maxChange) {
+        settings.emplace(Config::configFolder(), SettingsFiles::programFiles());
+        Config::instance().takeOverOldSettings(Config::configFolder());
+    }
     return FileCommands::check(parsed.file, maxChange, streams);
 }
 
@@ -171,9 +171,8 @@ int runPorts(const Parsed&, const CommandStreams& streams, QString&)
 {
     QString text;
     // The ports chosen before, from the same settings (see runCheck).
-    const SettingsFiles settings(
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), SettingsFiles::programFiles());
-    for (const ListedPort& port : ListedPorts(RememberedPorts().recent())) {
+    const SettingsFiles settings(Config::configFolder(), SettingsFiles::programFiles());
+    for (const ListedPort& port : ListedPorts(Config::instance().rememberedPorts().recent())) {
         switch (port.kind) {
         case ListedPort::Kind::Com:
             text += QStringLiteral("COM%1: %2")

@@ -4,9 +4,11 @@
 #include "app/CommandLine.h"
 #include "app/DisplayFailureGuard.h"
 #include "app/TerminationSignals.h"
+#include "editor/Config.h"
 #include "editor/ProgramCore.h"
 #include "editor/RecoveryStore.h"
 #include "model/ErrorSink.h"
+#include "model/RunError.h"
 #include "model/SettingsFiles.h"
 #include "ui/ProgramWindows.h"
 #include "ui/recovery/RecoveryOffer.h"
@@ -17,7 +19,7 @@
 #include "ui/shared/LanguageChoice.h"
 
 #include <QApplication>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWindow>
 
@@ -63,12 +65,29 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
     // Every settings file that QSettings reads or writes here, read and
     // written under the rules for the program's own files. Before anything
     // reads a setting.
-    SettingsFiles settings(
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), SettingsFiles::programFiles());
+    SettingsFiles settings(Config::configFolder(), SettingsFiles::programFiles());
+    Config::instance().takeOverOldSettings(Config::configFolder());
     // Made before the windows, as detection already holds a port.
     TerminationSignals termination;
     // Only the main window shows; the others never end the program when they close.
     ProgramCore core;
+    // The robot profile the command line names, for this run; else the one
+    // kept. One named here that cannot be used ends the start: the user
+    // asked for it. One kept that went bad leaves the default in use.
+    if (const std::optional<QString>& named = commandLine.profileFile()) {
+        try {
+            core.useProfileFile(QFileInfo(*named).absoluteFilePath());
+        } catch (const RunError& refusal) {
+            std::fprintf(stderr, "kinetar: %s\n", refusal.what());
+            return 1;
+        }
+    } else if (const QString kept = Config::instance().get(Config::ProfileFile); !kept.isEmpty()) {
+        try {
+            core.useProfileFile(kept);
+        } catch (const RunError& refusal) {
+            std::fprintf(stderr, "kinetar: %s\n", refusal.what());
+        }
+    }
     // The unsaved sequence kept on disk; removed when the program ends normally.
     RecoveryStore recovery(core.editor, RecoveryStore::defaultDirectory());
     ProgramWindows windows(core);

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/Config.h"
 #include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
+#include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
+#include "editor/RobotProfile.h"
 #include "editor/SequenceEditor.h"
 #include "editor/StatusLine.h"
 #include "link/CommandFrame.h"
@@ -33,7 +36,30 @@ public:
     PlaybackControl playback { editor, frame };
     // Rehearsals from the sequence view: they take the frame while they run.
     Rehearsal rehearsal { editor, frame, playback };
-    RobotLink robot { frame };
+    RobotLink robot { frame, Config::instance().rememberedPorts() };
+
+    // The robot's profile in use and its file (empty for the default
+    // profile, which no file holds). The guard keeps the servos within its
+    // end stops, with the largest change from the settings.
+    ProfileInUse profileInUse;
+    const RobotProfile& profile() const { return profileInUse.profile(); }
+    const QString& profilePath() const { return profileInUse.path(); }
+    void useProfile(const RobotProfile& profile, const QString& path);
+    // The profile in the file, put in use; a RunError (the file unread or
+    // refused, the key named) leaves the one in use as it was.
+    void useProfileFile(const QString& path);
+    // The guard's limits as the user sets them: the end stops go into the
+    // profile in use and its file (a new one in the profiles' folder under
+    // configFolder for the default profile, which then becomes the one in
+    // use), the largest change into the settings. Throws InOutError when
+    // the file cannot be written; the limits apply all the same.
+    void setServoLimits(const ServoLimits& limits, const QString& configFolder);
+    // The profile as the user edited it, put in use and kept: in the file
+    // in use, or in a new file of the profiles' folder under configFolder
+    // for the default profile and for one imported from importedFrom (named
+    // after that file), which is then remembered as the one in use. Throws
+    // InOutError when it cannot be written; it is in use all the same.
+    void keepProfile(const RobotProfile& profile, const QString& configFolder, const QString& importedFrom = {});
 
     // The main window's creation: robot detection starts (its result comes
     // to the status line when it is in), then the editor stands at step 0

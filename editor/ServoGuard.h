@@ -21,8 +21,10 @@ struct ServoLimits {
     static constexpr int HighestPosition = 511; // the sliders' range
     static constexpr int LargestChange = 511;
 
-    // What is kept, read back. Anything missing, out of range or with a
-    // minimum above its maximum falls back to the default of that channel.
+    // The limits in the form older versions kept them (servoGuard/minimumA
+    // …, maximumA …, maxChange), read for the take-over of their settings.
+    // Anything missing, out of range or with a minimum above its maximum
+    // falls back to the default of that channel.
     static ServoLimits load(const QSettings& settings);
     void save(QSettings& settings) const;
 

@@ -3,30 +3,17 @@
 
 #include "link/TerminalDevice.h"
 
-#include <QSettings>
+#include <utility>
 
-namespace {
-
-const QString LastPortKey = QStringLiteral("robot/port");
-const QString LastSerialKey = QStringLiteral("robot/serialNumber");
-const QString RecentPortsKey = QStringLiteral("robot/recentPorts");
-
-QSettings settings()
+RememberedPorts::RememberedPorts(const Stored& stored, Keeper keeper)
+    : m_keeper(std::move(keeper))
 {
-    return QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
-}
-
-} // namespace
-
-RememberedPorts::RememberedPorts()
-{
-    const QSettings stored = settings();
-    m_last = stored.value(LastPortKey).toString();
+    m_last = stored.last;
     if (IsPseudoTerminalPath(m_last))
         m_last.clear();
     else
-        m_lastSerial = stored.value(LastSerialKey).toString();
-    QStringList names = stored.value(RecentPortsKey).toStringList();
+        m_lastSerial = stored.serialNumber;
+    QStringList names = stored.recent;
     names.prepend(m_last);
     for (const QString& name : std::as_const(names)) {
         if (!name.isEmpty() && !m_recent.contains(name) && !IsPseudoTerminalPath(name) && m_recent.size() < MaxRecent)
@@ -52,17 +39,13 @@ void RememberedPorts::save() const
         if (!IsPseudoTerminalPath(name))
             lasting.append(name);
     }
-    QSettings stored = settings();
+    if (!m_keeper)
+        return;
+    Stored kept { {}, {}, lasting };
+    // A pseudo-terminal chosen last is this run's only: the next start tries none.
     if (!m_last.isEmpty() && !IsPseudoTerminalPath(m_last)) {
-        stored.setValue(LastPortKey, m_last);
-        stored.setValue(LastSerialKey, m_lastSerial);
-    } else {
-        // The last choice is this run's only: the next start tries none.
-        stored.remove(LastPortKey);
-        stored.remove(LastSerialKey);
+        kept.last = m_last;
+        kept.serialNumber = m_lastSerial;
     }
-    if (lasting.isEmpty())
-        stored.remove(RecentPortsKey);
-    else
-        stored.setValue(RecentPortsKey, lasting);
+    m_keeper(kept);
 }

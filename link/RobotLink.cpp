@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -172,8 +173,9 @@ struct RobotLink::Candidate {
     }
 };
 
-RobotLink::RobotLink(const CommandFrame& frame)
+RobotLink::RobotLink(const CommandFrame& frame, RememberedPorts remembered)
     : CommPortDriver1(frame.handedOver)
+    , m_remembered(std::move(remembered))
 {
     // The port's thread answers the robot; what it meets comes here.
     connect(

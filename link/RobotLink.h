@@ -42,7 +42,7 @@ public:
     };
     Q_ENUM(State)
 
-    explicit RobotLink(const CommandFrame& frame);
+    explicit RobotLink(const CommandFrame& frame, RememberedPorts remembered = RememberedPorts());
     ~RobotLink() override;
     RobotLink(const RobotLink&) = delete;
     RobotLink& operator=(const RobotLink&) = delete;

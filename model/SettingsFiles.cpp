@@ -124,8 +124,7 @@ void removeAbandonedFolders(const QString& folder)
 
 QStringList SettingsFiles::programFiles()
 {
-    return { QStringLiteral("Kinetar/Kinetar.conf"), QStringLiteral("Unknown Organization/Kinetar.conf"),
-        QStringLiteral("QtProject.conf") };
+    return { QStringLiteral("Kinetar/Kinetar.conf"), QStringLiteral("QtProject.conf") };
 }
 
 SettingsFiles::SettingsFiles(const QString& configFolder, const QStringList& names, QObject* parent)

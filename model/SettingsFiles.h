@@ -57,8 +57,7 @@ public:
     void store();
 
     // The program's settings files within the user's config folder: ours
-    // (the one without an organisation is the main window's) and Qt's own
-    // (the file dialog's).
+    // and Qt's own (the file dialog's).
     static QStringList programFiles();
 
 private:

@@ -28,7 +28,7 @@ foreach(layer model link playback editor)
   endforeach()
 endforeach()
 
-set(ui_features about filedialogs mainwindow playback recovery sequenceview shared)
+set(ui_features about filedialogs mainwindow playback profile recovery sequenceview shared)
 file(GLOB loose RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/ui/*.cpp")
 foreach(source IN LISTS loose)
   list(APPEND failures "${source} lies outside a feature's folder")

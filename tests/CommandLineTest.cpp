@@ -164,3 +164,33 @@ TEST(CommandLine, QtOptionsEndAtTheDoubleDash)
             CommandLine(arguments.mid(0, c.qtArguments) + arguments.mid(c.qtArguments)).sequenceFile(), c.sequenceFile);
     }
 }
+
+// The robot profile to start with, beside a sequence file or alone.
+TEST(CommandLine, TakesTheProfileToStartWith)
+{
+    struct ProfileCase {
+        QStringList arguments;
+        std::optional<QString> profileFile;
+        std::optional<QString> sequenceFile;
+        std::optional<int> exitCode;
+    };
+    const ProfileCase cases[] = {
+        { { "--profile", "bolek.ini", "walk.seq" }, QStringLiteral("bolek.ini"), QStringLiteral("walk.seq"), {} },
+        { { "walk.seq", "--profile=roboty/bolek.ini" }, QStringLiteral("roboty/bolek.ini"), QStringLiteral("walk.seq"),
+            {} },
+        { { "--profile", "bolek.ini" }, QStringLiteral("bolek.ini"), std::nullopt, {} },
+        { { "walk.seq" }, std::nullopt, QStringLiteral("walk.seq"), {} },
+        { { "--profile" }, std::nullopt, std::nullopt, 2 },
+        { { "--profile", "" }, std::nullopt, std::nullopt, 2 },
+        { { "--profile", "a.ini", "a.seq", "b.seq" }, std::nullopt, std::nullopt, 2 },
+    };
+    for (const ProfileCase& c : cases) {
+        const CommandLine commandLine(QStringList { QStringLiteral("kinetar") } + c.arguments);
+        EXPECT_EQ(commandLine.profileFile(), c.profileFile) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(commandLine.sequenceFile(), c.sequenceFile) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(commandLine.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
+    }
+    EXPECT_TRUE(CommandLine({ "kinetar", "--help" }).standardOutput().contains("--profile <FILE.ini>"));
+    EXPECT_TRUE(
+        CommandLine({ "kinetar", "--profile", "" }).standardError().contains("The profile's file name is empty."));
+}

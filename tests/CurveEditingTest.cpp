@@ -2,6 +2,7 @@
 // Editing on the curves of the sequence view with the mouse, as a user does
 // it: choosing steps by their points and boundaries, dragging points, and
 // Escape in the middle of a drag.
+#include "editor/Config.h"
 #include "editor/EditHistory.h"
 #include "editor/Rehearsal.h"
 #include "editor/ServoGuard.h"
@@ -516,7 +517,7 @@ TEST_F(CurveEditingTest, TheRobotFollowsADraggedStepThroughTheGuardUnlessToldNot
 
     view.robotFollows->trigger();
     EXPECT_FALSE(QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"))
-                     .value(SequenceView::RobotFollowsKey, true)
+                     .value(Config::RobotFollows.name, true)
                      .toBool());
     const QByteArray before = core.frame.OutFrame;
     const int value = editor.step(1).Servo[0];

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/Config.h"
 #include "editor/Rehearsal.h"
+#include "editor/RobotProfile.h"
 #include "playback/Trajectory.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
@@ -15,8 +17,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -181,9 +183,16 @@ TEST_F(RehearsalViewTest, ServoSettingsAreAppliedAndKept)
     EXPECT_TRUE(answered);
     EXPECT_EQ(rehearsal.limits().minimum[0], 50);
     EXPECT_EQ(rehearsal.limits().maxChange, 10);
-    QSettings settings;
-    EXPECT_EQ(ServoLimits::load(settings), rehearsal.limits());
-    ServoLimits {}.save(settings); // the next test starts from the defaults
+    // Kept for the next start: the largest change in the settings, the end
+    // stops in a profile of their own, which is now the one in use.
+    EXPECT_EQ(Config::instance().get(Config::MaxChange), 10);
+    ASSERT_FALSE(core.profilePath().isEmpty());
+    EXPECT_EQ(Config::instance().get(Config::ProfileFile), core.profilePath());
+    EXPECT_EQ(RobotProfile::read(core.profilePath()).limits(10), rehearsal.limits());
+    // The next test starts from the defaults.
+    QFile::remove(core.profilePath());
+    Config::instance().reset(Config::MaxChange);
+    Config::instance().reset(Config::ProfileFile);
 }
 
 } // namespace

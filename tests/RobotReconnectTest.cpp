@@ -493,7 +493,7 @@ TEST(RememberedPorts, KeepTheLastFiveButNoPseudoTerminalsOwnName)
     stored.setValue(QStringLiteral("robot/recentPorts"), QStringList { "/dev/pts/5", "/dev/serial/by-id/usb-old" });
     stored.sync();
     {
-        const RememberedPorts remembered;
+        const RememberedPorts remembered = Config::instance().rememberedPorts();
         EXPECT_EQ(remembered.last(), QString());
         EXPECT_EQ(remembered.recent(), QStringList { "/dev/serial/by-id/usb-old" });
     }
@@ -502,7 +502,7 @@ TEST(RememberedPorts, KeepTheLastFiveButNoPseudoTerminalsOwnName)
     LinkedPort linked;
     ASSERT_TRUE(linked.plug(robot));
     {
-        RememberedPorts remembered;
+        RememberedPorts remembered = Config::instance().rememberedPorts();
         for (int i = 1; i <= 5; ++i)
             remembered.remember(
                 QStringLiteral("/dev/serial/by-id/usb-adapter-%1").arg(i), QStringLiteral("A%1").arg(i));
@@ -513,7 +513,7 @@ TEST(RememberedPorts, KeepTheLastFiveButNoPseudoTerminalsOwnName)
         EXPECT_EQ(remembered.recent().value(0), robot.devicePath());
         EXPECT_EQ(remembered.recent().size(), RememberedPorts::MaxRecent);
     }
-    const RememberedPorts nextStart;
+    const RememberedPorts nextStart = Config::instance().rememberedPorts();
     EXPECT_EQ(nextStart.last(), QString()) << "a terminal's number would be opened at the next start";
     EXPECT_EQ(nextStart.recent(),
         (QStringList { "/dev/serial/by-id/usb-adapter-1", linked.path(), "/dev/serial/by-id/usb-adapter-5",
@@ -523,10 +523,10 @@ TEST(RememberedPorts, KeepTheLastFiveButNoPseudoTerminalsOwnName)
 
     // An adapter chosen last is tried at the next start, found by its serial number too.
     {
-        RememberedPorts remembered;
+        RememberedPorts remembered = Config::instance().rememberedPorts();
         remembered.remember(QStringLiteral("/dev/serial/by-id/usb-adapter-4"), QStringLiteral("A4"));
     }
-    const RememberedPorts afterThat;
+    const RememberedPorts afterThat = Config::instance().rememberedPorts();
     EXPECT_EQ(afterThat.last(), QStringLiteral("/dev/serial/by-id/usb-adapter-4"));
     EXPECT_EQ(afterThat.lastSerialNumber(), QStringLiteral("A4"));
 }

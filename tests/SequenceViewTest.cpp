@@ -217,7 +217,7 @@ TEST_F(SequenceViewTest, SplitterComesBackWhereItWasLeft)
     const QList<int> left = view.splitter->sizes();
     view.close();
     EXPECT_FALSE(QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"))
-                     .value(SequenceView::SplitterKey)
+                     .value(Config::SequenceViewSplitter.name)
                      .toByteArray()
                      .isEmpty());
     view.splitter->setSizes({ total - total / 4, total / 4 });

@@ -2,6 +2,7 @@
 // `kinetar export|import|info|check|ports` in a child process, each against
 // the program's own function for the same thing on the same file.
 #include "RobotSimulator.h"
+#include "editor/Config.h"
 #include "editor/SequenceExport.h"
 #include "editor/ServoGuard.h"
 #include "link/ListedPorts.h"
@@ -392,20 +393,12 @@ TEST(Subcommands, CheckTellsWhatWouldSurpriseTheRobot)
     EXPECT_TRUE(quiet.standardOutput.isEmpty()) << text(quiet.standardOutput);
     const char* const tooFast = "step 1: A changes by 2 in one tick, more than 1\n";
     EXPECT_EQ(text(runKinetar({ "check", smooth, "--max-change", "1" }).standardOutput), tooFast);
-    {
-        const QString testName = QCoreApplication::applicationName();
-        QCoreApplication::setApplicationName(QStringLiteral("Kinetar"));
-        ServoLimits limits;
-        limits.maxChange = 1;
-        QSettings settings;
-        limits.save(settings);
-        settings.sync();
-        QCoreApplication::setApplicationName(testName);
-    }
+    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).setValue(Config::MaxChange.name, 1);
     const KinetarRun kept = runKinetar({ "check", smooth });
     EXPECT_EQ(kept.exitCode, 1);
     EXPECT_EQ(text(kept.standardOutput), tooFast);
     EXPECT_EQ(text(runKinetar({ "check", smooth, "--max-change", "2" }).standardOutput), "");
+    QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).remove(Config::MaxChange.name);
 
     // Step times from a file may make billions of ticks: the check goes
     // through them all the same, and finds the middle of a long move that

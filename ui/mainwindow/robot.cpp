@@ -9,6 +9,7 @@
 #include "ui/mainwindow/ServoGuardDialog.h"
 #include "ui/mainwindow/Slider.h"
 #include "ui/mainwindow/StatusBar.h"
+#include "ui/profile/ProfileDialog.h"
 #include "ui/shared/AutoLabel.h"
 #include "ui/shared/ErrorBoundary.h"
 #include "ui/shared/Look.h"
@@ -22,7 +23,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QUndoStack>
 #include <QWindow>
 
@@ -107,7 +107,6 @@ TForm1::TForm1(ProgramCore& core, ProgramWindows& windows)
     followEditor();
     followHistory();
     followRobot();
-    m_core.rehearsal.setLimits(ServoLimits::load(QSettings()));
 
     move(WindowPosition);
     applyOuterSize();
@@ -206,6 +205,7 @@ void TForm1::createMenu()
     Robot1 = new RobotMenu(m_core.robot, this);
     MainMenu1->addMenu(Robot1);
     Ustawieniaserw1 = Robot1->addAction(QStringLiteral("Ustawienia serw…"));
+    Profilrobota1 = Robot1->addAction(QStringLiteral("&Profil robota…"));
     pomoc1 = MainMenu1->addMenu(QStringLiteral("&Pomoc"));
     Oprogramie1 = pomoc1->addAction(QStringLiteral("O programie"));
     Oprogramie1->setShortcut(Qt::Key_F1);
@@ -243,6 +243,7 @@ void TForm1::connectHandlers()
     connectGuarded(zapisz1, &QAction::triggered, this, [this] { zapisz1Click(); });
     connectGuarded(zapiszjako1, &QAction::triggered, this, [this] { zapiszjako1Click(); });
     connectGuarded(Ustawieniaserw1, &QAction::triggered, this, [this] { Ustawieniaserw1Click(); });
+    connectGuarded(Profilrobota1, &QAction::triggered, this, [this] { Profilrobota1Click(); });
     connectGuarded(eksportuj1, &QAction::triggered, this, [this] { eksportuj1Click(); });
     connectGuarded(importuj1, &QAction::triggered, this, [this] { importuj1Click(); });
     // One export at a time: the item waits while one runs.
@@ -619,7 +620,15 @@ void TForm1::Ustawieniaserw1Click()
     dialog.setLimits(m_core.rehearsal.limits());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_core.rehearsal.setLimits(dialog.limits());
-    QSettings settings;
-    dialog.limits().save(settings);
+    m_core.setServoLimits(dialog.limits(), Config::configFolder());
+}
+
+// "Profil robota…": the profile in use, edited and kept for the next start.
+void TForm1::Profilrobota1Click()
+{
+    ProfileDialog dialog(this);
+    dialog.setProfile(m_core.profile());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_core.keepProfile(dialog.profile(), Config::configFolder(), dialog.importedPath());
 }

@@ -102,6 +102,7 @@ public:
     QAction* Przebiegsekwencji1;
     RobotMenu* Robot1; // the serial ports, "Szukaj robota", "Rozłącz"
     QAction* Ustawieniaserw1; // "Ustawienia serw…": the rehearsal's guard, in the "Robot" menu
+    QAction* Profilrobota1; // "Profil robota…": names, end stops and groups of the robot at hand
     QMenu* pomoc1;
     QAction* Oprogramie1;
 
@@ -116,6 +117,7 @@ public:
     void zapisz1Click();
     void zapiszjako1Click();
     void Ustawieniaserw1Click();
+    void Profilrobota1Click();
     // Export and import: the program's export or import dialog asks for the
     // name (and for export the format), then these do the work. Failures go to the
     // error box. An export runs on while the window is used; another one is

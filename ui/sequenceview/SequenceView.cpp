@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sequenceview/SequenceView.h"
 
+#include "editor/Config.h"
 #include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
+#include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
 #include "editor/SequenceEditor.h"
 #include "editor/ServoGuard.h"
@@ -31,7 +33,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -147,10 +148,8 @@ void SequenceView::createActions()
     robotFollows = new QAction(QStringLiteral("Robot podąża"), this);
     robotFollows->setCheckable(true);
     robotFollows->setToolTip(QStringLiteral("Robot dostaje pozę przeciąganego kroku"));
-    robotFollows->setChecked(
-        QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).value(RobotFollowsKey, true).toBool());
-    connect(robotFollows, &QAction::toggled, this,
-        [](bool on) { QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar")).setValue(RobotFollowsKey, on); });
+    robotFollows->setChecked(Config::instance().get(Config::RobotFollows));
+    connect(robotFollows, &QAction::toggled, this, [](bool on) { Config::instance().set(Config::RobotFollows, on); });
     wklejZa = make(QStringLiteral("Wklej za"), { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) },
         QStringLiteral("Kroki ze schowka za zaznaczonym"), [this] { paste(true); });
 }
@@ -230,6 +229,8 @@ void SequenceView::build()
     steps = new StepListModel(m_editor, *m_trajectory, this);
     steps->setLargestChange([this] { return m_rehearsal.limits().maxChange; });
     connect(&m_rehearsal, &Rehearsal::limitsChanged, steps, &StepListModel::largestChangeChanged);
+    if (m_profile)
+        followProfileInList();
     // The list and the pose panel side by side under the curves.
     listSplitter = new QSplitter(Qt::Horizontal, splitter);
     stepList = new StepListView(listSplitter);
@@ -321,21 +322,35 @@ void SequenceView::build()
     restoreSplitter();
 }
 
+void SequenceView::followProfile(const ProfileInUse& profile)
+{
+    m_profile = &profile;
+    if (steps)
+        followProfileInList();
+}
+
+void SequenceView::followProfileInList()
+{
+    steps->setChannelName(
+        [this](int channel) { return m_profile->profile().channels[static_cast<std::size_t>(channel)].name; });
+    connect(m_profile, &ProfileInUse::changed, steps, &StepListModel::channelNamesChanged);
+    steps->channelNamesChanged();
+}
+
 void SequenceView::restoreSplitter()
 {
-    const QSettings settings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
-    if (const QByteArray state = settings.value(SplitterKey).toByteArray(); !state.isEmpty())
+    const Config& config = Config::instance();
+    if (const QByteArray state = config.get(Config::SequenceViewSplitter); !state.isEmpty())
         splitter->restoreState(state);
-    if (const QByteArray state = settings.value(ListSplitterKey).toByteArray(); !state.isEmpty())
+    if (const QByteArray state = config.get(Config::SequenceViewListSplitter); !state.isEmpty())
         listSplitter->restoreState(state);
 }
 
 void SequenceView::hideEvent(QHideEvent* event)
 {
     if (splitter) {
-        QSettings settings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
-        settings.setValue(SplitterKey, splitter->saveState());
-        settings.setValue(ListSplitterKey, listSplitter->saveState());
+        Config::instance().set(Config::SequenceViewSplitter, splitter->saveState());
+        Config::instance().set(Config::SequenceViewListSplitter, listSplitter->saveState());
     }
     QWidget::hideEvent(event);
 }

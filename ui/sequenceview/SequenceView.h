@@ -17,6 +17,7 @@
 
 class EditHistory;
 class PlaybackControl;
+class ProfileInUse;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -48,6 +49,10 @@ public:
     // A click on a step goes through the history, so that it can be undone.
     SequenceView(SequenceEditor& editor, EditHistory& history, PlaybackControl& playback, Rehearsal& rehearsal);
     ~SequenceView() override;
+
+    // The step list's headings name the channels as the profile does, now
+    // and after each change of it.
+    void followProfile(const ProfileInUse& profile);
 
     // The main window's commands that work here too: undo and redo (also in
     // this window's "Edycja"), and the keys of the others (F1, F3, F10).
@@ -91,10 +96,6 @@ public:
     int focusedRow() const;
 
     static inline const QString Caption = QStringLiteral("Przebieg sekwencji");
-    // Where the splitter between the curves and the list was left.
-    static inline const QString SplitterKey = QStringLiteral("sequenceView/splitter");
-    static inline const QString RobotFollowsKey = QStringLiteral("sequenceView/robotFollows");
-    static inline const QString ListSplitterKey = QStringLiteral("sequenceView/listSplitter");
     // The most text a paste reads: a full table's text is under it (1024
     // rows of at most 66 characters and the header).
     static constexpr qsizetype PasteLimit = 70 * 1024;
@@ -109,6 +110,7 @@ protected:
 private:
     void createActions();
     void build();
+    void followProfileInList();
     void buildMenus();
     void restoreSplitter();
     void showPose();
@@ -143,6 +145,7 @@ private:
     EditHistory& m_history;
     PlaybackControl& m_playback;
     Rehearsal& m_rehearsal;
+    const ProfileInUse* m_profile = nullptr;
     std::unique_ptr<Trajectory> m_trajectory;
     ClipboardReader* m_clipboard = nullptr;
     QAction* m_undo = nullptr;

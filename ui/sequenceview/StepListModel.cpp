@@ -72,8 +72,11 @@ QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int
     }
     if (role != Qt::DisplayRole)
         return {};
-    if (section >= FirstServoColumn && section < TimeColumn)
-        return servoTitle(section - FirstServoColumn);
+    if (section >= FirstServoColumn && section < TimeColumn) {
+        const int channel = section - FirstServoColumn;
+        const QString name = m_channelName ? m_channelName(channel) : QString();
+        return name.isEmpty() ? servoTitle(channel) : servoTitle(channel) + QStringLiteral(" · ") + name;
+    }
     switch (section) {
     case StepColumn:
         return QStringLiteral("Krok");

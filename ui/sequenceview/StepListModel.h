@@ -64,6 +64,12 @@ public:
     void setLargestChange(std::function<int()> largestChange) { m_largestChange = std::move(largestChange); }
     // The guard's largest change is another now: the marks are drawn again.
     void largestChangeChanged();
+    // A channel's name from the robot's profile, read when a heading is
+    // drawn: "A · lewe ramię" for a channel with a name, the letter alone
+    // without one.
+    void setChannelName(std::function<QString(int channel)> name) { m_channelName = std::move(name); }
+    // The profile's names are others now: the headings are drawn again.
+    void channelNamesChanged() { emit headerDataChanged(Qt::Horizontal, FirstServoColumn, TimeColumn - 1); }
 
     // The step field (a channel 0..7 or TimeField) a column shows, or -1.
     static int fieldOf(int column);
@@ -100,4 +106,5 @@ private:
     // worked out again when drawn.
     mutable std::vector<int> m_perTick;
     std::function<int()> m_largestChange;
+    std::function<QString(int)> m_channelName;
 };

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/shared/WindowPlacement.h"
 
+#include "editor/Config.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,11 +16,6 @@ namespace {
 // How much of a window must lie on a screen for its place to be kept: a grip
 // of its title bar, or all of a window smaller than that.
 constexpr QSize VisiblePart { 100, 50 };
-
-QSettings programSettings()
-{
-    return QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
-}
 
 // A rectangle's left or top edge, moved as little as needed to keep it
 // within [low, high] (low where it is wider than that).
@@ -155,10 +151,9 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 // follows as it does after a move or resize by the user.
 void WindowPlacement::place()
 {
-    QSettings settings = programSettings();
-    settings.beginGroup(m_key);
-    const QRect saved = settings.value(QStringLiteral("geometry")).toRect();
-    const bool maximized = settings.value(QStringLiteral("maximized"), false).toBool();
+    const Config& config = Config::instance();
+    const QRect saved = config.get(Config::windowGeometry(m_key));
+    const bool maximized = config.get(Config::windowMaximized(m_key));
     // The window has no frame yet: it will get one like the anchor's.
     const QWindow* anchorHandle = m_anchor.windowHandle();
     const QMargins frame = anchorHandle ? anchorHandle->frameMargins() : QMargins();
@@ -187,12 +182,11 @@ void WindowPlacement::place()
 
 void WindowPlacement::remember()
 {
-    QSettings settings = programSettings();
-    settings.beginGroup(m_key);
+    Config& config = Config::instance();
     const QWindow* handle = m_window.windowHandle();
     const QMargins frame = handle ? handle->frameMargins() : QMargins();
     // One on no screen stays as it is: the next start leaves it alone.
     const QRect geometry = m_window.normalGeometry();
-    settings.setValue(QStringLiteral("geometry"), isOnAScreen(geometry + frame) ? kept(geometry, frame) : geometry);
-    settings.setValue(QStringLiteral("maximized"), m_window.isMaximized());
+    config.set(Config::windowGeometry(m_key), isOnAScreen(geometry + frame) ? kept(geometry, frame) : geometry);
+    config.set(Config::windowMaximized(m_key), m_window.isMaximized());
 }

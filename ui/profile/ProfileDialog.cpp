@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/profile/ProfileDialog.h"
+
+#include "model/FileErrorText.h"
+#include "model/RunError.h"
+#include "ui/shared/ErrorBoundary.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Filter = QStringLiteral("Profile robota (*.ini);;Wszystkie pliki (*)");
+
+QString lettersOf(unsigned channels)
+{
+    QString text;
+    for (int k = 0; k < ServoCount; ++k) {
+        if (channels & (1u << k))
+            text += RobotProfile::letter(k);
+    }
+    return text;
+}
+
+QString askPath(QWidget* parent, bool save)
+{
+    QFileDialog dialog(
+        parent, save ? QStringLiteral("Eksportuj profil") : QStringLiteral("Importuj profil"), QString(), Filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) {
+        dialog.setDefaultSuffix(QStringLiteral("ini"));
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz"));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+} // namespace
+
+ProfileDialog::ProfileDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(Caption);
+    choosePath = [this](bool save) { return askPath(this, save); };
+
+    robotName = new QLineEdit(this);
+    auto* nameForm = new QFormLayout;
+    nameForm->addRow(QStringLiteral("&Nazwa robota"), robotName);
+
+    auto* grid = new QGridLayout;
+    const QStringList headings { QStringLiteral("Nazwa"), QStringLiteral("Najmniej"), QStringLiteral("Najwięcej"),
+        QStringLiteral("Środek"), QStringLiteral("Odwrócone"), QStringLiteral("Lustro") };
+    for (int column = 0; column < headings.size(); ++column)
+        grid->addWidget(new QLabel(headings[column], this), 0, column + 1);
+    for (int k = 0; k < ServoCount; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        auto* label = new QLabel(QStringLiteral("Serwo %1").arg(RobotProfile::letter(k)), this);
+        names[slot] = new QLineEdit(this);
+        minimum[slot] = new QSpinBox(this);
+        maximum[slot] = new QSpinBox(this);
+        centre[slot] = new QSpinBox(this);
+        for (QSpinBox* box : { minimum[slot], maximum[slot], centre[slot] })
+            box->setRange(0, ServoLimits::HighestPosition);
+        reversed[slot] = new QCheckBox(this);
+        mirror[slot] = new QComboBox(this);
+        mirror[slot]->addItem(QStringLiteral("—"), -1);
+        for (int other = 0; other < ServoCount; ++other) {
+            if (other != k)
+                mirror[slot]->addItem(QString(RobotProfile::letter(other)), other);
+        }
+        connect(mirror[slot], &QComboBox::currentIndexChanged, this,
+            [this, k] { ErrorSink::guard([this, k] { pairMirror(k); }); });
+        label->setBuddy(names[slot]);
+        grid->addWidget(label, k + 1, 0);
+        grid->addWidget(names[slot], k + 1, 1);
+        grid->addWidget(minimum[slot], k + 1, 2);
+        grid->addWidget(maximum[slot], k + 1, 3);
+        grid->addWidget(centre[slot], k + 1, 4);
+        grid->addWidget(reversed[slot], k + 1, 5);
+        grid->addWidget(mirror[slot], k + 1, 6);
+    }
+
+    groups = new QTableWidget(0, 2, this);
+    groups->setHorizontalHeaderLabels({ QStringLiteral("Grupa"), QStringLiteral("Kanały (np. ACE)") });
+    groups->horizontalHeader()->setStretchLastSection(true);
+    groups->verticalHeader()->hide();
+    addGroup = new QPushButton(QStringLiteral("Dodaj grupę"), this);
+    removeGroup = new QPushButton(QStringLiteral("Usuń grupę"), this);
+    connect(addGroup, &QPushButton::clicked, this, [this] {
+        ErrorSink::guard([this] {
+            groups->insertRow(groups->rowCount());
+            groups->setItem(groups->rowCount() - 1, 0, new QTableWidgetItem);
+            groups->setItem(groups->rowCount() - 1, 1, new QTableWidgetItem);
+            groups->setCurrentCell(groups->rowCount() - 1, 0);
+        });
+    });
+    connect(removeGroup, &QPushButton::clicked, this, [this] {
+        ErrorSink::guard([this] {
+            if (groups->currentRow() >= 0)
+                groups->removeRow(groups->currentRow());
+        });
+    });
+    auto* groupButtons = new QHBoxLayout;
+    groupButtons->addWidget(addGroup);
+    groupButtons->addWidget(removeGroup);
+    groupButtons->addStretch();
+
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
+    importButton = buttons->addButton(QStringLiteral("Importuj…"), QDialogButtonBox::ActionRole);
+    exportButton = buttons->addButton(QStringLiteral("Eksportuj…"), QDialogButtonBox::ActionRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { ErrorSink::guard([this] { accept(); }); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(importButton, &QPushButton::clicked, this, [this] {
+        ErrorSink::guard([this] {
+            if (const QString path = choosePath(false); !path.isEmpty())
+                importFrom(path);
+        });
+    });
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        ErrorSink::guard([this] {
+            if (const QString path = choosePath(true); !path.isEmpty())
+                exportTo(path);
+        });
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(nameForm);
+    layout->addLayout(grid);
+    layout->addWidget(new QLabel(QStringLiteral("Grupy kanałów"), this));
+    layout->addWidget(groups);
+    layout->addLayout(groupButtons);
+    layout->addWidget(buttons);
+    setProfile({});
+}
+
+void ProfileDialog::setProfile(const RobotProfile& profile)
+{
+    // Shown as it is: a profile's mirrors are paired already.
+    m_pairing = true;
+    const auto done = qScopeGuard([this] { m_pairing = false; });
+    robotName->setText(profile.robotName);
+    for (std::size_t k = 0; k < ServoCount; ++k) {
+        const ChannelProfile& channel = profile.channels[k];
+        names[k]->setText(channel.name);
+        minimum[k]->setValue(channel.minimum);
+        maximum[k]->setValue(channel.maximum);
+        centre[k]->setValue(channel.centre);
+        reversed[k]->setChecked(channel.reversed);
+        mirror[k]->setCurrentIndex(std::max(0, mirror[k]->findData(channel.mirror)));
+    }
+    groups->setRowCount(0);
+    for (const ChannelGroup& group : profile.groups) {
+        const int row = groups->rowCount();
+        groups->insertRow(row);
+        groups->setItem(row, 0, new QTableWidgetItem(group.name));
+        groups->setItem(row, 1, new QTableWidgetItem(lettersOf(group.channels)));
+    }
+    m_poses = profile.poses;
+}
+
+RobotProfile ProfileDialog::shown(QString* fault) const
+{
+    RobotProfile profile;
+    profile.robotName = robotName->text().trimmed();
+    for (std::size_t k = 0; k < ServoCount; ++k) {
+        ChannelProfile& channel = profile.channels[k];
+        channel.name = names[k]->text().trimmed();
+        channel.minimum = minimum[k]->value();
+        channel.maximum = maximum[k]->value();
+        channel.centre = centre[k]->value();
+        channel.reversed = reversed[k]->isChecked();
+        channel.mirror = mirror[k]->currentData().toInt();
+    }
+    for (int row = 0; row < groups->rowCount(); ++row) {
+        const QString name = groups->item(row, 0) ? groups->item(row, 0)->text().trimmed() : QString();
+        const QString letters = groups->item(row, 1) ? groups->item(row, 1)->text() : QString();
+        ChannelGroup group { name, 0 };
+        for (const QChar c : letters) {
+            const char16_t letter = QChar::toUpper(c.unicode());
+            if (letter >= u'A' && letter < u'A' + ServoCount)
+                group.channels |= 1u << (letter - u'A');
+            else if (c != QLatin1Char(',') && !c.isSpace() && fault->isEmpty())
+                *fault = QStringLiteral("[groups] %1: nieznany kanał „%2”").arg(name, QString(c));
+        }
+        if (name.isEmpty() && letters.trimmed().isEmpty())
+            continue; // a row added and left empty
+        profile.groups.append(group);
+    }
+    profile.poses = m_poses;
+    if (fault->isEmpty())
+        *fault = profile.fault();
+    return profile;
+}
+
+RobotProfile ProfileDialog::profile() const
+{
+    QString fault;
+    return shown(&fault);
+}
+
+void ProfileDialog::pairMirror(int k)
+{
+    if (m_pairing)
+        return;
+    m_pairing = true;
+    const auto done = qScopeGuard([this] { m_pairing = false; });
+    const auto partnerOf
+        = [this](int channel) { return mirror[static_cast<std::size_t>(channel)]->currentData().toInt(); };
+    const auto setPartner = [this](int channel, int partner) {
+        QComboBox* box = mirror[static_cast<std::size_t>(channel)];
+        box->setCurrentIndex(std::max(0, box->findData(partner)));
+    };
+    const int partner = partnerOf(k);
+    for (int other = 0; other < ServoCount; ++other) {
+        // Those that mirrored k or its new partner before have none now.
+        if (other != k && other != partner && (partnerOf(other) == k || (partner >= 0 && partnerOf(other) == partner)))
+            setPartner(other, -1);
+    }
+    if (partner >= 0)
+        setPartner(partner, k);
+}
+
+void ProfileDialog::refuse(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, Caption, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void ProfileDialog::accept()
+{
+    QString fault;
+    shown(&fault);
+    if (!fault.isEmpty()) {
+        refuse(QStringLiteral("Profil robota odrzucony: %1").arg(fault));
+        return;
+    }
+    QDialog::accept();
+}
+
+bool ProfileDialog::importFrom(const QString& path)
+{
+    try {
+        setProfile(RobotProfile::read(path));
+    } catch (const RunError& refusal) {
+        refuse(QString::fromStdString(refusal.what()));
+        return false;
+    }
+    m_imported = path;
+    return true;
+}
+
+bool ProfileDialog::exportTo(const QString& path)
+{
+    QString fault;
+    const RobotProfile profile = shown(&fault);
+    if (!fault.isEmpty()) {
+        refuse(QStringLiteral("Profil robota odrzucony: %1").arg(fault));
+        return false;
+    }
+    try {
+        profile.write(path);
+    } catch (const InOutError& failure) {
+        const std::string reason = FileErrorText::reason(failure, path);
+        refuse(QStringLiteral("Profil robota nie zapisany do „%1”: %2")
+                   .arg(QFileInfo(path).fileName(),
+                       QString::fromStdString(reason.empty() ? std::string(failure.what()) : reason)));
+        return false;
+    }
+    return true;
+}

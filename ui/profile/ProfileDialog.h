@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "editor/RobotProfile.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+// "Profil robota": the robot at hand as its builder knows it. Per channel
+// its name, end stops, centre, whether it turns the other way and its
+// mirror; groups of channels; the robot's name. "Importuj…" fills the
+// dialog from a profile file, "Eksportuj…" writes what it shows to one.
+// A mirror chosen for a channel is paired both ways at once.
+// OK takes only a profile that holds together: otherwise the fault is
+// named in a box and the dialog stays. The poses of a profile pass through
+// unchanged.
+class ProfileDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ProfileDialog(QWidget* parent = nullptr);
+
+    void setProfile(const RobotProfile& profile);
+    RobotProfile profile() const;
+
+    // Reads the file into the dialog; false, with the refusal in a box,
+    // when it is no profile (the dialog then stays as it was).
+    bool importFrom(const QString& path);
+    // Writes the dialog's profile to the file; false, with the reason in a
+    // box, when it does not hold together or cannot be written.
+    bool exportTo(const QString& path);
+    // The file last imported, empty when none: OK keeps its profile as a new one.
+    const QString& importedPath() const { return m_imported; }
+
+    // Asks for a file to read (save false) or write; empty when cancelled.
+    // Qt's own file dialog unless set otherwise.
+    std::function<QString(bool save)> choosePath;
+
+    QLineEdit* robotName = nullptr;
+    std::array<QLineEdit*, ServoCount> names {};
+    std::array<QSpinBox*, ServoCount> minimum {};
+    std::array<QSpinBox*, ServoCount> maximum {};
+    std::array<QSpinBox*, ServoCount> centre {};
+    std::array<QCheckBox*, ServoCount> reversed {};
+    std::array<QComboBox*, ServoCount> mirror {};
+    QTableWidget* groups = nullptr;
+    QPushButton* addGroup = nullptr;
+    QPushButton* removeGroup = nullptr;
+    QPushButton* importButton = nullptr;
+    QPushButton* exportButton = nullptr;
+    QDialogButtonBox* buttons = nullptr;
+
+    static inline const QString Caption = QStringLiteral("Profil robota");
+
+    void accept() override;
+
+private:
+    // The profile shown, or its fault's text in `fault`.
+    RobotProfile shown(QString* fault) const;
+    void refuse(const QString& text);
+    // Channel k's mirror was chosen: its partner mirrors it back, and
+    // whatever mirrored either of them before lets go.
+    void pairMirror(int k);
+
+    bool m_pairing = false;
+    QList<NamedPose> m_poses;
+    QString m_imported;
+};
