@@ -58,7 +58,8 @@ TEST_F(Languages, TheWindowsSwitchAtOnceBothWays)
 
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About Kinetar"));
     EXPECT_EQ(about.Button1->text(), QStringLiteral("OK"));
-    EXPECT_TRUE(about.Label1->text().endsWith(QStringLiteral("the Kinetar team, 2026"))) << about.Label1->text().toStdString();
+    EXPECT_TRUE(about.Label1->text().endsWith(QStringLiteral("the Kinetar team, 2026")))
+        << about.Label1->text().toStdString();
     EXPECT_EQ(playback.windowTitle(), QStringLiteral("Sequence Playback"));
     EXPECT_EQ(playback.Label1->text(), QStringLiteral("Step "));
     EXPECT_EQ(playback.Button4->text(), QStringLiteral("close"));
@@ -74,10 +75,11 @@ TEST_F(Languages, TheWindowsSwitchAtOnceBothWays)
     const QStringList polish { playback.Label1->text(), playback.Button1->text(), playback.Button2->text(),
         playback.Button3->text(), playback.Button4->text() };
     EXPECT_EQ(polish,
-        (QStringList { QStringLiteral("Krok nr "), QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("reset"),
-            QStringLiteral("zamknij") }));
+        (QStringList { QStringLiteral("Krok nr "), QStringLiteral("start"), QStringLiteral("stop"),
+            QStringLiteral("reset"), QStringLiteral("zamknij") }));
     // The label fits its text again, as it does when the window is built.
-    EXPECT_EQ(playback.Label1->width(), QFontMetrics(playback.Label1->font()).horizontalAdvance(QStringLiteral("Krok nr ")));
+    EXPECT_EQ(
+        playback.Label1->width(), QFontMetrics(playback.Label1->font()).horizontalAdvance(QStringLiteral("Krok nr ")));
 }
 
 TEST(LanguageCodes, AreTheSettingsOwn)

@@ -11,7 +11,8 @@ LanguageChoice::LanguageChoice(QCoreApplication& app)
 {
     // Both are files mapped into memory: a fraction of a millisecond.
     m_qtPolish = new QTranslator(&app);
-    if (!m_qtPolish->load(QLatin1String(QtTranslation::PolishFile), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!m_qtPolish->load(
+            QLatin1String(QtTranslation::PolishFile), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete m_qtPolish;
         m_qtPolish = nullptr;
     }
