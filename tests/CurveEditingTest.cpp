@@ -197,6 +197,24 @@ TEST_F(CurveEditingTest, DraggingAPointSetsItsValueAsOneUndoStep)
     EXPECT_EQ(core.history.stack().count(), 2);
 }
 
+// A drag that runs past the sliders' top, where the value stays at 511 for a
+// few motions, and back down is still one undo step, undone to the byte.
+TEST_F(CurveEditingTest, ADragPastTheTopAndBackIsOneUndoStep)
+{
+    const QByteArray before = saved();
+    const QPoint from = point(1, 0);
+    QTest::mousePress(plot(), Qt::LeftButton, {}, from);
+    for (const int up : { 100, 160, 170, 180, 30 })
+        QTest::mouseMove(plot(), from - QPoint(0, up));
+    QTest::mouseRelease(plot(), Qt::LeftButton, {}, from - QPoint(0, 30));
+    QTest::qWait(0);
+    ASSERT_GT(editor.step(1).Servo[0], 300);
+    ASSERT_LT(editor.step(1).Servo[0], 511);
+    EXPECT_EQ(core.history.stack().count(), 1);
+    core.history.undo();
+    EXPECT_EQ(saved(), before);
+}
+
 // With several steps chosen, their values of the channel move by the same
 // offset, each within 0..511; a value beyond goes no further out.
 TEST_F(CurveEditingTest, DraggingOneOfTheChosenMovesThemAllByTheSameOffset)

@@ -301,6 +301,7 @@ void SequenceChart::setHighlight(std::optional<StepHit> hit)
     m_stepPoints->setHighlight(hit);
     updateAround(hit);
 }
+
 void SequenceChart::endPointDrag(bool cancelled)
 {
     const bool boundary = m_pointDrag->hit.channel < 0;
