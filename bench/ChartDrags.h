@@ -24,12 +24,15 @@ public:
     void moveTo(QPointF at) { send(QEvent::MouseMove, at, Qt::LeftButton); }
     void release(QPointF at) { send(QEvent::MouseButtonRelease, at, Qt::NoButton); }
 
-    // A point's path: up by 2 px a motion for 49 motions, back down and up again.
+    // A point's path: up by 2 px a motion for 49 motions, back down and up
+    // again, the last motion 40 px above where it was taken (the drag leaves
+    // an undo step).
     static std::vector<QPointF> pointPath(QPointF taken, int motions = 100)
     {
         std::vector<QPointF> path;
-        for (int k = 1; k <= motions; ++k)
+        for (int k = 1; k < motions; ++k)
             path.push_back(taken - QPointF(0, (k % 50) * 2.0));
+        path.push_back(taken - QPointF(0, 40));
         return path;
     }
     // A boundary's path: left and right of where it was taken, by up to 24 px.

@@ -362,6 +362,7 @@ int main(int argc, char* argv[])
             view.chart->refresh();
             drawInto(*view.chart);
         });
+        const int valueBefore = editor.step(500).Servo[2];
         hand.press(*taken);
         followed();
         std::vector<double> motions;
@@ -375,6 +376,7 @@ int main(int argc, char* argv[])
             hand.release(*taken - QPointF(0, 40));
             followed();
         });
+        const int valueLeft = editor.step(500).Servo[2];
         const double undoneDrag = millisOf([&] {
             history.undo();
             followed();
@@ -383,8 +385,8 @@ int main(int argc, char* argv[])
         std::printf("point drag, 100 motions    median %6.2f ms, p99 %6.2f ms, most %6.2f ms   | plain redraw of "
                     "the view: %.2f ms\n",
             motions[50], motions[98], motions.back(), plainRedraw);
-        std::printf("  release %.2f ms, its undo %.2f ms (undo text \"%s\")\n", released, undoneDrag,
-            qPrintable(history.stack().redoText()));
+        std::printf("  release %.2f ms, its undo %.2f ms (undo text \"%s\"; C of step 500 %d -> %d -> %d)\n", released,
+            undoneDrag, qPrintable(history.stack().redoText()), valueBefore, valueLeft, editor.step(500).Servo[2]);
 
         // The boundary of step 1, dragged back and forth: every later step shifts.
         view.chart->fitAll();

@@ -271,6 +271,7 @@ int main(int argc, char** argv)
                   for (int round = 0; round < rounds; ++round) {
                       runLoopFor(500ms);
                       figures.before = figures.farthest = value();
+                      const int stepsBefore = history.stack().index();
                       const auto start = Clock::now();
                       hand.press(from);
                       shown();
@@ -284,10 +285,12 @@ int main(int argc, char** argv)
                               figures.farthest = now;
                           runLoopFor(8ms);
                       }
-                      hand.release(from);
+                      hand.release(path.back());
                       shown();
                       figures.spans.push_back({ start, Clock::now() });
-                      history.undo();
+                      // The next round starts from the same table.
+                      if (history.stack().index() > stepsBefore)
+                          history.undo();
                       shown();
                   }
                   std::sort(figures.motions.begin(), figures.motions.end());
