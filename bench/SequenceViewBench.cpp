@@ -11,11 +11,13 @@
 // - one full redraw of a 1200 x 600 chart into an image beside a bare
 //   QChartView with eight empty series, and what eight QLineSeries make of
 //   the same points; a moved playhead;
-// - the memory the window adds once shown and drawn, each in a fresh process,
-//   beside a bare chart view shown the same way.
+// - the memory the window adds once shown and drawn, and the time its first
+//   showing takes, each in a fresh process, beside a bare chart view shown
+//   the same way.
 // Run offscreen:
 //   QT_QPA_PLATFORM=offscreen bench_sequence_view [--save picture.png]
 #include "BenchMeasures.h"
+#include "ChartDrags.h"
 #include "editor/EditHistory.h"
 #include "editor/ProgramCore.h"
 #include "model/SequenceFile.h"
@@ -136,28 +138,37 @@ int memoryGrowth(const char* what)
     QApplication::processEvents();
     const long before = residentKiB();
     BareChart* bare = nullptr;
-    if (std::strcmp(what, "view") == 0) {
-        windows.sequenceView.show();
-        QApplication::processEvents();
-        drawInto(windows.sequenceView);
-    } else {
-        bare = new BareChart;
-        bare->view.show();
-        QApplication::processEvents();
-        drawInto(bare->view);
-    }
+    // The first showing builds the window's controls: the view's start-up.
+    const double shown = millisOf([&] {
+        if (std::strcmp(what, "view") == 0) {
+            windows.sequenceView.show();
+            QApplication::processEvents();
+            drawInto(windows.sequenceView);
+        } else {
+            bare = new BareChart;
+            bare->view.show();
+            QApplication::processEvents();
+            drawInto(bare->view);
+        }
+    });
     QApplication::processEvents();
-    std::printf("%ld\n", residentKiB() - before);
+    std::printf("%ld %.2f\n", residentKiB() - before, shown);
     delete bare;
     return 0;
 }
 
-long growthInChild(const char* self, const char* what)
+struct FirstShowing {
+    long growthKiB = 0;
+    double millis = 0;
+};
+
+FirstShowing firstShowingInChild(const char* self, const char* what)
 {
     QProcess child;
     child.start(QString::fromLocal8Bit(self), { QStringLiteral("--memory"), QString::fromLatin1(what) });
     child.waitForFinished(120'000);
-    return child.readAllStandardOutput().trimmed().toLong();
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    return { fields.value(0).toLong(), fields.value(1).toDouble() };
 }
 
 } // namespace
@@ -346,29 +357,26 @@ int main(int argc, char* argv[])
     followed();
     const std::optional<QPointF> taken = view.chart->pointOf(500, 2);
     if (taken) {
-        QWidget* plot = view.chart->viewport();
-        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-            QMouseEvent event(type, at, plot->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-            QApplication::sendEvent(plot, &event);
-        };
+        ChartHand hand(*view.chart);
         const double plainRedraw = median(21, [&] {
             view.chart->refresh();
             drawInto(*view.chart);
         });
-        send(QEvent::MouseButtonPress, *taken, Qt::LeftButton);
+        const int valueBefore = editor.step(500).Servo[2];
+        hand.press(*taken);
         followed();
         std::vector<double> motions;
-        for (int k = 1; k <= 100; ++k) {
-            const QPointF at = *taken - QPointF(0, (k % 50) * 2.0);
+        for (const QPointF at : ChartHand::pointPath(*taken)) {
             motions.push_back(millisOf([&] {
-                send(QEvent::MouseMove, at, Qt::LeftButton);
+                hand.moveTo(at);
                 followed();
             }));
         }
         const double released = millisOf([&] {
-            send(QEvent::MouseButtonRelease, *taken - QPointF(0, 40), Qt::NoButton);
+            hand.release(*taken - QPointF(0, 40));
             followed();
         });
+        const int valueLeft = editor.step(500).Servo[2];
         const double undoneDrag = millisOf([&] {
             history.undo();
             followed();
@@ -377,40 +385,25 @@ int main(int argc, char* argv[])
         std::printf("point drag, 100 motions    median %6.2f ms, p99 %6.2f ms, most %6.2f ms   | plain redraw of "
                     "the view: %.2f ms\n",
             motions[50], motions[98], motions.back(), plainRedraw);
-        std::printf("  release %.2f ms, its undo %.2f ms (undo text \"%s\")\n", released, undoneDrag,
-            qPrintable(history.stack().redoText()));
+        std::printf("  release %.2f ms, its undo %.2f ms (undo text \"%s\"; C of step 500 %d -> %d -> %d)\n", released,
+            undoneDrag, qPrintable(history.stack().redoText()), valueBefore, valueLeft, editor.step(500).Servo[2]);
 
-        // The boundary of step 1, dragged back and forth: every later step
-        // shifts. Zoomed in on it first: seen whole, the boundaries lie
-        // closer together than a grip, and a press there pans.
+        // The boundary of step 1, dragged back and forth: every later step shifts.
         view.chart->fitAll();
         followed();
-        while (view.chart->ticksPerColumn() > 200) {
-            const QPointF on = *view.chart->pointOf(1, 0);
-            QWheelEvent wheel(
-                on, plot->mapToGlobal(on), {}, { 0, 120 }, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(plot, &wheel);
-        }
+        const std::optional<QPointF> grip = hand.boundaryGrip(1);
         followed();
-        std::optional<QPointF> grip;
-        const double x = view.chart->pointOf(1, 0)->x();
-        for (double y = view.chart->plotArea().top() + 8; y < view.chart->plotArea().bottom() && !grip; y += 3) {
-            const auto hit = view.chart->hitAt(QPointF(x, y));
-            if (hit && hit->step == 1 && hit->channel < 0)
-                grip = QPointF(x, y);
-        }
         if (grip) {
-            send(QEvent::MouseButtonPress, *grip, Qt::LeftButton);
+            hand.press(*grip);
             followed();
             std::vector<double> boundaryMotions;
-            for (int k = 1; k <= 100; ++k) {
-                const QPointF at = *grip + QPointF(k % 2 ? 4.0 : -4.0, 0) * (k % 7);
+            for (const QPointF at : ChartHand::boundaryPath(*grip)) {
                 boundaryMotions.push_back(millisOf([&] {
-                    send(QEvent::MouseMove, at, Qt::LeftButton);
+                    hand.moveTo(at);
                     followed();
                 }));
             }
-            send(QEvent::MouseButtonRelease, *grip, Qt::NoButton);
+            hand.release(*grip);
             followed();
             std::sort(boundaryMotions.begin(), boundaryMotions.end());
             std::printf("boundary of step 1, 100 motions: median %6.2f ms, p99 %6.2f ms, most %6.2f ms   | plain "
@@ -439,9 +432,11 @@ int main(int argc, char* argv[])
         view.grab().save(QString::fromLocal8Bit(picture));
     }
 
-    const long viewGrowth = growthInChild(argv[0], "view");
-    const long bareGrowth = growthInChild(argv[0], "bare");
+    const FirstShowing viewShown = firstShowingInChild(argv[0], "view");
+    const FirstShowing bareShown = firstShowingInChild(argv[0], "bare");
     std::printf("\nmemory added, window shown and drawn: %.1f MiB   | bare chart view shown and drawn: %.1f MiB\n",
-        static_cast<double>(viewGrowth) / 1024, static_cast<double>(bareGrowth) / 1024);
+        static_cast<double>(viewShown.growthKiB) / 1024, static_cast<double>(bareShown.growthKiB) / 1024);
+    std::printf("first showing, controls built and drawn: %.1f ms   | bare chart view: %.1f ms\n", viewShown.millis,
+        bareShown.millis);
     return 0;
 }

@@ -17,8 +17,10 @@
 //   bench_view_reply_gap [rounds of each case (default 5) [cases whose name holds this]]
 #include "BenchMeasures.h"
 #include "BenchSupport.h"
+#include "ChartDrags.h"
 #include "model/SequenceFile.h"
 #include "ui/sequenceview/SequenceView.h"
+#include "ui/sequenceview/StepListView.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -228,6 +230,81 @@ int main(int argc, char** argv)
             c.figures.spans.push_back({ from, Clock::now() });
         }
     }
+
+    // Drags on the curves of a full table, the robot asking all the while:
+    // a point of step 500 and the boundary of step 1 (every later step
+    // shifts), 100 motions each, a hand's 8 ms apart. Each motion is timed
+    // until the list and the curves show it, beside the plain redraw of
+    // the same; the robot's replies over each drag beside the quiet spell.
+    struct DragFigures {
+        const char* name;
+        std::vector<double> motions; // ms, shortest first
+        std::vector<Span> spans;
+        int before = 0, farthest = 0; // the dragged value before the last round's drag, and farthest from it
+    };
+    std::vector<DragFigures> drags;
+    double plainRedraw = 0;
+    if (only.isEmpty() || QStringLiteral("drag").contains(only)) {
+        withView();
+        history.load(full);
+        runLoopFor(500ms);
+        SequenceChart& chart = *view.chart;
+        const auto shown = [&] {
+            QApplication::processEvents();
+            chart.viewport()->repaint();
+            view.stepList->viewport()->repaint();
+        };
+        chart.fitAll();
+        shown();
+        std::vector<double> redraws;
+        for (int k = 0; k < 21; ++k)
+            redraws.push_back(millisOf([&] {
+                chart.refresh();
+                shown();
+            }));
+        std::sort(redraws.begin(), redraws.end());
+        plainRedraw = percentile(redraws, 0.5);
+        ChartHand hand(chart);
+        const auto drag
+            = [&](const char* name, QPointF from, const std::vector<QPointF>& path, const std::function<int()>& value) {
+                  DragFigures figures { name, {}, {} };
+                  for (int round = 0; round < rounds; ++round) {
+                      runLoopFor(500ms);
+                      figures.before = figures.farthest = value();
+                      const int stepsBefore = history.stack().index();
+                      const auto start = Clock::now();
+                      hand.press(from);
+                      shown();
+                      for (const QPointF at : path) {
+                          figures.motions.push_back(millisOf([&] {
+                              hand.moveTo(at);
+                              shown();
+                          }));
+                          if (const int now = value();
+                              std::abs(now - figures.before) > std::abs(figures.farthest - figures.before))
+                              figures.farthest = now;
+                          runLoopFor(8ms);
+                      }
+                      hand.release(path.back());
+                      shown();
+                      figures.spans.push_back({ start, Clock::now() });
+                      // The next round starts from the same table.
+                      if (history.stack().index() > stepsBefore)
+                          history.undo();
+                      shown();
+                  }
+                  std::sort(figures.motions.begin(), figures.motions.end());
+                  drags.push_back(std::move(figures));
+              };
+        if (const std::optional<QPointF> point = chart.pointOf(500, 2))
+            drag("point of step 500, channel C", *point, ChartHand::pointPath(*point),
+                [&] { return core.editor.step(500).Servo[2]; });
+        if (const std::optional<QPointF> grip = hand.boundaryGrip(1)) {
+            shown();
+            drag("boundary of step 1 (its time)", *grip, ChartHand::boundaryPath(*grip),
+                [&] { return core.editor.step(1).Time; });
+        }
+    }
     robotSide.stop();
 
     const auto waitsWithin = [&](const std::vector<Span>& spans) {
@@ -249,6 +326,18 @@ int main(int argc, char** argv)
         std::printf("%-38s %6.1f/%-6.1f %6.1f/%-6.1f %8.1f %10.1f %9.1f %9zu   p99 %.2fx quiet\n", c.name,
             c.figures.longestCall, c.figures.longestCallCpu, c.figures.longestEvent, c.figures.longestEventCpu,
             c.figures.longestGap, p99, percentile(waits, 1.0), waits.size(), quietP99 > 0 ? p99 / quietP99 : 0.0);
+    }
+    if (!drags.empty()) {
+        std::printf("\n%-38s %26s %10s %9s\n", "drag, 100 motions a round", "motion median / p99 / most", "reply p99",
+            "requests");
+        std::printf("%-38s %8.2f\n", "plain redraw of list and curves (ref.)", plainRedraw);
+    }
+    for (const DragFigures& d : drags) {
+        const std::vector<double> waits = waitsWithin(d.spans);
+        const double p99 = percentile(waits, 0.99);
+        std::printf("%-38s %8.2f / %6.2f / %6.2f %10.1f %9zu   p99 %.2fx quiet; value %d, farthest %d\n", d.name,
+            percentile(d.motions, 0.5), percentile(d.motions, 0.99), d.motions.empty() ? 0.0 : d.motions.back(), p99,
+            waits.size(), quietP99 > 0 ? p99 / quietP99 : 0.0, d.before, d.farthest);
     }
     std::printf("%d replies not 21 bytes\n", robotSide.badReplies());
     return 0;

@@ -2,13 +2,16 @@
 // Editing on the curves of the sequence view with the mouse, as a user does
 // it: choosing steps by their points and boundaries, dragging points, and
 // Escape in the middle of a drag.
+#include "FrameCheck.h"
 #include "editor/Config.h"
 #include "editor/EditHistory.h"
 #include "editor/Rehearsal.h"
 #include "editor/ServoGuard.h"
 #include "link/CommandFrame.h"
 #include "model/SequenceFile.h"
+#include "support/PortEnvironment.h"
 #include "support/ProgramFixture.h"
+#include "support/RobotOnPort.h"
 #include "support/SequenceFixtures.h"
 #include "ui/mainwindow/Slider.h"
 #include "ui/mainwindow/robot.h"
@@ -19,6 +22,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QSettings>
@@ -192,6 +196,24 @@ TEST_F(CurveEditingTest, DraggingAPointSetsItsValueAsOneUndoStep)
     // The next drag of the same point is a step of its own.
     drag(point(1, 0), QPoint(0, 20));
     EXPECT_EQ(core.history.stack().count(), 2);
+}
+
+// A drag that runs past the sliders' top, where the value stays at 511 for a
+// few motions, and back down is still one undo step, undone to the byte.
+TEST_F(CurveEditingTest, ADragPastTheTopAndBackIsOneUndoStep)
+{
+    const QByteArray before = saved();
+    const QPoint from = point(1, 0);
+    QTest::mousePress(plot(), Qt::LeftButton, {}, from);
+    for (const int up : { 100, 160, 170, 180, 30 })
+        QTest::mouseMove(plot(), from - QPoint(0, up));
+    QTest::mouseRelease(plot(), Qt::LeftButton, {}, from - QPoint(0, 30));
+    QTest::qWait(0);
+    ASSERT_GT(editor.step(1).Servo[0], 300);
+    ASSERT_LT(editor.step(1).Servo[0], 511);
+    EXPECT_EQ(core.history.stack().count(), 1);
+    core.history.undo();
+    EXPECT_EQ(saved(), before);
 }
 
 // With several steps chosen, their values of the channel move by the same
@@ -531,6 +553,91 @@ TEST_F(CurveEditingTest, TheRobotFollowsADraggedStepThroughTheGuardUnlessToldNot
     QTest::mouseRelease(plot(), Qt::LeftButton, {}, point(1, 0));
     QTest::qWait(0);
     EXPECT_NE(core.frame.heldBy, FrameSource::Rehearsal);
+    view.robotFollows->trigger();
+}
+
+} // namespace
+
+namespace {
+
+// The robot on COM1 before the program starts, found as a real one is.
+struct RobotOnCom1 {
+    RobotOnCom1() { ports.point(2, QStringLiteral("/nonexistent/kinetar-com2")); }
+    PortEnvironment ports;
+    DetectedDevice com1 { ports, 1, DetectedDevice::Greets };
+};
+
+class CurveEditingWithRobot : public RobotOnCom1, public CurveEditingTest {
+protected:
+    void SetUp() override
+    {
+        CurveEditingTest::SetUp();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !core.robot.detecting(); }, 5000));
+        ASSERT_TRUE(com1.finish());
+        ASSERT_TRUE(core.robot.CommPortDriver1.Connected());
+    }
+    // One request of the robot's and the frame it was answered with, the
+    // program's event loop running meanwhile.
+    ReplyCheck ask()
+    {
+        RobotSimulator& robot = *com1.robot;
+        robot.send("R");
+        QByteArray reply;
+        QElapsedTimer clock;
+        clock.start();
+        while (reply.size() < 21 && clock.elapsed() < 5000) {
+            QTest::qWait(1);
+            reply += robot.readAvailable(std::chrono::milliseconds(0));
+        }
+        const ReplyCheck frame = CheckFrame(reply);
+        EXPECT_TRUE(frame.wellFormed) << DescribeReply(frame).toStdString();
+        return frame;
+    }
+};
+
+// "Robot podąża" on the robot's own line: while a point is dragged, the robot
+// is answered with the dragged step's pose, ramped there by the servo guard
+// (2 a tick here) as a scrub is, the other channels as the step has them;
+// off, its answers stay what they were through the drag.
+TEST_F(CurveEditingWithRobot, TheRobotOnTheLineGetsTheDraggedPoseThroughTheGuardOnlyWhileFollowing)
+{
+    ServoLimits limits;
+    limits.maxChange = 2;
+    core.rehearsal.setLimits(limits);
+    ASSERT_TRUE(view.robotFollows->isChecked());
+
+    const QPoint from = point(1, 0);
+    QTest::mousePress(plot(), Qt::LeftButton, {}, from);
+    EXPECT_EQ(ask().positions[0], 300) << "the step pressed, as the main window shows it";
+    QTest::mouseMove(plot(), from - QPoint(0, 30));
+    const int dragged = editor.step(1).Servo[0];
+    ASSERT_GT(dragged, 310);
+    std::vector<int> seen;
+    for (int k = 0; k < 2000 && (seen.empty() || seen.back() != dragged); ++k) {
+        const ReplyCheck frame = ask();
+        seen.push_back(frame.positions[0]);
+        EXPECT_EQ(frame.positions[2], 40) << "channel C as step 1 has it";
+    }
+    ASSERT_EQ(seen.back(), dragged);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](int a) { return a > 300 && a < dragged; }))
+        << "ramped, not sent at once";
+    for (const int a : seen)
+        EXPECT_TRUE(a == dragged || (a - 300) % limits.maxChange == 0) << a << " is no step of the ramp";
+    QTest::mouseRelease(plot(), Qt::LeftButton, {}, from - QPoint(0, 30));
+    QTest::qWait(0);
+
+    view.robotFollows->trigger();
+    const QByteArray before = ask().bytes;
+    QTest::mousePress(plot(), Qt::LeftButton, {}, point(1, 0));
+    for (int k = 1; k <= 4; ++k) {
+        QTest::mouseMove(plot(), from - QPoint(0, 30) + QPoint(0, 10 * k));
+        EXPECT_EQ(ask().bytes, before) << "motion " << k;
+    }
+    EXPECT_LT(editor.step(1).Servo[0], dragged - 20);
+    EXPECT_EQ(main.ScrollBar3->Position(), editor.step(1).Servo[0]) << "the main window follows the step";
+    QTest::mouseRelease(plot(), Qt::LeftButton, {}, point(1, 0));
+    QTest::qWait(0);
     view.robotFollows->trigger();
 }
 

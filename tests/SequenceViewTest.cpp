@@ -8,6 +8,7 @@
 #include "ui/mainwindow/robot.h"
 #include "ui/playback/Unit4.h"
 #include "ui/sequenceview/ChartAxis.h"
+#include "ui/sequenceview/ChartLayer.h"
 #include "ui/sequenceview/RehearsalControls.h"
 #include "ui/sequenceview/SequenceChart.h"
 #include "ui/sequenceview/StepListModel.h"
@@ -21,6 +22,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -549,6 +551,48 @@ TEST_F(SequenceChartTest, LegendTogglesACurve)
     view.legend[1]->click();
     EXPECT_LT(chart().positionAxis()->max(), 600);
     EXPECT_GE(chart().positionAxis()->max(), 511);
+}
+
+// A layer added to the chart (a waveform, a beat grid) is drawn over all the
+// others, the playhead included, within the plot and a pixel around it; it is
+// laid out anew whenever the stretch in view or the run changes.
+TEST_F(SequenceChartTest, ALayerAddedIsDrawnOnTopWithinThePlotAndFollowsTheView)
+{
+    struct Cover : ChartLayer {
+        explicit Cover(const SequenceChart& chart)
+            : chart(chart)
+        {
+        }
+        void layOut() override
+        {
+            ++layOuts;
+            from = chart.shownFrom();
+        }
+        void paint(QPainter& painter, const QRectF&) override { painter.fillRect(chart.rect(), Qt::magenta); }
+        const SequenceChart& chart;
+        int layOuts = 0;
+        double from = -1;
+    };
+    chart().setPlayhead(ticks / 2);
+    auto added = std::make_unique<Cover>(chart());
+    Cover& cover = *added;
+    chart().addLayer(std::move(added));
+    const QImage image = chart().grab().toImage();
+    const QRect plot = chart().plotArea().toAlignedRect();
+    const int playheadX = static_cast<int>(std::lround(chart().xOfTick(static_cast<double>(ticks / 2))));
+    for (const QPoint at : { plot.center(), plot.topLeft() + QPoint(2, 2), plot.bottomRight() - QPoint(2, 2),
+             QPoint(playheadX, plot.center().y()) })
+        EXPECT_EQ(image.pixelColor(at), QColor(Qt::magenta)) << at.x() << "," << at.y();
+    for (const QPoint at : { plot.topLeft() - QPoint(3, 0), plot.bottomLeft() + QPoint(0, 4) })
+        EXPECT_NE(image.pixelColor(at), QColor(Qt::magenta)) << "the axes' labels: " << at.x() << "," << at.y();
+
+    wheel(pointAt(10000), 2);
+    ASSERT_GT(chart().shownFrom(), 0);
+    EXPECT_EQ(cover.from, chart().shownFrom());
+    const int layOuts = cover.layOuts;
+    core.history.setStepValues({ 3 }, 2, 77, 3);
+    QTest::qWait(0);
+    EXPECT_GT(cover.layOuts, layOuts) << "the run changed";
 }
 
 } // namespace

@@ -4,20 +4,29 @@
 #include "model/StepTable.h"
 #include "playback/Trajectory.h"
 #include "ui/sequenceview/ChartAxis.h"
+#include "ui/sequenceview/ChartViewport.h"
+#include "ui/sequenceview/ShapedTexts.h"
+#include "ui/sequenceview/StepPointLayer.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
-#include <QHash>
-#include <QImage>
 #include <QList>
 #include <QPointF>
-#include <QStaticText>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class AxesLayer;
+class ChartLayer;
+class CurveLayer;
+class FailureLayer;
+class HoverLineLayer;
+class PlayheadLayer;
+class StepBoundaryLayer;
 
 // The eight channels over the run of the sequence, tick by tick as the
 // playback engine sends them, with the step boundaries (a line where the move
@@ -26,25 +35,18 @@
 // shows the whole run; hovering tells the tick, its time, its step and the
 // eight positions.
 //
-// Each step stands where the move into it ends (step 0 at the start), its
-// boundary there and a point on each channel's curve at its position. A
-// press within StepGrip pixels of a point (or, failing one, of a boundary
-// with no other that near) picks that step; a point of a shown channel can
-// then be dragged up and down, a boundary left and right, which the chart
-// only reports: the values are the caller's to change. Escape ends a drag
-// as cancelled. Where points overlap, the preferred
-// channel's (the one chosen last in the legend) is taken.
+// A press within StepGrip pixels of a step's point (or, failing one, of a
+// boundary with no other that near) picks that step; a point of a shown
+// channel can then be dragged up and down, a boundary left and right, which
+// the chart only reports: the values are the caller's to change. Escape ends
+// a drag as cancelled. Where points overlap, the preferred channel's (the one
+// chosen last in the legend) is taken.
 //
-// A curve holds at most two points per pixel column: the lowest and the
-// highest position of the ticks under it, so a run of millions of ticks
-// draws as fast as a short one. Zoomed in to fewer ticks than twice the
-// columns, every tick is a point of its own.
-//
-// The curves are drawn into a picture of the plot that is made again only
-// when the curves change; a moving playhead repaints a strip of the view.
-// The axes, their labels and the grid are drawn here too: a chart library
-// would be loaded with the program at every start, for a window that is
-// seldom opened.
+// The chart handles the pointer and the keys; what it shows is drawn by its
+// layers (ChartLayer), in one list in z order, over one viewport
+// (ChartViewport) that maps ticks and positions to pixels. The axes, their
+// labels and the grid are drawn here too: a chart library would be loaded
+// with the program at every start, for a window that is seldom opened.
 class SequenceChart : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -63,51 +65,50 @@ public:
     // Where a running playback stands: the ticks since its set-up. Shown
     // while it lies within the run.
     void setPlayhead(std::int64_t tick);
-    std::optional<std::int64_t> playhead() const { return m_playhead; }
+    std::optional<std::int64_t> playhead() const;
 
     // The stretch of the run in view, in ticks.
-    double shownFrom() const { return m_from; }
-    double shownTo() const { return m_to; }
+    double shownFrom() const { return m_viewport.from(); }
+    double shownTo() const { return m_viewport.to(); }
     // Ticks per pixel column of the plot.
-    double ticksPerColumn() const;
+    double ticksPerColumn() const { return m_viewport.ticksPerColumn(); }
 
     // A channel's curve: x the tick, y the position.
-    const QList<QPointF>& curve(int channel) const { return m_points.at(static_cast<std::size_t>(channel)); }
-    const ChartAxis* timeAxis() const { return &m_timeAxis; }
-    const ChartAxis* positionAxis() const { return &m_positionAxis; }
+    const QList<QPointF>& curve(int channel) const;
+    const ChartAxis* timeAxis() const { return &m_viewport.timeAxis(); }
+    const ChartAxis* positionAxis() const { return &m_viewport.positionAxis(); }
     QString hoverText() const { return m_hoverText; }
     // The texts the chart writes beside the failures of the run.
     QStringList failureTexts() const;
     // Where the curves are drawn, in viewport pixels.
-    QRectF plotArea() const;
+    QRectF plotArea() const { return m_viewport.plotArea(); }
     // The viewport's x of a tick, and the tick under a viewport x.
-    double xOfTick(double tick) const;
-    double tickAtX(double x) const;
+    double xOfTick(double tick) const { return m_viewport.xOfTick(tick); }
+    double tickAtX(double x) const { return m_viewport.tickAtX(x); }
 
     // A step on the chart under a place: its point on a channel's curve, or
     // its boundary (channel -1).
-    struct StepHit {
-        int step = -1;
-        int channel = -1;
-        bool operator==(const StepHit&) const = default;
-    };
+    using StepHit = StepPointLayer::StepHit;
     std::optional<StepHit> hitAt(const QPointF& position);
     // Where a step's point of a channel is drawn, if its step is in the run.
     std::optional<QPointF> pointOf(int step, int channel);
     // The point under the pointer, drawn marked.
-    std::optional<StepHit> highlightedPoint() const { return m_highlight; }
+    std::optional<StepHit> highlightedPoint() const;
     // Of points that overlap, this channel's wins (-1: none preferred).
-    void setPreferredChannel(int channel) { m_preferredChannel = channel; }
+    void setPreferredChannel(int channel);
     bool isDraggingPoint() const { return m_pointDrag && m_pointDrag->hit.channel >= 0; }
     bool isDraggingBoundary() const { return m_pointDrag && m_pointDrag->hit.channel < 0; }
 
+    // A layer drawn on top of the others, from now on.
+    void addLayer(std::unique_ptr<ChartLayer> layer);
+
     static QColor channelColour(int channel);
     // How near a step's point or boundary a press takes it, in pixels.
-    static constexpr double StepGrip = 6;
+    static constexpr double StepGrip = StepPointLayer::Grip;
     // Points nearer to one another than this overlap.
-    static constexpr double OverlapPixels = 2;
+    static constexpr double OverlapPixels = StepPointLayer::OverlapPixels;
     static constexpr double ZoomPerNotch = 1.25;
-    static constexpr double NarrowestTicks = 10; // half a second
+    static constexpr double NarrowestTicks = ChartViewport::NarrowestTicks;
 
     // How near the playhead marker a press takes it, in pixels.
     static constexpr double PlayheadGrip = 5;
@@ -147,64 +148,33 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    struct Boundary {
-        double x;
-        std::int32_t step;
-        bool labelled;
-    };
-    struct Mark {
-        double x;
-        QString text;
-    };
-
+    template <typename Layer, typename... Arguments> Layer* addOwnLayer(Arguments&&... arguments);
     void showTicks(double from, double to);
     void fitPositions();
-    void measureLabels();
     void redraw();
-    void drawAxes(QPainter& painter, const QRectF& plot, bool withText);
-    void drawMarks(QPainter& painter, const QRectF& plot, const QRectF& rect);
-    void drawCurves();
-    void paintCurves();
-    void placeMarks();
-    const QStaticText& shaped(const QString& text);
     void hoverAt(const QPointF& position);
     void setHoverText(const QString& text);
     void updateColumnAt(double x);
     bool onPlayhead(const QPointF& position) const;
-    std::int64_t tickUnder(const QPointF& position) const;
-    double yOfPosition(double position) const;
-    template <typename Visit> void forEachStepNear(double from, double to, Visit&& visit);
     void setHighlight(std::optional<StepHit> hit);
     void updateAround(std::optional<StepHit> hit);
     void endPointDrag(bool cancelled);
 
     Trajectory& m_trajectory;
-    std::array<QList<QPointF>, ServoCount> m_points;
-    bool m_pointsPerColumn = false; // the lowest and highest of each pixel column, not every tick
     std::array<bool, ServoCount> m_shown {};
-    QImage m_curvePicture; // the shown curves over the plot, transparent elsewhere
-    bool m_curvePictureStale = true;
-    double m_lowest = 0; // the position axis
-    double m_highest = 1;
-    ChartAxis m_timeAxis;
-    ChartAxis m_positionAxis;
-    double m_lineHeight = 0; // of the labels and titles
-    double m_positionLabelWidth = 0; // the widest
-    double m_timeLabelWidth = 0; // a typical one
-
-    std::int64_t m_ticks = 0; // of the whole run
+    ShapedTexts m_texts;
+    ChartViewport m_viewport;
     Trajectory::Extremes m_extremes; // of the whole run
-    double m_from = 0;
-    double m_to = 1;
-    bool m_fitted = true;
 
-    std::vector<Boundary> m_boundaries; // those in view, at most one per pixel
-    // The step numbers and axis labels, laid out once in the chart's font:
-    // a repaint after every edit would otherwise shape each of them again.
-    QHash<QString, QStaticText> m_shapedTexts;
-    std::vector<Mark> m_failures;
-    std::optional<std::int64_t> m_playhead;
-    std::optional<std::int64_t> m_hoverTick;
+    // Bottom first; the chart owns them all and keeps a word with some.
+    std::vector<std::unique_ptr<ChartLayer>> m_layers;
+    AxesLayer* m_axes = nullptr;
+    StepBoundaryLayer* m_boundaries = nullptr;
+    CurveLayer* m_curves = nullptr;
+    FailureLayer* m_failures = nullptr;
+    StepPointLayer* m_stepPoints = nullptr;
+    HoverLineLayer* m_hoverLine = nullptr;
+    PlayheadLayer* m_playheadLine = nullptr;
     QString m_hoverText;
 
     // A point or, for a channel of -1, a boundary dragged.
@@ -215,8 +185,6 @@ private:
         bool fitted = false; // the whole run was in view when it began
     };
     std::optional<PointDrag> m_pointDrag;
-    std::optional<StepHit> m_highlight;
-    int m_preferredChannel = -1;
     QPointF m_pointer; // where the pointer last was over the viewport
 
     std::optional<QPointF> m_dragStart;

@@ -516,15 +516,23 @@ void SequenceView::startPointDrag(int step, int channel)
 }
 
 // Every value moves by the same offset, each kept within 0..511 (a value a
-// file brought beyond it goes no further out).
+// file brought beyond it goes no further out). A motion that changes no
+// value (the pointer beyond the top) is no edit: one that wrote the same
+// values again would leave the drag's later motions an undo step of their own.
 void SequenceView::dragPoints(int offset)
 {
     if (!m_pointDrag)
         return;
     std::vector<int> values;
-    for (const int before : m_pointDrag->before)
+    bool changes = false;
+    for (std::size_t i = 0; i < m_pointDrag->before.size(); ++i) {
+        const int before = m_pointDrag->before[i];
         values.push_back(
             std::clamp(before + offset, std::min(before, 0), std::max(before, ServoLimits::HighestPosition)));
+        changes = changes || values.back() != m_editor.step(m_pointDrag->rows[i]).Servo[m_pointDrag->channel];
+    }
+    if (!changes)
+        return;
     select(m_history.dragStepValues(
         m_pointDrag->rows, m_pointDrag->channel, values, m_pointDrag->focus, m_pointDrag->number));
     followDraggedStep(m_pointDrag->focus);
