@@ -2,6 +2,7 @@
 #include "app/PlayCommand.h"
 
 #include "app/FileCommands.h"
+#include "editor/FrameComposer.h"
 #include "link/CommandFrame.h"
 #include "link/SerialPortHandle.h"
 #include "playback/PlaybackEngine.h"
@@ -207,12 +208,14 @@ int play(const Request& request, const CommandStreams& streams)
     // Until the first tick the robot gets the pose the run starts from: the
     // starting pose, or where the move before the first one played ended.
     CommandFrame frame;
+    FrameComposer composer(frame);
+    composer.setEndStops(request.endStops);
     ServoPositions start {};
     if (first > 1)
         start = run.poseAt(first - 1);
     else
         std::copy(std::begin(table->Steps[0].Servo), std::end(table->Steps[0].Servo), start.begin());
-    EncodeFrame(frame, start, 0);
+    composer.write(FrameSource::Playback, start, 0);
     if (first == 1)
         tellFailuresOf(0); // the set-up's, as "START" shows it
 
@@ -239,7 +242,7 @@ int play(const Request& request, const CommandStreams& streams)
             if (tick == last)
                 tick = first - 1; // a loop starts again
             ++tick;
-            EncodeFrame(frame, run.poseAt(tick), 0);
+            composer.write(FrameSource::Playback, run.poseAt(tick), 0);
             tellFailuresOf(tick);
             if (showsProgress)
                 showProgress(streams, run.move(run.moveAt(tick)).step, tick, last, tickMs);

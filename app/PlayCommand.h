@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/CommandStreams.h"
+#include "editor/ServoGuard.h"
 
 #include <QString>
 
@@ -20,6 +21,9 @@ struct Request {
     std::optional<int> from; // play from the move after this step
     bool loop = false;
     int speed = 100; // per cent of life
+    // The robot profile's end stops (the largest change is not used: the
+    // playback plays exactly). The default keeps every pose as it is.
+    ServoLimits endStops;
 };
 
 bool isSpeed(int percent);

@@ -5,9 +5,11 @@
 #include "app/FileCommands.h"
 #include "app/PlayCommand.h"
 #include "editor/Config.h"
+#include "editor/RobotProfile.h"
 #include "editor/ServoGuard.h"
 #include "link/ListedPorts.h"
 #include "model/FirmwareHeader.h"
+#include "model/RunError.h"
 #include "model/SettingsFiles.h"
 
 #include <QCommandLineOption>
@@ -162,6 +164,17 @@ int runPlay(const Parsed& parsed, const CommandStreams& streams, QString& usageE
             return UsageError;
         }
         request.speed = *speed;
+    }
+    // The robot gets nothing beyond the end stops of the profile the window
+    // program keeps in use; one that went bad leaves the whole range, as there.
+    const SettingsFiles settings(Config::configFolder(), SettingsFiles::programFiles());
+    Config::instance().takeOverOldSettings(Config::configFolder());
+    if (const QString kept = Config::instance().get(Config::ProfileFile); !kept.isEmpty()) {
+        try {
+            request.endStops = RobotProfile::read(kept).limits(ServoLimits().maxChange);
+        } catch (const RunError& refusal) {
+            streams.tell(QString::fromUtf8(refusal.what()));
+        }
     }
     return PlayCommand::play(request, streams);
 }

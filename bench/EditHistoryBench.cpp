@@ -46,7 +46,8 @@ double bestMs(const std::function<void()>& setUp, const std::function<void()>& b
 struct Program {
     Program() { editor.FormCreate(); }
     CommandFrame frame;
-    SequenceEditor editor { frame };
+    FrameComposer composer { frame };
+    SequenceEditor editor { composer };
     EditHistory history { editor };
 };
 

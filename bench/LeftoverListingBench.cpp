@@ -68,7 +68,8 @@ int main(int argc, char** argv)
         const QString folder = dir.filePath(QStringLiteral("kinetar"));
         plant(folder, count);
         CommandFrame frame;
-        SequenceEditor editor(frame);
+        FrameComposer composer { frame };
+        SequenceEditor editor(composer);
         RecoveryStore store(editor, folder);
         std::vector<double> finding, listing;
         int held = 0;

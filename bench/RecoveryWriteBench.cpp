@@ -50,7 +50,9 @@ int main(int argc, char** argv)
     SequenceFile::save(seed, full);
 
     CommandFrame frame;
-    SequenceEditor editor(frame);
+
+    FrameComposer composer { frame };
+    SequenceEditor editor(composer);
     RecoveryStore store(editor, dir.filePath(QStringLiteral("state/kinetar")));
     editor.RecoverFile(seed, QStringLiteral("pelna.seq")); // a full table, unsaved
     int stored = 0;

@@ -4,17 +4,17 @@
 #include "editor/SequenceEditor.h"
 #include "model/ErrorSink.h"
 
-PlaybackControl::PlaybackControl(const SequenceEditor& editor, CommandFrame& frame, QObject* parent)
+PlaybackControl::PlaybackControl(const SequenceEditor& editor, FrameComposer& composer, QObject* parent)
     : QObject(parent)
     , m_editor(editor)
-    , m_frame(frame)
+    , m_composer(composer)
     , m_engine(editor.table(), m_state,
           PlaybackOutputs {
               [this](std::int32_t number) { setStepText(QString::number(number)); },
               [this] { setStepText(EndText); },
               [this](bool enabled) { setPlaying(enabled); },
               [this](const ServoPositions& pose) {
-                  WriteFrame(m_frame, FrameSource::Playback, pose, m_editor.ScrollBar11.Position());
+                  m_composer.write(FrameSource::Playback, pose, m_editor.ScrollBar11.Position());
               },
           })
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "link/CommandFrame.h"
+#include "editor/FrameComposer.h"
 #include "playback/PlaybackEngine.h"
 #include "playback/PlaybackState.h"
 #include "playback/TickTimer.h"
@@ -18,7 +18,7 @@ class PlaybackControl : public QObject {
     Q_OBJECT
 
 public:
-    PlaybackControl(const SequenceEditor& editor, CommandFrame& frame, QObject* parent = nullptr);
+    PlaybackControl(const SequenceEditor& editor, FrameComposer& composer, QObject* parent = nullptr);
     ~PlaybackControl() override;
 
     TickTimer Timer1 { 100 }; // disabled as created; "start" sets 50 ms
@@ -58,7 +58,7 @@ private:
     void setPlaying(bool playing);
 
     const SequenceEditor& m_editor;
-    CommandFrame& m_frame;
+    FrameComposer& m_composer;
     PlaybackState m_state;
     PlaybackEngine m_engine;
     QString m_stepText = QStringLiteral("1");

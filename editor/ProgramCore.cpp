@@ -11,12 +11,21 @@ ProgramCore::ProgramCore()
     // What the robot link finds goes to the status bar as it happens.
     QObject::connect(
         &robot, &RobotLink::message, &status, [this](const QString& text) { status.set(StatusSource::Link, text); });
+    // Whenever the end stops clamp a frame, and which channels, until one passes whole.
+    composer.onClampedChanged = [this](unsigned channels) {
+        if (channels == 0)
+            status.clear(StatusSource::EndStops);
+        else
+            status.set(StatusSource::EndStops, FrameComposer::ClampText.arg(ServoGuard::channelNames(channels)));
+    };
     useProfile(profile(), profilePath());
 }
 
 void ProgramCore::useProfile(const RobotProfile& profile, const QString& path)
 {
-    rehearsal.setLimits(profile.limits(Config::instance().get(Config::MaxChange)));
+    const ServoLimits limits = profile.limits(Config::instance().get(Config::MaxChange));
+    composer.setEndStops(limits);
+    rehearsal.setLimits(limits);
     profileInUse.set(profile, path);
 }
 

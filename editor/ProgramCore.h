@@ -3,6 +3,7 @@
 
 #include "editor/Config.h"
 #include "editor/EditHistory.h"
+#include "editor/FrameComposer.h"
 #include "editor/PlaybackControl.h"
 #include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
@@ -23,19 +24,21 @@ public:
     ProgramCore(const ProgramCore&) = delete;
     ProgramCore& operator=(const ProgramCore&) = delete;
 
-    // Written by the editor's sliders and by the playback (the last writer
-    // wins) and by a rehearsal, which holds it while it runs; read by the
-    // reply to the robot.
+    // Read by the reply to the robot; written by the composer alone.
     CommandFrame frame;
+    // Whose pose goes into the frame: the editor's sliders and the playback
+    // (the last writer wins) and a rehearsal, which holds it while it runs,
+    // all within the end stops of the profile in use.
+    FrameComposer composer { frame };
     // The main window's status field: the editor, the rehearsal's servo
     // guard, the exports, the robot link and the views speak there.
     StatusLine status;
-    SequenceEditor editor { frame, status };
+    SequenceEditor editor { composer, status };
     // The windows give their editing commands here, so that each can be undone.
     EditHistory history { editor };
-    PlaybackControl playback { editor, frame };
+    PlaybackControl playback { editor, composer };
     // Rehearsals from the sequence view: they take the frame while they run.
-    Rehearsal rehearsal { editor, frame, playback };
+    Rehearsal rehearsal { editor, composer, playback };
     RobotLink robot { frame, Config::instance().rememberedPorts() };
 
     // The robot's profile in use and its file (empty for the default

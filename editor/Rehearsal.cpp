@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <iterator>
 
-Rehearsal::Rehearsal(SequenceEditor& editor, CommandFrame& frame, const PlaybackControl& playback, QObject* parent)
+Rehearsal::Rehearsal(SequenceEditor& editor, FrameComposer& composer, const PlaybackControl& playback, QObject* parent)
     : QObject(parent)
     , m_editor(editor)
-    , m_frame(frame)
+    , m_composer(composer)
     , m_playback(playback)
     , m_run(editor.table())
 {
@@ -126,7 +126,7 @@ void Rehearsal::stop()
 void Rehearsal::onTick()
 {
     if (m_rampTarget) {
-        const ServoPositions current = FramePositions(m_frame.OutFrame).value_or(*m_rampTarget);
+        const ServoPositions current = m_composer.carried().value_or(*m_rampTarget);
         const ServoPositions next = m_guard.rampStep(current, *m_rampTarget);
         send(next);
         if (m_guard.withinOneTick(next, *m_rampTarget)) {
@@ -312,7 +312,7 @@ std::optional<int> Rehearsal::stepAtPlayhead()
 void Rehearsal::aimAt(const ServoPositions& target)
 {
     const ServoPositions guarded = m_guard.clamp(target);
-    const std::optional<ServoPositions> current = FramePositions(m_frame.OutFrame);
+    const std::optional<ServoPositions> current = m_composer.carried();
     if (current && !m_guard.withinOneTick(*current, guarded)) {
         m_rampTarget = guarded;
         m_editor.status().set(StatusSource::Guard, RampText.arg(m_guard.limits().maxChange));
@@ -325,21 +325,22 @@ void Rehearsal::send(const ServoPositions& pose)
 {
     unsigned clamped = 0;
     const ServoPositions guarded = m_guard.clamp(pose, &clamped);
-    WriteFrame(m_frame, FrameSource::Rehearsal, guarded, m_editor.ScrollBar11.Position());
+    const std::optional<ServoPositions> sent
+        = m_composer.write(FrameSource::Rehearsal, guarded, m_editor.ScrollBar11.Position());
     if (clamped)
         m_editor.status().set(StatusSource::Guard, ClampText.arg(ServoGuard::channelNames(clamped)));
-    emit poseSent(guarded);
+    emit poseSent(sent.value_or(guarded));
 }
 
 void Rehearsal::holdFrame()
 {
-    m_frame.heldBy = FrameSource::Rehearsal;
+    if (!m_hold)
+        m_hold = m_composer.hold(FrameSource::Rehearsal);
 }
 
 void Rehearsal::letGoOfFrame()
 {
-    if (m_frame.heldBy == FrameSource::Rehearsal)
-        m_frame.heldBy.reset();
+    m_hold.release();
 }
 
 void Rehearsal::setMode(Mode mode)

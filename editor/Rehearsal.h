@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/FrameComposer.h"
 #include "editor/ServoGuard.h"
-#include "link/CommandFrame.h"
 #include "playback/TickTimer.h"
 #include "playback/Trajectory.h"
 
@@ -27,13 +27,15 @@ class SequenceEditor;
 // and where the first pose of a play, a loop's return or a scrub lies further
 // from what the frame carries than the largest change, a ramp at that change
 // per tick leads there first. While it plays, ramps or scrubs the rehearsal
-// holds the frame; stopped, it lets go and the pose stays until the sliders
-// or the playback write again.
+// holds the frame (a hold of the frame's composer, whose end stops every pose
+// passes too); stopped, it lets go and the pose stays until the sliders or
+// the playback write again.
 class Rehearsal : public QObject {
     Q_OBJECT
 
 public:
-    Rehearsal(SequenceEditor& editor, CommandFrame& frame, const PlaybackControl& playback, QObject* parent = nullptr);
+    Rehearsal(
+        SequenceEditor& editor, FrameComposer& composer, const PlaybackControl& playback, QObject* parent = nullptr);
     ~Rehearsal() override;
 
     // The whole run the poses come from, following the editor's sequence.
@@ -86,7 +88,7 @@ public:
     std::optional<int> stepAtPlayhead();
 
     static inline const QString RampText = QStringLiteral("Ochrona serw: dojazd do pozycji po %1 na takt");
-    static inline const QString ClampText = QStringLiteral("Ochrona serw: kanał %1 przycięty do granic");
+    static inline const QString& ClampText = FrameComposer::ClampText;
 
 signals:
     void runningChanged(bool running);
@@ -119,7 +121,8 @@ private:
     void settle();
 
     SequenceEditor& m_editor;
-    CommandFrame& m_frame;
+    FrameComposer& m_composer;
+    FrameComposer::Hold m_hold; // while it plays, ramps or scrubs
     const PlaybackControl& m_playback;
     Trajectory m_run;
     ServoGuard m_guard;

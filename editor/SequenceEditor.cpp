@@ -22,17 +22,17 @@ constexpr int TrimMax = 5;
 
 } // namespace
 
-SequenceEditor::SequenceEditor(CommandFrame& frame, StatusLine& status, QObject* parent)
-    : SequenceEditor(frame, &status, parent)
+SequenceEditor::SequenceEditor(FrameComposer& composer, StatusLine& status, QObject* parent)
+    : SequenceEditor(composer, &status, parent)
 {
 }
 
-SequenceEditor::SequenceEditor(CommandFrame& frame, QObject* parent)
-    : SequenceEditor(frame, nullptr, parent)
+SequenceEditor::SequenceEditor(FrameComposer& composer, QObject* parent)
+    : SequenceEditor(composer, nullptr, parent)
 {
 }
 
-SequenceEditor::SequenceEditor(CommandFrame& frame, StatusLine* status, QObject* parent)
+SequenceEditor::SequenceEditor(FrameComposer& composer, StatusLine* status, QObject* parent)
     : QObject(parent)
     , ScrollBar1(0, StepSliderMaxAsCreated, 0, updates(EditorSlider::Step),
           [this] {
@@ -49,7 +49,7 @@ SequenceEditor::SequenceEditor(CommandFrame& frame, StatusLine* status, QObject*
     , ScrollBar9(0, ServoMax, 0, updates(EditorSlider::ServoG), liveFrame())
     , ScrollBar10(0, ServoMax, 0, updates(EditorSlider::ServoH), liveFrame())
     , ScrollBar11(TrimMin, TrimMax, 0, updates(EditorSlider::Trim), liveFrame())
-    , m_frame(frame)
+    , m_composer(composer)
     , m_ownStatus(status ? nullptr : std::make_unique<StatusLine>())
     , m_status(status ? *status : *m_ownStatus)
 {
@@ -149,7 +149,7 @@ ServoPositions SequenceEditor::servoPositions() const
 
 void SequenceEditor::BuildLiveFrame()
 {
-    WriteFrame(m_frame, FrameSource::Sliders, servoPositions(), ScrollBar11.Position());
+    m_composer.write(FrameSource::Sliders, servoPositions(), ScrollBar11.Position());
 }
 
 const TStep& SequenceEditor::step(int index) const

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/FrameComposer.h"
 #include "editor/SliderValue.h"
 #include "editor/StatusLine.h"
 #include "editor/StepSequence.h"
-#include "link/CommandFrame.h"
 #include "model/StepTable.h"
 
 #include <QByteArray>
@@ -54,9 +54,9 @@ class SequenceEditor : public QObject {
 
 public:
     // The editor tells `status` of a full table and of a save.
-    SequenceEditor(CommandFrame& frame, StatusLine& status, QObject* parent = nullptr);
+    SequenceEditor(FrameComposer& composer, StatusLine& status, QObject* parent = nullptr);
     // An editor on its own (a test, a benchmark) has a status line of its own.
-    explicit SequenceEditor(CommandFrame& frame, QObject* parent = nullptr);
+    explicit SequenceEditor(FrameComposer& composer, QObject* parent = nullptr);
     ~SequenceEditor() override;
 
     // A slider's range and position.
@@ -254,7 +254,7 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
-    SequenceEditor(CommandFrame& frame, StatusLine* status, QObject* parent);
+    SequenceEditor(FrameComposer& composer, StatusLine* status, QObject* parent);
     const TStep& stepAt(int index) const;
     void writeStep(int index, const TStep& value);
     TStep slidersAsStep() const;
@@ -275,7 +275,7 @@ private:
     SliderValue::Callback liveFrame();
     void restoreSlider(EditorSlider which, const SliderState& state);
 
-    CommandFrame& m_frame;
+    FrameComposer& m_composer;
     StepSequence m_sequence;
     QString m_stepText = QStringLiteral("0");
     QString m_countText = QStringLiteral("0");

@@ -13,6 +13,7 @@ enum class StatusSource {
     Save, // "Zapisano do pliku …", until the sequence changes or "Nowy"
     Link, // what the robot link found or lost
     Guard, // the servo guard ramping or clamping a rehearsal's poses
+    EndStops, // the profile's end stops clamping a frame, whoever made its pose
     Export, // an export's progress, then its result
     Paste, // a clipboard text refused before it was read
 };

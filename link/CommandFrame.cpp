@@ -35,14 +35,6 @@ void EncodeFrame(CommandFrame& frame, const ServoPositions& positions, int trim)
     frame.handedOver.put(frame.OutFrame);
 }
 
-bool WriteFrame(CommandFrame& frame, FrameSource source, const ServoPositions& positions, int trim)
-{
-    if (frame.heldBy && *frame.heldBy != source)
-        return false;
-    EncodeFrame(frame, positions, trim);
-    return true;
-}
-
 std::optional<ServoPositions> FramePositions(const QByteArray& frame)
 {
     if (frame.size() != FrameLength)

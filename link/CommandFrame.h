@@ -14,27 +14,20 @@
 inline constexpr int FrameLength = 21;
 static_assert(FrameHandOver::Capacity == FrameLength);
 
-// Who writes the frame: the main window's sliders, the playback window's
-// playback, or a rehearsal in the sequence view (a playback from a step, a
-// loop, a scrub), whose poses pass a guard first.
+// Who makes the pose a frame carries: the main window's sliders, the
+// playback (the playback window's, the command line's), or a rehearsal in
+// the sequence view (a playback from a step, a loop, a scrub, a drag).
 enum class FrameSource { Sliders, Playback, Rehearsal };
 
 // The latest frame. Empty until the first frame is built; from then on always
 // a whole frame. One reader, the reply to the robot, which runs on a thread of
-// its own and reads the copy handed over with every build. The sliders and the
-// playback write in turn and the last writer wins; while a rehearsal drives
-// the robot it holds the frame, and no other source writes until it lets go,
-// so that nothing jumps in between two guarded poses.
+// its own and reads the copy handed over with every build. The program's one
+// writer is the editor's frame composer, which decides whose pose goes in.
 struct CommandFrame {
     QByteArray OutFrame;
-    std::optional<FrameSource> heldBy; // none: the last writer wins
     // OutFrame as the robot's thread gets it: each build hands it over whole.
     FrameHandOver handedOver;
 };
-
-// Replaces OutFrame as EncodeFrame does, unless another source holds the
-// frame; false when the write was refused.
-bool WriteFrame(CommandFrame& frame, FrameSource source, const ServoPositions& positions, int trim);
 
 // The positions a whole frame carries, as the robot reads them: the low byte
 // and the high bit of each channel. Nothing for an empty frame.

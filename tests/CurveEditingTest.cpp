@@ -521,13 +521,13 @@ TEST_F(CurveEditingTest, TheRobotFollowsADraggedStepThroughTheGuardUnlessToldNot
     QTest::qWait(0);
     const int dragged = editor.step(1).Servo[0];
     ASSERT_GT(dragged, 304);
-    EXPECT_EQ(core.frame.heldBy, FrameSource::Rehearsal);
+    EXPECT_EQ(core.composer.heldBy(), FrameSource::Rehearsal);
     EXPECT_LE(frameA(), 302) << "ramped by the guard, not sent at once";
     tickUntilStill();
     EXPECT_EQ(frameA(), dragged);
     QTest::mouseRelease(plot(), Qt::LeftButton, {}, from - QPoint(0, 30));
     QTest::qWait(0);
-    EXPECT_NE(core.frame.heldBy, FrameSource::Rehearsal);
+    EXPECT_NE(core.composer.heldBy(), FrameSource::Rehearsal);
 
     // The pose panel's slider, the same way.
     view.posePanel->sliders[2]->setSliderDown(true);
@@ -535,7 +535,7 @@ TEST_F(CurveEditingTest, TheRobotFollowsADraggedStepThroughTheGuardUnlessToldNot
     tickUntilStill();
     EXPECT_EQ(FramePositions(core.frame.OutFrame).value_or(ServoPositions {})[2], 49);
     view.posePanel->sliders[2]->setSliderDown(false);
-    EXPECT_NE(core.frame.heldBy, FrameSource::Rehearsal);
+    EXPECT_NE(core.composer.heldBy(), FrameSource::Rehearsal);
 
     view.robotFollows->trigger();
     EXPECT_FALSE(QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"))
@@ -552,7 +552,7 @@ TEST_F(CurveEditingTest, TheRobotFollowsADraggedStepThroughTheGuardUnlessToldNot
     EXPECT_EQ(core.frame.OutFrame, before) << "nothing new reaches the robot";
     QTest::mouseRelease(plot(), Qt::LeftButton, {}, point(1, 0));
     QTest::qWait(0);
-    EXPECT_NE(core.frame.heldBy, FrameSource::Rehearsal);
+    EXPECT_NE(core.composer.heldBy(), FrameSource::Rehearsal);
     view.robotFollows->trigger();
 }
 

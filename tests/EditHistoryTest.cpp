@@ -85,7 +85,9 @@ protected:
     }
 
     CommandFrame frame;
-    SequenceEditor editor { frame };
+
+    FrameComposer composer { frame };
+    SequenceEditor editor { composer };
     EditHistory history { editor };
 
 private:

@@ -31,8 +31,10 @@ protected:
     int sentA() const { return static_cast<unsigned char>(frame.OutFrame.at(2)); }
 
     CommandFrame frame;
-    SequenceEditor editor { frame };
-    PlaybackControl playback { editor, frame };
+
+    FrameComposer composer { frame };
+    SequenceEditor editor { composer };
+    PlaybackControl playback { editor, composer };
 };
 
 TEST_F(PlaybackControlTest, StartWithLastStepZeroDoesNothing)

@@ -76,7 +76,8 @@ protected:
     QTemporaryDir home;
     const QString directory = home.filePath(QStringLiteral("state/kinetar"));
     CommandFrame frame;
-    SequenceEditor editor { frame };
+    FrameComposer composer { frame };
+    SequenceEditor editor { composer };
     EditHistory history { editor };
     std::unique_ptr<RecoveryStore> store = std::make_unique<RecoveryStore>(editor, directory);
 };
@@ -223,7 +224,8 @@ TEST_F(RecoveryStoreTest, KeptForTheNextStartAndOfferedThenAsTheWritersLockIsFre
 
     // While this program holds its lock, another start must not offer it.
     CommandFrame otherFrame;
-    SequenceEditor other(otherFrame);
+    FrameComposer otherComposer { otherFrame };
+    SequenceEditor other(otherComposer);
     RecoveryStore otherStore(other, directory);
     EXPECT_TRUE(otherStore.findLeftovers().empty());
 
@@ -278,7 +280,9 @@ TEST_F(RecoveryStoreTest, ProgramsWithTheSameProcessIdKeepFilesOfTheirOwn)
     plantLeftover(directory, pid, leftover, "stary.seq");
 
     CommandFrame otherFrame;
-    SequenceEditor other(otherFrame);
+
+    FrameComposer otherComposer { otherFrame };
+    SequenceEditor other(otherComposer);
     auto otherStore = std::make_unique<RecoveryStore>(other, directory);
     runEditorScript(editor, "A1 dodaj");
     runEditorScript(other, "A2 dodaj A3 dodaj");

@@ -75,9 +75,11 @@ protected:
     std::int64_t firstTickOfMoveInto(int step) { return rehearsal.run().moveInto(step)->start + 1; }
 
     CommandFrame frame;
-    SequenceEditor editor { frame };
-    PlaybackControl playback { editor, frame };
-    Rehearsal rehearsal { editor, frame, playback };
+
+    FrameComposer composer { frame };
+    SequenceEditor editor { composer };
+    PlaybackControl playback { editor, composer };
+    Rehearsal rehearsal { editor, composer, playback };
     std::vector<ServoPositions> sent;
 };
 
@@ -217,7 +219,7 @@ TEST_F(RehearsalTest, ScrubSendsThePoseOfTheTickUnderTheMarker)
         EXPECT_EQ(FramePositions(frame.OutFrame), run.poseAt(tick)) << tick;
         EXPECT_EQ(rehearsal.playhead(), tick);
     }
-    EXPECT_EQ(frame.heldBy, FrameSource::Rehearsal); // the sliders wait while the marker is held
+    EXPECT_EQ(composer.heldBy(), FrameSource::Rehearsal); // the sliders wait while the marker is held
     editor.ScrollBar3.setPosition(7);
     EXPECT_EQ(FramePositions(frame.OutFrame), run.poseAt(3));
 
@@ -232,7 +234,7 @@ TEST_F(RehearsalTest, ScrubSendsThePoseOfTheTickUnderTheMarker)
     tickUntilStopped(100);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), run.poseAt(jump));
-    EXPECT_FALSE(frame.heldBy.has_value());
+    EXPECT_FALSE(composer.heldBy().has_value());
     editor.ScrollBar3.setPosition(8);
     EXPECT_EQ(FramePositions(frame.OutFrame)->at(0), 8);
 }
@@ -300,7 +302,7 @@ TEST_F(RehearsalTest, StepsByStepLandWhereEachStepsPoseIsReached)
 
     tickUntilStopped(100); // a ramp where the step is a jump away
     EXPECT_EQ(FramePositions(frame.OutFrame), ServoGuard().clamp(run.poseAt(keys[0])));
-    EXPECT_FALSE(frame.heldBy.has_value());
+    EXPECT_FALSE(composer.heldBy().has_value());
 }
 
 // A file's step time can make a move of two thousand million ticks: a step

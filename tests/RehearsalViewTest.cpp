@@ -136,9 +136,9 @@ TEST_F(RehearsalViewTest, DraggingThePlayheadScrubs)
     EXPECT_NEAR(static_cast<double>(*rehearsal.playhead()), static_cast<double>(target), 2.0);
     Trajectory fresh(editor.table());
     EXPECT_EQ(FramePositions(core.frame.OutFrame), fresh.poseAt(*rehearsal.playhead()));
-    EXPECT_EQ(core.frame.heldBy, FrameSource::Rehearsal);
+    EXPECT_EQ(core.composer.heldBy(), FrameSource::Rehearsal);
     QTest::mouseRelease(chart.viewport(), Qt::LeftButton, {}, to);
-    EXPECT_FALSE(core.frame.heldBy.has_value());
+    EXPECT_FALSE(core.composer.heldBy().has_value());
 }
 
 // The playback window's buttons wait while a rehearsal runs, and the

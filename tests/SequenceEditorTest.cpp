@@ -30,7 +30,9 @@ protected:
     int frameA() const { return static_cast<unsigned char>(frame.OutFrame.at(2)); }
 
     CommandFrame frame;
-    SequenceEditor editor { frame };
+
+    FrameComposer composer { frame };
+    SequenceEditor editor { composer };
 };
 
 // ----- The editing commands: what a sequence of them leaves.

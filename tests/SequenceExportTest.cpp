@@ -81,7 +81,9 @@ protected:
     }
 
     CommandFrame frame;
-    SequenceEditor editor { frame };
+
+    FrameComposer composer { frame };
+    SequenceEditor editor { composer };
     EditHistory history { editor };
 
 private:
@@ -123,7 +125,9 @@ TEST_P(StepsRoundTrip, ImportGivesTheExportedTableAndCursors)
     exportTo(QStringLiteral("taniec.csv"), Format::Steps);
 
     CommandFrame otherFrame;
-    SequenceEditor other { otherFrame };
+
+    FrameComposer otherComposer { otherFrame };
+    SequenceEditor other { otherComposer };
     EditHistory otherHistory { other };
     other.FormCreate();
     loadTable(other, otherFullTable());
@@ -208,10 +212,10 @@ const TrajectoryCase trajectoryCases[] = {
 
 // The trajectory CSV of the editor's sequence as the playback window plays
 // it: "START" and "start", then its timer to "Koniec".
-QByteArray playedTrajectory(SequenceEditor& editor, CommandFrame& frame)
+QByteArray playedTrajectory(SequenceEditor& editor, FrameComposer& composer)
 {
     ErrorRecorder errors; // a step time of 0 shows its error box and plays on
-    PlaybackControl playback { editor, frame };
+    PlaybackControl playback { editor, composer };
     bool started = false;
     ErrorSink::guard([&] { started = playback.START(); }); // as the button does
     EXPECT_TRUE(started || !errors.messages().isEmpty());
@@ -237,7 +241,7 @@ TEST_P(TrajectoryExport, EqualsThePlaybackTickByTick)
 {
     loadTable(editor, GetParam().table());
     exportTo(QStringLiteral("przebieg.csv"), Format::Trajectory);
-    EXPECT_EQ(readAll(path(QStringLiteral("przebieg.csv"))), playedTrajectory(editor, frame));
+    EXPECT_EQ(readAll(path(QStringLiteral("przebieg.csv"))), playedTrajectory(editor, composer));
 }
 
 // Random sequences with jumps (first, in a row, before moves), step times of
@@ -280,7 +284,7 @@ TEST_F(ExportTest, RandomSequencesEqualThePlaybackTickByTick)
         }
         loadTable(editor, table);
         exportTo(QStringLiteral("przebieg.csv"), Format::Trajectory);
-        ASSERT_EQ(readAll(path(QStringLiteral("przebieg.csv"))), playedTrajectory(editor, frame));
+        ASSERT_EQ(readAll(path(QStringLiteral("przebieg.csv"))), playedTrajectory(editor, composer));
     }
 }
 

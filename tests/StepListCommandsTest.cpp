@@ -77,7 +77,9 @@ protected:
     }
 
     CommandFrame frame;
-    SequenceEditor editor { frame };
+
+    FrameComposer composer { frame };
+    SequenceEditor editor { composer };
     EditHistory history { editor };
 };
 

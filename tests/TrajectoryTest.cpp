@@ -108,8 +108,9 @@ class TrajectoryMatchesPlayback : public ::testing::TestWithParam<PlayedCase> { 
 TEST_P(TrajectoryMatchesPlayback, TickByTick)
 {
     CommandFrame frame;
-    SequenceEditor editor { frame };
-    PlaybackControl playback { editor, frame };
+    FrameComposer composer { frame };
+    SequenceEditor editor { composer };
+    PlaybackControl playback { editor, composer };
     editor.FormCreate();
     loadTable(editor, GetParam().table);
     editor.ScrollBar11.setPosition(GetParam().trim);
@@ -455,8 +456,10 @@ TEST(TrajectoryUpdate, HugeFileTimesAreSteppedOver)
     EXPECT_LE(trajectory.ticksRunByLastUpdate(), ticksToRun(3));
 
     CommandFrame frame;
-    SequenceEditor editor { frame };
-    PlaybackControl playback { editor, frame };
+
+    FrameComposer composer { frame };
+    SequenceEditor editor { composer };
+    PlaybackControl playback { editor, composer };
     loadTable(editor, table);
     playback.START();
     playback.Button1Click();

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/FrameComposer.h"
+
+#include <algorithm>
+#include <utility>
+
+FrameComposer::FrameComposer(CommandFrame& frame)
+    : m_frame(frame)
+{
+}
+
+FrameComposer::~FrameComposer() = default;
+
+void FrameComposer::setEndStops(const ServoLimits& limits)
+{
+    m_stops = limits;
+    m_narrowed = 0;
+    for (int k = 0; k < ServoCount; ++k) {
+        const auto channel = static_cast<std::size_t>(k);
+        if (m_stops.minimum[channel] > 0 || m_stops.maximum[channel] < ServoLimits::HighestPosition)
+            m_narrowed |= 1u << k;
+    }
+}
+
+ServoPositions FrameComposer::withinEndStops(const ServoPositions& pose, unsigned* clamped) const
+{
+    ServoPositions result = pose;
+    unsigned moved = 0;
+    if (m_narrowed != 0) {
+        for (int k = 0; k < ServoCount; ++k) {
+            if ((m_narrowed & (1u << k)) == 0)
+                continue;
+            const auto channel = static_cast<std::size_t>(k);
+            const int value = std::clamp<int>(pose[channel], m_stops.minimum[channel], m_stops.maximum[channel]);
+            if (value != pose[channel]) {
+                moved |= 1u << k;
+                result[channel] = static_cast<std::uint16_t>(value);
+            }
+        }
+    }
+    if (clamped)
+        *clamped = moved;
+    return result;
+}
+
+FrameComposer::Hold FrameComposer::hold(FrameSource source)
+{
+    m_heldBy = source;
+    return Hold(this, ++m_holds);
+}
+
+std::optional<ServoPositions> FrameComposer::write(FrameSource source, const ServoPositions& pose, int trim)
+{
+    if (m_heldBy && *m_heldBy != source)
+        return std::nullopt;
+    unsigned clamped = 0;
+    const ServoPositions within = withinEndStops(pose, &clamped);
+    EncodeFrame(m_frame, within, trim);
+    if (clamped != m_clamped) {
+        m_clamped = clamped;
+        if (onClampedChanged)
+            onClampedChanged(clamped);
+    }
+    return within;
+}
+
+void FrameComposer::clear()
+{
+    m_frame.OutFrame.clear();
+    m_frame.handedOver.put(m_frame.OutFrame);
+}
+
+FrameComposer::Hold::Hold(FrameComposer* composer, std::uint64_t number)
+    : m_composer(composer)
+    , m_number(number)
+{
+}
+
+FrameComposer::Hold::Hold(Hold&& other) noexcept
+    : m_composer(std::exchange(other.m_composer, nullptr))
+    , m_number(other.m_number)
+{
+}
+
+FrameComposer::Hold& FrameComposer::Hold::operator=(Hold&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_composer = std::exchange(other.m_composer, nullptr);
+        m_number = other.m_number;
+    }
+    return *this;
+}
+
+FrameComposer::Hold::~Hold()
+{
+    release();
+}
+
+void FrameComposer::Hold::release()
+{
+    FrameComposer* composer = std::exchange(m_composer, nullptr);
+    if (composer && composer->m_holds == m_number)
+        composer->m_heldBy.reset();
+}

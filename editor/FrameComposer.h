@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "editor/ServoGuard.h"
+#include "link/CommandFrame.h"
+#include "model/StepTable.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// The command frame's one writer. Every pose the robot is to get, whoever
+// makes it (the sliders, the playback, a rehearsal, a scrub, a drag, the
+// command line's playback), comes here: it is kept within the end stops of
+// the robot's profile, takes the trim and is encoded into the frame.
+//
+// A channel whose end stops are the sliders' whole range is not touched, so
+// that with the default profile every frame is the one its pose gives, a
+// file's values beyond that range included. Once a profile narrows a
+// channel, no frame carries a value of it beyond its end stops.
+//
+// A source may hold the frame (a rehearsal while it plays, ramps or
+// scrubs): while its Hold lives, the poses of every other source are
+// refused, so that nothing jumps in between its poses.
+class FrameComposer {
+public:
+    explicit FrameComposer(CommandFrame& frame);
+    FrameComposer(const FrameComposer&) = delete;
+    FrameComposer& operator=(const FrameComposer&) = delete;
+    ~FrameComposer();
+
+    const CommandFrame& frame() const { return m_frame; }
+
+    // The end stops of the profile in use (the largest change is not used here).
+    void setEndStops(const ServoLimits& limits);
+    const ServoLimits& endStops() const { return m_stops; }
+    // Bit k set: channel k's end stops leave out part of the sliders' range.
+    unsigned narrowedChannels() const { return m_narrowed; }
+
+    // The pose as the end stops let it through; the channels moved are set
+    // in `clamped` (bit k for channel k).
+    ServoPositions withinEndStops(const ServoPositions& pose, unsigned* clamped = nullptr) const;
+
+    // The frame held for one source until this token goes (or release()).
+    class Hold {
+    public:
+        Hold() = default;
+        Hold(Hold&& other) noexcept;
+        Hold& operator=(Hold&& other) noexcept;
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold();
+        void release();
+        explicit operator bool() const { return m_composer != nullptr; }
+
+    private:
+        friend class FrameComposer;
+        Hold(FrameComposer* composer, std::uint64_t number);
+        FrameComposer* m_composer = nullptr;
+        std::uint64_t m_number = 0;
+    };
+    // The newest hold wins: an older token that goes later lets go of nothing.
+    [[nodiscard]] Hold hold(FrameSource source);
+    std::optional<FrameSource> heldBy() const { return m_heldBy; }
+
+    // The pose of `source` within the end stops, with the trim, into the
+    // frame; the pose the frame carries now. Nothing is written while
+    // another source holds the frame: nothing then.
+    std::optional<ServoPositions> write(FrameSource source, const ServoPositions& pose, int trim);
+    // What the frame carries, as the robot reads it; nothing before the first frame.
+    std::optional<ServoPositions> carried() const { return FramePositions(m_frame.OutFrame); }
+    // Forgets the frame: the robot gets nothing until the next pose (a
+    // fresh start in tests and benchmarks).
+    void clear();
+
+    // Told the channels that the end stops clamped (bit k for channel k)
+    // whenever that set changes: 0 once a frame passes whole again.
+    std::function<void(unsigned channels)> onClampedChanged;
+
+    static inline const QString ClampText = QStringLiteral("Ochrona serw: kanał %1 przycięty do granic");
+
+private:
+    CommandFrame& m_frame;
+    ServoLimits m_stops;
+    unsigned m_narrowed = 0;
+    unsigned m_clamped = 0;
+    std::optional<FrameSource> m_heldBy;
+    std::uint64_t m_holds = 0; // the number of the newest hold
+};
