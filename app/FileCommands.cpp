@@ -28,7 +28,7 @@ int countOf(const StepTable& table)
 
 QString channelName(std::size_t channel)
 {
-    return QChar(QLatin1Char(static_cast<char>('A' + channel)));
+    return QChar(QLatin1Char(ChannelLetter(static_cast<int>(channel))));
 }
 
 // Standard output as a device, for the writers that stream.

@@ -81,7 +81,7 @@ public:
     // A file in folder that no profile holds yet: robot.ini, robot-2.ini, ...
     static QString unusedPath(const QString& folder, const QString& stem = QStringLiteral("robot"));
     // A channel's letter, 'A' for 0.
-    static QChar letter(int channel) { return QChar(QLatin1Char(static_cast<char>('A' + channel))); }
+    static QChar letter(int channel) { return QChar(QLatin1Char(ChannelLetter(channel))); }
 
     friend bool operator==(const RobotProfile&, const RobotProfile&) = default;
 };

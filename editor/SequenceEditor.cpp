@@ -14,9 +14,8 @@
 
 namespace {
 
-constexpr int ServoMax = 511;
+constexpr int ServoMax = PositionMax;
 constexpr int StepSliderMaxAsCreated = 1024;
-constexpr int StepTimeMax = 255;
 constexpr int TrimMin = -5;
 constexpr int TrimMax = 5;
 
@@ -39,7 +38,7 @@ SequenceEditor::SequenceEditor(FrameComposer& composer, StatusLine* status, QObj
               if (!m_restoring)
                   ScrollBar1Change();
           })
-    , ScrollBar2(1, StepTimeMax, 1, updates(EditorSlider::Time)) // its label shows the position
+    , ScrollBar2(StepTimeMin, StepTimeMax, StepTimeMin, updates(EditorSlider::Time)) // its label shows the position
     , ScrollBar3(0, ServoMax, 0, updates(EditorSlider::ServoA), liveFrame())
     , ScrollBar4(0, ServoMax, 0, updates(EditorSlider::ServoB), liveFrame())
     , ScrollBar5(0, ServoMax, 0, updates(EditorSlider::ServoC), liveFrame())

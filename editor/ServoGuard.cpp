@@ -14,7 +14,7 @@ const QString Group = QStringLiteral("servoGuard");
 
 QString key(const char* name, std::size_t channel)
 {
-    return Group + QLatin1Char('/') + QLatin1String(name) + QChar(QLatin1Char('A' + static_cast<char>(channel)));
+    return Group + QLatin1Char('/') + QLatin1String(name) + QChar(QLatin1Char(ChannelLetter(static_cast<int>(channel))));
 }
 
 // A whole number read from the settings, or nothing when it is not one or
@@ -103,7 +103,7 @@ QString ServoGuard::channelNames(unsigned channels)
     QStringList names;
     for (int k = 0; k < ServoCount; ++k) {
         if (channels & (1u << k))
-            names << QString(QChar(QLatin1Char(static_cast<char>('A' + k))));
+            names << QString(QChar(QLatin1Char(ChannelLetter(k))));
     }
     return names.join(QStringLiteral(", "));
 }

@@ -15,11 +15,12 @@ class QSettings;
 // body below 80, a gear that slips when driven faster than 20 a tick).
 struct ServoLimits {
     std::array<int, ServoCount> minimum {};
-    std::array<int, ServoCount> maximum { 511, 511, 511, 511, 511, 511, 511, 511 };
+    std::array<int, ServoCount> maximum { PositionMax, PositionMax, PositionMax, PositionMax, PositionMax, PositionMax,
+        PositionMax, PositionMax };
     int maxChange = 32;
 
-    static constexpr int HighestPosition = 511; // the sliders' range
-    static constexpr int LargestChange = 511;
+    static constexpr int HighestPosition = PositionMax; // the sliders' range
+    static constexpr int LargestChange = PositionMax;
 
     // The limits in the form older versions kept them (servoGuard/minimumA
     // …, maximumA …, maxChange), read for the take-over of their settings.

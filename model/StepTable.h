@@ -23,6 +23,20 @@ inline constexpr int ServoCount = 8;
 
 // A pose: one position per servo channel, A..H.
 using ServoPositions = std::array<std::uint16_t, ServoCount>;
+
+// A position as the sliders, the step list and the end stops give it (nine
+// bits: what the frame carries whole), and a step time as edited. A file
+// may hold any 16-bit position and any 32-bit time.
+inline constexpr int PositionMin = 0;
+inline constexpr int PositionMax = 511;
+inline constexpr int StepTimeMin = 1;
+inline constexpr int StepTimeMax = 255;
+
+// The letter that names a channel in the windows: 'A' for 0 … 'H' for 7.
+constexpr char ChannelLetter(int channel)
+{
+    return static_cast<char>('A' + channel);
+}
 inline constexpr int StepCapacity = 1024;
 inline constexpr int LastStepIndex = StepCapacity - 1;
 
