@@ -7,6 +7,8 @@
 FrameComposer::FrameComposer(CommandFrame& frame)
     : m_frame(frame)
 {
+    // A tick comes from the event loop and throws nothing: the encoder does not.
+    m_rampTimer.OnTimer = [this] { rampTick(); };
 }
 
 FrameComposer::~FrameComposer() = default;
@@ -55,17 +57,79 @@ std::optional<ServoPositions> FrameComposer::write(FrameSource source, const Ser
         return std::nullopt;
     unsigned clamped = 0;
     const ServoPositions within = withinEndStops(pose, &clamped);
-    EncodeFrame(m_frame, within, trim);
+    m_pose = within;
+    m_trim = trim;
+    if (m_rampAt && source == FrameSource::Playback)
+        endRamp();
+    if (m_rampAt) {
+        if (!m_rampTimer.Enabled())
+            rampTick(); // the first pose known: the robot gets the ramp's first step
+    } else {
+        encode(within, trim);
+    }
     if (clamped != m_clamped) {
         m_clamped = clamped;
         if (onClampedChanged)
             onClampedChanged(clamped);
     }
-    return within;
+    return m_rampAt.value_or(within);
+}
+
+void FrameComposer::encode(const ServoPositions& pose, int trim)
+{
+    const bool first = m_frame.OutFrame.isEmpty();
+    EncodeFrame(m_frame, pose, trim);
+    if (first && onFirstFrame)
+        onFirstFrame();
+}
+
+void FrameComposer::rampFrom(const ServoPositions& pose)
+{
+    endRamp();
+    const ServoGuard guard(m_stops);
+    // Where it stands is what it is; the ramp's own frames keep within the stops.
+    const ServoPositions from = withinEndStops(pose);
+    if (m_pose && guard.withinOneTick(from, *m_pose))
+        return;
+    m_rampAt = from;
+    if (m_pose)
+        rampTick();
+}
+
+void FrameComposer::rampTick()
+{
+    if (!m_rampAt || !m_pose) {
+        m_rampTimer.setEnabled(false);
+        return;
+    }
+    const ServoGuard guard(m_stops);
+    if (!m_rampTold) {
+        m_rampTold = true;
+        if (onRampChanged)
+            onRampChanged(true);
+    }
+    m_rampAt = guard.rampStep(*m_rampAt, *m_pose);
+    encode(*m_rampAt, m_trim);
+    if (*m_rampAt == *m_pose)
+        endRamp();
+    else
+        m_rampTimer.setEnabled(true);
+}
+
+void FrameComposer::endRamp()
+{
+    m_rampTimer.setEnabled(false);
+    if (!m_rampAt)
+        return;
+    m_rampAt.reset();
+    if (std::exchange(m_rampTold, false) && onRampChanged)
+        onRampChanged(false);
 }
 
 void FrameComposer::clear()
 {
+    endRamp();
+    m_pose.reset();
     m_frame.OutFrame.clear();
     m_frame.handedOver.put(m_frame.OutFrame);
 }

@@ -4,6 +4,7 @@
 #include "editor/ServoGuard.h"
 #include "link/CommandFrame.h"
 #include "model/StepTable.h"
+#include "playback/TickTimer.h"
 
 #include <QString>
 
@@ -24,6 +25,12 @@
 // A source may hold the frame (a rehearsal while it plays, ramps or
 // scrubs): while its Hold lives, the poses of every other source are
 // refused, so that nothing jumps in between its poses.
+//
+// A robot found again whose last pose is known would jump from there to the
+// frame's pose: rampFrom() leads it there at the largest change per tick,
+// one tick of the ramp clock at a time, the sources' poses meanwhile setting
+// where it leads. The playback's own poses are never ramped: they end the
+// ramp, so that "START" plays exactly as timed.
 class FrameComposer {
 public:
     explicit FrameComposer(CommandFrame& frame);
@@ -33,7 +40,7 @@ public:
 
     const CommandFrame& frame() const { return m_frame; }
 
-    // The end stops of the profile in use (the largest change is not used here).
+    // The end stops of the profile in use, and the largest change a ramp makes a tick.
     void setEndStops(const ServoLimits& limits);
     const ServoLimits& endStops() const { return m_stops; }
     // Bit k set: channel k's end stops leave out part of the sliders' range.
@@ -75,6 +82,21 @@ public:
     // fresh start in tests and benchmarks).
     void clear();
 
+    // The robot stands at `pose` (it got it last): the frame leads it from
+    // there to the sources' pose by a ramp, at once where a pose is known,
+    // else from the first pose a source writes. Nothing when it stands within
+    // one tick of it.
+    void rampFrom(const ServoPositions& pose);
+    bool ramping() const { return m_rampAt.has_value(); }
+    // The ramp's clock, 50 ms a tick while it leads; tests tick it by hand.
+    TickTimer& rampTimer() { return m_rampTimer; }
+    // Told when a ramp begins to lead (true) and when it has arrived or
+    // was ended by the playback (false).
+    std::function<void(bool ramping)> onRampChanged;
+
+    // Told when a frame is built where there was none (at start, or after clear()).
+    std::function<void()> onFirstFrame;
+
     // Told the channels that the end stops clamped (bit k for channel k)
     // whenever that set changes: 0 once a frame passes whole again.
     std::function<void(unsigned channels)> onClampedChanged;
@@ -88,4 +110,14 @@ private:
     unsigned m_clamped = 0;
     std::optional<FrameSource> m_heldBy;
     std::uint64_t m_holds = 0; // the number of the newest hold
+
+    void encode(const ServoPositions& pose, int trim);
+    void rampTick();
+    void endRamp();
+
+    std::optional<ServoPositions> m_rampAt; // where the robot stands while a ramp leads it
+    bool m_rampTold = false;
+    std::optional<ServoPositions> m_pose; // the sources' latest pose, within the end stops
+    int m_trim = 0;
+    TickTimer m_rampTimer { 50 };
 };

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/ProgramCore.h"
 
+#include "editor/RecoveryStore.h"
 #include "model/RunError.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-ProgramCore::ProgramCore()
+ProgramCore::ProgramCore(const QString& stateFolder)
+    : lastPoses(stateFolder.isEmpty() ? RecoveryStore::defaultDirectory() : stateFolder)
 {
     // What the robot link finds goes to the status bar as it happens.
     QObject::connect(
@@ -18,7 +20,36 @@ ProgramCore::ProgramCore()
         else
             status.set(StatusSource::EndStops, FrameComposer::ClampText.arg(ServoGuard::channelNames(channels)));
     };
+    QObject::connect(&robot, &RobotLink::robotConnected, &status, [this](const QString& key) { robotFound(key); });
+    // Where the robot stands when it goes is where it will be found.
+    QObject::connect(&robot, &RobotLink::robotLeft, &status, [this](const QString& key) {
+        if (const std::optional<ServoPositions> pose = composer.carried())
+            lastPoses.remember(key, *pose);
+    });
+    composer.onRampChanged = [this](bool ramping) {
+        if (ramping)
+            status.set(StatusSource::Guard, Rehearsal::RampText.arg(composer.endStops().maxChange));
+    };
     useProfile(profile(), profilePath());
+}
+
+void ProgramCore::robotFound(const QString& key)
+{
+    // The default profile is the bare board: it gets the frame as it stands.
+    if (profile() == RobotProfile())
+        return;
+    if (const std::optional<ServoPositions> pose = lastPoses.pose(key)) {
+        composer.rampFrom(*pose);
+    } else if (!composer.carried()) {
+        // Where it stands is known once it has had a pose of ours.
+        const QString found = status.text();
+        status.set(StatusSource::Link, PoseUnknownText.arg(found));
+        composer.onFirstFrame = [this, found] {
+            composer.onFirstFrame = nullptr;
+            if (status.text() == PoseUnknownText.arg(found))
+                status.set(StatusSource::Link, found);
+        };
+    }
 }
 
 void ProgramCore::useProfile(const RobotProfile& profile, const QString& path)

@@ -4,6 +4,7 @@
 #include "editor/Config.h"
 #include "editor/EditHistory.h"
 #include "editor/FrameComposer.h"
+#include "editor/LastRobotPoses.h"
 #include "editor/PlaybackControl.h"
 #include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
@@ -20,7 +21,9 @@
 // fresh one, with or without windows.
 class ProgramCore {
 public:
-    ProgramCore();
+    // The robots' last poses are kept in stateFolder (the program's state
+    // folder when none is given).
+    explicit ProgramCore(const QString& stateFolder = {});
     ProgramCore(const ProgramCore&) = delete;
     ProgramCore& operator=(const ProgramCore&) = delete;
 
@@ -39,6 +42,10 @@ public:
     PlaybackControl playback { editor, composer };
     // Rehearsals from the sequence view: they take the frame while they run.
     Rehearsal rehearsal { editor, composer, playback };
+    // The pose each robot got last, kept in the state folder: with a robot
+    // profile in use, a robot found again is led from there to the frame's
+    // pose by a ramp (the default profile sends as it always has).
+    LastRobotPoses lastPoses;
     RobotLink robot { frame, Config::instance().rememberedPorts() };
 
     // The robot's profile in use and its file (empty for the default
@@ -70,4 +77,9 @@ public:
     void FormCreate();
     // The main window's close: the port is let go.
     void FormClose();
+
+    static inline const QString PoseUnknownText = QStringLiteral("%1; pozycja robota nieznana do pierwszej pozy");
+
+private:
+    void robotFound(const QString& key);
 };

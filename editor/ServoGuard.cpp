@@ -14,7 +14,8 @@ const QString Group = QStringLiteral("servoGuard");
 
 QString key(const char* name, std::size_t channel)
 {
-    return Group + QLatin1Char('/') + QLatin1String(name) + QChar(QLatin1Char(ChannelLetter(static_cast<int>(channel))));
+    return Group + QLatin1Char('/') + QLatin1String(name)
+        + QChar(QLatin1Char(ChannelLetter(static_cast<int>(channel))));
 }
 
 // A whole number read from the settings, or nothing when it is not one or

@@ -278,6 +278,8 @@ void RobotLink::closeEverything()
     m_inUse = nullptr;
     m_detecting = false;
     CommPortDriver1.ClosePort();
+    if (!m_robotKey.isEmpty())
+        emit robotLeft(std::exchange(m_robotKey, QString()));
     for (auto& candidate : m_candidates)
         dropProbe(*candidate);
 }
@@ -559,6 +561,9 @@ void RobotLink::robotFound(Candidate& candidate)
     m_rateClock.start();
     m_sinceCounted.start();
     emit message(foundText(candidate));
+    m_robotKey = candidate.serialNumber.isEmpty() ? QStringLiteral("port:") + candidate.path
+                                                  : QStringLiteral("usb:") + candidate.serialNumber;
+    emit robotConnected(m_robotKey);
     watchPorts();
     updateState();
 }
@@ -568,6 +573,8 @@ void RobotLink::robotGone()
     if (CommPortDriver1.Connected() || !m_inUse)
         return;
     Candidate& candidate = *std::exchange(m_inUse, nullptr);
+    if (!m_robotKey.isEmpty())
+        emit robotLeft(std::exchange(m_robotKey, QString()));
     m_rateClock.stop();
     m_rate = 0;
     emit rateChanged(m_rate);

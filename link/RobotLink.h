@@ -78,6 +78,10 @@ public:
     QStringList recentPorts() const { return m_remembered.recent(); }
     // The device the link has open now (answering or listening), its real name.
     QString portInUse() const;
+    // What the robot answering now is known by from one time to the next:
+    // its adapter's USB serial number where it has one, else its port's
+    // name ("usb:A50285BI", "port:/dev/ttyUSB0"); empty while none answers.
+    QString robotKey() const { return m_robotKey; }
 
     State state() const { return m_state; }
     // Requests the robot sent in the last second.
@@ -103,6 +107,10 @@ signals:
     // What came of choosePort(): the port opened, or why it was refused.
     void choiceAccepted(const QString& devicePath);
     void choiceRefused(const QString& devicePath, const QString& reason);
+    // A robot greeted on a port and is answered from now on; its port is let
+    // go (unplugged, "Rozłącz", another port chosen, the program's end).
+    void robotConnected(const QString& key);
+    void robotLeft(const QString& key);
 
 private:
     struct Candidate;
@@ -136,6 +144,7 @@ private:
     bool m_detecting = false;
     std::size_t m_detectionNext = 0;
     QString m_chosenPath;
+    QString m_robotKey; // of the robot answered now
     QString m_chosenSerial;
     RememberedPorts m_remembered;
     bool m_choiceOnTrial = false;

@@ -132,4 +132,60 @@ TEST(FrameComposer, TheNewestHoldHoldsUntilItsTokenGoes)
     EXPECT_TRUE(composer.write(FrameSource::Sliders, {}, 0));
 }
 
+// A robot found again where it stood last: the frame leads it from there at
+// the largest change per tick, every channel at once, to the sources'
+// latest pose, which may change on the way; the playback ends the ramp at
+// once, and a robot within one tick of the pose gets it whole.
+TEST(FrameComposer, LeadsARobotFoundAgainFromWhereItStoodByARamp)
+{
+    CommandFrame frame;
+    FrameComposer composer(frame);
+    ServoLimits limits = stops(1, 0, 400);
+    limits.maxChange = 40;
+    composer.setEndStops(limits);
+    std::vector<bool> told;
+    composer.onRampChanged = [&told](bool ramping) { told.push_back(ramping); };
+    const auto carried = [&composer] { return composer.carried().value_or(ServoPositions {}); };
+
+    // No pose yet: the ramp waits for the first one.
+    composer.rampFrom({ 100, 500, 0, 0, 0, 0, 0, 0 });
+    EXPECT_TRUE(frame.OutFrame.isEmpty());
+    EXPECT_TRUE(composer.ramping());
+    const std::optional<ServoPositions> first = composer.write(FrameSource::Sliders, { 200, 0, 0, 0, 0, 0, 0, 0 }, 0);
+    // B stood beyond its stop: the ramp's frames keep within it.
+    EXPECT_EQ(carried(), (ServoPositions { 140, 360, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(first, carried());
+    EXPECT_TRUE(composer.rampTimer().Enabled());
+    composer.write(
+        FrameSource::Sliders, { 150, 0, 0, 0, 0, 0, 0, 0 }, 0); // the target moves: the frame waits for the tick
+    EXPECT_EQ(carried()[0], 140);
+    std::vector<ServoPositions> ramp;
+    for (int i = 0; i < 20 && composer.ramping(); ++i) {
+        composer.rampTimer().OnTimer();
+        ramp.push_back(carried());
+    }
+    ASSERT_FALSE(composer.ramping());
+    EXPECT_FALSE(composer.rampTimer().Enabled());
+    ASSERT_EQ(ramp.size(), 9u); // B: 360 down to 0 by 40
+    EXPECT_EQ(ramp.front(), (ServoPositions { 150, 320, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(ramp.back(), (ServoPositions { 150, 0, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(told, (std::vector<bool> { true, false }));
+    composer.write(FrameSource::Sliders, { 151, 0, 0, 0, 0, 0, 0, 0 }, 0);
+    EXPECT_EQ(carried()[0], 151) << "after the ramp every pose goes at once";
+
+    // The playback plays exactly as timed.
+    composer.rampFrom({ 500, 0, 0, 0, 0, 0, 0, 0 });
+    EXPECT_EQ(carried()[0], 460);
+    composer.write(FrameSource::Playback, { 7, 0, 0, 0, 0, 0, 0, 0 }, 0);
+    EXPECT_FALSE(composer.ramping());
+    EXPECT_EQ(carried()[0], 7);
+
+    // Within one tick of the pose: nothing to lead.
+    told.clear();
+    composer.rampFrom({ 47, 0, 0, 0, 0, 0, 0, 0 });
+    EXPECT_FALSE(composer.ramping());
+    EXPECT_EQ(carried()[0], 7);
+    EXPECT_TRUE(told.empty());
+}
+
 } // namespace

@@ -217,6 +217,47 @@ TEST_F(RobotComesAndGoes, RobotThatStopsPollingAndStartsAgainIsAnsweredAtOnce)
     EXPECT_EQ(core.robot.state(), State::Polling);
 }
 
+// With a robot profile in use, a robot found again stands where it got its
+// last frame: it is led from there to the sliders' pose by a ramp of the
+// largest change per tick, and the next start knows where it stood.
+TEST_F(RobotComesAndGoes, WithAProfileARobotFoundAgainIsLedFromWhereItStood)
+{
+    RobotProfile profile;
+    profile.robotName = QStringLiteral("kelMAR");
+    core.useProfile(profile, {});
+    const int change = core.composer.endStops().maxChange;
+    editor.ScrollBar3.setPosition(500);
+    RobotSimulator& first = plugIn();
+    EXPECT_EQ(request(first).positions[0], 500);
+    first.hangUp();
+    ASSERT_TRUE(waitForState(State::Unplugged));
+
+    editor.ScrollBar3.setPosition(0); // far from where the robot stands
+    RobotSimulator& second = plugIn();
+    std::vector<int> replies;
+    for (int i = 0; i < 100 && (replies.empty() || replies.back() != 0); ++i)
+        replies.push_back(request(second).positions[0]);
+    ASSERT_GE(replies.size(), 2u);
+    EXPECT_GT(replies.front(), 0) << "no jump to the sliders' pose";
+    EXPECT_LT(replies.front(), 500);
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        EXPECT_TRUE(replies[i] == 0 || (500 - replies[i]) % change == 0) << replies[i] << " is no step of the ramp";
+        if (i > 0) {
+            EXPECT_LE(replies[i], replies[i - 1]);
+        }
+    }
+    EXPECT_EQ(replies.back(), 0);
+    EXPECT_EQ(editor.text(EditorText::Status), Rehearsal::RampText.arg(change));
+
+    // Where it stood when the program ended is found at the next start.
+    editor.ScrollBar3.setPosition(77);
+    request(second);
+    core.FormClose();
+    ASSERT_TRUE(core.lastPoses.waitForWrites(5000));
+    const ProgramCore next;
+    EXPECT_EQ(next.lastPoses.pose(QStringLiteral("port:") + com1.path()), (ServoPositions { 77, 0, 0, 0, 0, 0, 0, 0 }));
+}
+
 TEST_F(RobotComesAndGoes, RozlaczLetsThePortGoAndSzukajRobotaFindsItAgain)
 {
     RobotSimulator& robot = plugIn();
