@@ -39,6 +39,8 @@ public:
     static inline const Key<QString> RobotSerialNumber { QStringLiteral("robot/serialNumber"), {} };
     static inline const Key<QStringList> RecentPorts { QStringLiteral("robot/recentPorts"), {} };
     static inline const Key<QString> ProfileFile { QStringLiteral("robot/profile"), {} };
+    // The profile's pose the robot is led to before its port goes; empty: none.
+    static inline const Key<QString> ParkingPose { QStringLiteral("robot/parkingPose"), {} };
     static inline const Key<int> MaxChange { QStringLiteral("servoGuard/maxChange"), 32,
         [](const int& value) { return value >= 1 && value <= ServoLimits::LargestChange; } };
     static inline const Key<bool> RobotFollows { QStringLiteral("sequenceView/robotFollows"), true };

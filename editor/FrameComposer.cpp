@@ -96,6 +96,21 @@ void FrameComposer::rampFrom(const ServoPositions& pose)
         rampTick();
 }
 
+bool FrameComposer::rampTo(FrameSource source, const ServoPositions& pose, int trim)
+{
+    if (m_heldBy && *m_heldBy != source)
+        return false;
+    const std::optional<ServoPositions> from = m_rampAt ? m_rampAt : m_pose;
+    if (!from)
+        return write(source, pose, trim).has_value();
+    endRamp();
+    m_pose = withinEndStops(pose);
+    m_trim = trim;
+    m_rampAt = from;
+    rampTick();
+    return true;
+}
+
 void FrameComposer::rampTick()
 {
     if (!m_rampAt || !m_pose) {

@@ -88,6 +88,10 @@ public:
     // one tick of it.
     void rampFrom(const ServoPositions& pose);
     bool ramping() const { return m_rampAt.has_value(); }
+    // The pose of `source` reached by a ramp from the frame's pose (at once
+    // while there is none); false (nothing done) while another source holds
+    // the frame.
+    bool rampTo(FrameSource source, const ServoPositions& pose, int trim);
     // The ramp's clock, 50 ms a tick while it leads; tests tick it by hand.
     TickTimer& rampTimer() { return m_rampTimer; }
     // Told when a ramp begins to lead (true) and when it has arrived or

@@ -2,9 +2,12 @@
 #include "editor/ProgramCore.h"
 
 #include "editor/RecoveryStore.h"
+#include "model/ErrorSink.h"
 #include "model/RunError.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 
 ProgramCore::ProgramCore(const QString& stateFolder)
@@ -30,6 +33,9 @@ ProgramCore::ProgramCore(const QString& stateFolder)
         if (ramping)
             status.set(StatusSource::Guard, Rehearsal::RampText.arg(composer.endStops().maxChange));
     };
+    // A tick comes from the event loop: an error shows its box.
+    QObject::connect(
+        &m_parkingClock, &QTimer::timeout, &status, [this] { ErrorSink::guard([this] { parkingTick(); }); });
     useProfile(profile(), profilePath());
 }
 
@@ -100,7 +106,65 @@ void ProgramCore::FormCreate()
     editor.FormCreate();
 }
 
+std::optional<ServoPositions> ProgramCore::parkingPose() const
+{
+    const QString name = Config::instance().get(Config::ParkingPose);
+    if (name.isEmpty())
+        return std::nullopt;
+    for (const NamedPose& pose : profile().poses) {
+        if (pose.name == name)
+            return pose.pose;
+    }
+    return std::nullopt;
+}
+
+bool ProgramCore::startParking()
+{
+    const std::optional<ServoPositions> pose = parkingPose();
+    if (!pose || parking() || !robot.CommPortDriver1.Connected() || !composer.carried())
+        return false;
+    // Nothing else moves the robot now: a rehearsal stops, the playback's poses wait.
+    rehearsal.stop();
+    m_parkingHold = composer.hold(FrameSource::Parking);
+    composer.rampTo(FrameSource::Parking, *pose, editor.ScrollBar11.Position());
+    m_arrivedAt = -1;
+    m_parkingFor.start();
+    return true;
+}
+
+void ProgramCore::parkingTick()
+{
+    // Arrived, the pose goes with a few of the robot's requests before the port closes.
+    if (!composer.ramping() && m_arrivedAt < 0)
+        m_arrivedAt = m_parkingFor.elapsed();
+    const bool parked = m_arrivedAt >= 0 && m_parkingFor.elapsed() - m_arrivedAt >= ParkedAfterMs;
+    if (!parked && m_parkingFor.elapsed() < LongestParkingMs && robot.CommPortDriver1.Connected())
+        return;
+    m_parkingClock.stop();
+    m_parkingHold.release();
+    robot.disconnectPort();
+}
+
+void ProgramCore::disconnectRobot()
+{
+    if (parking())
+        return;
+    if (!startParking()) {
+        robot.disconnectPort();
+        return;
+    }
+    m_parkingClock.start(PlaybackEngine::TickMs);
+}
+
 void ProgramCore::FormClose()
 {
+    if (startParking()) {
+        // The program ends after this: the robot is led there now, the
+        // events (the ramp's ticks, the robot's requests) going on meanwhile.
+        while (parking()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, PlaybackEngine::TickMs);
+            parkingTick();
+        }
+    }
     robot.ClosePort();
 }

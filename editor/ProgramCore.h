@@ -14,6 +14,11 @@
 #include "link/CommandFrame.h"
 #include "link/RobotLink.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <optional>
+
 // Everything the program holds apart from its windows: the latest command
 // frame, the status line, the editor that owns the sequence with the history
 // of its editing commands, the playback and the robot link.
@@ -75,11 +80,30 @@ public:
     // to the status line when it is in), then the editor stands at step 0
     // with the step slider fixed there.
     void FormCreate();
-    // The main window's close: the port is let go.
+    // The main window's close: the robot is parked where the user chose
+    // so (waiting a few seconds at most), then the port is let go.
     void FormClose();
+
+    // The parking pose chosen ("Robot → Pozycja parkowania"), as the profile
+    // in use holds it; none where none is chosen or the profile has no such pose.
+    std::optional<ServoPositions> parkingPose() const;
+    // "Rozłącz": the robot is led to the parking pose first, where one is
+    // chosen and it answers, then the port goes (parked() comes then).
+    void disconnectRobot();
+    bool parking() const { return m_parkingHold.operator bool(); }
+    // Once the robot has had the parking pose, the longest a parking waits.
+    static constexpr int ParkedAfterMs = 150;
+    static constexpr int LongestParkingMs = 5000;
 
     static inline const QString PoseUnknownText = QStringLiteral("%1; pozycja robota nieznana do pierwszej pozy");
 
 private:
     void robotFound(const QString& key);
+    bool startParking();
+    void parkingTick();
+
+    FrameComposer::Hold m_parkingHold;
+    QTimer m_parkingClock;
+    QElapsedTimer m_parkingFor;
+    qint64 m_arrivedAt = -1;
 };

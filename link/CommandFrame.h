@@ -15,9 +15,10 @@ inline constexpr int FrameLength = 21;
 static_assert(FrameHandOver::Capacity == FrameLength);
 
 // Who makes the pose a frame carries: the main window's sliders, the
-// playback (the playback window's, the command line's), or a rehearsal in
-// the sequence view (a playback from a step, a loop, a scrub, a drag).
-enum class FrameSource { Sliders, Playback, Rehearsal };
+// playback (the playback window's, the command line's), a rehearsal in the
+// sequence view (a playback from a step, a loop, a scrub, a drag), or the
+// parking of the robot before its port is let go.
+enum class FrameSource { Sliders, Playback, Rehearsal, Parking };
 
 // The latest frame. Empty until the first frame is built; from then on always
 // a whole frame. One reader, the reply to the robot, which runs on a thread of

@@ -3,6 +3,7 @@
 // robots that fall silent, ports that another program holds, the user's
 // choice of port and "Rozłącz". On pseudo-terminals with the robot simulator.
 #include "FrameCheck.h"
+#include "editor/Config.h"
 #include "editor/ProgramCore.h"
 #include "link/PortLock.h"
 #include "link/RememberedPorts.h"
@@ -256,6 +257,97 @@ TEST_F(RobotComesAndGoes, WithAProfileARobotFoundAgainIsLedFromWhereItStood)
     ASSERT_TRUE(core.lastPoses.waitForWrites(5000));
     const ProgramCore next;
     EXPECT_EQ(next.lastPoses.pose(QStringLiteral("port:") + com1.path()), (ServoPositions { 77, 0, 0, 0, 0, 0, 0, 0 }));
+}
+
+// "Rozłącz" with a parking pose chosen: the robot is led there by a ramp,
+// gets it, and only then is its port let go; what the sliders do meanwhile
+// waits. Without one the port goes at once.
+TEST_F(RobotComesAndGoes, RozlaczLeadsTheRobotToTheParkingPoseFirst)
+{
+    const auto forget = qScopeGuard([] { Config::instance().reset(Config::ParkingPose); });
+    RobotProfile profile;
+    profile.poses.append({ QStringLiteral("spoczynek"), { 100, 200, 0, 0, 0, 0, 0, 0 } });
+    core.useProfile(profile, {});
+    editor.ScrollBar3.setPosition(500);
+    RobotSimulator& robot = plugIn();
+    EXPECT_EQ(request(robot).positions[0], 500);
+    EXPECT_FALSE(core.parkingPose());
+    Config::instance().set(Config::ParkingPose, QStringLiteral("spoczynek"));
+    ASSERT_EQ(core.parkingPose(), (ServoPositions { 100, 200, 0, 0, 0, 0, 0, 0 }));
+
+    core.disconnectRobot();
+    EXPECT_TRUE(core.parking());
+    editor.ScrollBar3.setPosition(511); // waits
+    std::vector<ReplyCheck> replies;
+    while (replies.size() < 100 && core.robot.CommPortDriver1.Connected()) {
+        robot.send("R");
+        for (const ReplyCheck& reply : CheckReply(collectWhileRunning(robot, 21, 500))) {
+            if (reply.wellFormed) // not what a hang-up cut short
+                replies.push_back(reply);
+        }
+    }
+    EXPECT_TRUE(robot.waitForHangUp(5s));
+    EXPECT_EQ(core.robot.state(), State::NoPort);
+    EXPECT_FALSE(core.parking());
+    ASSERT_GE(replies.size(), 2u);
+    const int change = core.composer.endStops().maxChange;
+    int previousA = 500;
+    for (const ReplyCheck& reply : replies) {
+        EXPECT_LE(reply.positions[0], previousA);
+        EXPECT_TRUE(reply.positions[0] == 100 || (500 - reply.positions[0]) % change == 0) << reply.positions[0];
+        previousA = reply.positions[0];
+    }
+    EXPECT_EQ(replies.back().positions[0], 100) << "the parking pose reached before the port went";
+    EXPECT_EQ(replies.back().positions[1], 200);
+
+    // Found again, it stays parked until a pose of the sliders comes; with
+    // no parking pose "Rozłącz" lets go at once.
+    Config::instance().reset(Config::ParkingPose);
+    std::atomic<bool> greeted { false };
+    std::thread greeter([&] { greeted = robot.announce(5s); });
+    core.robot.DetectRobot();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !core.robot.detecting(); }, 5000));
+    greeter.join();
+    ASSERT_TRUE(greeted);
+    EXPECT_EQ(request(robot).positions[0], 100);
+    editor.ScrollBar3.setPosition(510);
+    EXPECT_EQ(request(robot).positions[0], 510);
+    core.disconnectRobot();
+    EXPECT_FALSE(core.parking());
+    EXPECT_EQ(core.robot.state(), State::NoPort);
+}
+
+// The program's end parks the robot as "Rozłącz" does, its requests
+// answered meanwhile, before the port goes.
+TEST_F(RobotComesAndGoes, TheEndParksTheRobotBeforeThePortGoes)
+{
+    const auto forget = qScopeGuard([] { Config::instance().reset(Config::ParkingPose); });
+    RobotProfile profile;
+    profile.poses.append({ QStringLiteral("spoczynek"), { 100, 200, 0, 0, 0, 0, 0, 0 } });
+    core.useProfile(profile, {});
+    Config::instance().set(Config::ParkingPose, QStringLiteral("spoczynek"));
+    editor.ScrollBar3.setPosition(300);
+    RobotSimulator& robot = plugIn();
+    EXPECT_EQ(request(robot).positions[0], 300);
+
+    // The robot polls on its own while the window's thread ends the program.
+    std::atomic<bool> stop { false };
+    QByteArray received;
+    std::thread poller([&] {
+        while (!stop) {
+            robot.send("R");
+            received += robot.readAvailable(20ms);
+        }
+    });
+    core.FormClose();
+    stop = true;
+    poller.join();
+    EXPECT_TRUE(robot.waitForHangUp(5s));
+    QList<ReplyCheck> replies = CheckReply(received);
+    replies.removeIf([](const ReplyCheck& reply) { return !reply.wellFormed; });
+    ASSERT_FALSE(replies.isEmpty());
+    EXPECT_EQ(replies.last().positions[0], 100);
+    EXPECT_EQ(replies.last().positions[1], 200);
 }
 
 TEST_F(RobotComesAndGoes, RozlaczLetsThePortGoAndSzukajRobotaFindsItAgain)

@@ -33,7 +33,8 @@ RobotMenu::RobotMenu(RobotLink& robot, QWidget* parent)
     m_portsTail = addSeparator();
     using ErrorBoundary::connectGuarded;
     connectGuarded(Szukajrobota1, &QAction::triggered, this, [this] { m_robot.DetectRobot(); });
-    connectGuarded(Rozcz1, &QAction::triggered, this, [this] { m_robot.disconnectPort(); });
+    disconnect = [this] { m_robot.disconnectPort(); };
+    connectGuarded(Rozcz1, &QAction::triggered, this, [this] { disconnect(); });
     connectGuarded(Innyport1, &QAction::triggered, this, [this] { chooseOtherPort(); });
     // The ports are listed each time the menu opens, never before: listing
     // them asks udev and the file system, which the start need not wait for.

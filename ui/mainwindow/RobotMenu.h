@@ -4,6 +4,8 @@
 #include <QList>
 #include <QMenu>
 
+#include <functional>
+
 class OtherPortDialog;
 class QAction;
 class RobotLink;
@@ -20,6 +22,8 @@ public:
     QAction* Szukajrobota1; // "Szukaj robota": COM1 and COM2 again, as at start
     QAction* Rozcz1; // "Rozłącz": the port closes and its lock goes
     QAction* Innyport1; // "Inny port…": a device path typed or browsed for
+    // What "Rozłącz" does: the port closes at once unless the window parks the robot first.
+    std::function<void()> disconnect;
 
     // Lists the ports present now (run when the menu opens).
     void refresh();

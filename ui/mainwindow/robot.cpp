@@ -5,6 +5,7 @@
 #include "editor/Rehearsal.h"
 #include "ui/ProgramWindows.h"
 #include "ui/filedialogs/ExportImportDialog.h"
+#include "ui/mainwindow/ParkingPoseMenu.h"
 #include "ui/mainwindow/RobotMenu.h"
 #include "ui/mainwindow/ServoGuardDialog.h"
 #include "ui/mainwindow/Slider.h"
@@ -206,6 +207,9 @@ void TForm1::createMenu()
     MainMenu1->addMenu(Robot1);
     Ustawieniaserw1 = Robot1->addAction(QStringLiteral("Ustawienia serw…"));
     Profilrobota1 = Robot1->addAction(QStringLiteral("&Profil robota…"));
+    Pozycjaparkowania1 = new ParkingPoseMenu(m_core, Robot1);
+    Robot1->addMenu(Pozycjaparkowania1);
+    Robot1->disconnect = [this] { m_core.disconnectRobot(); };
     pomoc1 = MainMenu1->addMenu(QStringLiteral("&Pomoc"));
     Oprogramie1 = pomoc1->addAction(QStringLiteral("O programie"));
     Oprogramie1->setShortcut(Qt::Key_F1);

@@ -19,6 +19,7 @@ class QFrame;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class ParkingPoseMenu;
 class RobotMenu;
 class Slider;
 class StatusBar;
@@ -103,6 +104,7 @@ public:
     RobotMenu* Robot1; // the serial ports, "Szukaj robota", "Rozłącz"
     QAction* Ustawieniaserw1; // "Ustawienia serw…": the rehearsal's guard, in the "Robot" menu
     QAction* Profilrobota1; // "Profil robota…": names, end stops and groups of the robot at hand
+    ParkingPoseMenu* Pozycjaparkowania1; // "Pozycja parkowania": where the robot is led before its port goes
     QMenu* pomoc1;
     QAction* Oprogramie1;
 
