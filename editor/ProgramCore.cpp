@@ -10,6 +10,8 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include <utility>
+
 ProgramCore::ProgramCore(const QString& stateFolder)
     : lastPoses(stateFolder.isEmpty() ? RecoveryStore::defaultDirectory() : stateFolder)
 {
@@ -29,6 +31,12 @@ ProgramCore::ProgramCore(const QString& stateFolder)
         if (const std::optional<ServoPositions> pose = composer.carried())
             lastPoses.remember(key, *pose);
     });
+    // The robot's first pose: where it stands is known from now on.
+    composer.onFirstFrame = [this] {
+        const QString found = std::exchange(m_foundWithPoseUnknown, QString());
+        if (!found.isEmpty() && status.text() == PoseUnknownText.arg(found))
+            status.set(StatusSource::Link, found);
+    };
     composer.onRampChanged = [this](bool ramping) {
         if (ramping)
             status.set(StatusSource::Guard, Rehearsal::RampText.arg(composer.endStops().maxChange));
@@ -48,13 +56,8 @@ void ProgramCore::robotFound(const QString& key)
         composer.rampFrom(*pose);
     } else if (!composer.carried()) {
         // Where it stands is known once it has had a pose of ours.
-        const QString found = status.text();
-        status.set(StatusSource::Link, PoseUnknownText.arg(found));
-        composer.onFirstFrame = [this, found] {
-            composer.onFirstFrame = nullptr;
-            if (status.text() == PoseUnknownText.arg(found))
-                status.set(StatusSource::Link, found);
-        };
+        m_foundWithPoseUnknown = status.text();
+        status.set(StatusSource::Link, PoseUnknownText.arg(m_foundWithPoseUnknown));
     }
 }
 

@@ -102,6 +102,7 @@ private:
     bool startParking();
     void parkingTick();
 
+    QString m_foundWithPoseUnknown; // the found text, while the robot's pose is unknown
     FrameComposer::Hold m_parkingHold;
     QTimer m_parkingClock;
     QElapsedTimer m_parkingFor;

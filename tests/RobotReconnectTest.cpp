@@ -259,6 +259,21 @@ TEST_F(RobotComesAndGoes, WithAProfileARobotFoundAgainIsLedFromWhereItStood)
     EXPECT_EQ(next.lastPoses.pose(QStringLiteral("port:") + com1.path()), (ServoPositions { 77, 0, 0, 0, 0, 0, 0, 0 }));
 }
 
+// With a robot profile in use, a robot whose pose is not known yet (none
+// kept for it, no frame built) is told of until its first pose goes; with
+// the default profile the status bar says what it always did.
+TEST_F(RobotComesAndGoes, WithAProfileAnUnknownPoseIsToldUntilTheFirstPose)
+{
+    RobotProfile profile;
+    profile.robotName = QStringLiteral("kelMAR");
+    core.useProfile(profile, {});
+    RobotSimulator& robot = plugIn();
+    EXPECT_EQ(editor.text(EditorText::Status), ProgramCore::PoseUnknownText.arg(RobotLink::FoundOnCom1));
+    editor.ScrollBar3.setPosition(5);
+    EXPECT_EQ(editor.text(EditorText::Status), RobotLink::FoundOnCom1);
+    EXPECT_EQ(request(robot).positions[0], 5);
+}
+
 // "Rozłącz" with a parking pose chosen: the robot is led there by a ramp,
 // gets it, and only then is its port let go; what the sliders do meanwhile
 // waits. Without one the port goes at once.
