@@ -2,6 +2,8 @@
 // `kinetar play` against the simulated robot on a pseudo-terminal: every
 // frame it answers with against the playback engine's, tick by tick.
 #include "RobotSimulator.h"
+#include "editor/Config.h"
+#include "editor/RobotProfile.h"
 #include "link/CommandFrame.h"
 #include "link/SerialPortHandle.h"
 #include "model/SequenceFile.h"
@@ -11,6 +13,8 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -168,6 +172,42 @@ TEST(PlayCommand, AnswersWithTheEnginesFramesTickByTick)
     const Frames expected = distinct(engineFrames(table));
     ASSERT_GT(expected.size(), 20u);
     EXPECT_EQ(distinct(received), expected);
+}
+
+// The robot profile the window program keeps in use holds for the command
+// line's playback too: no frame passes its end stops.
+TEST(PlayCommand, KeepsWithinTheEndStopsOfTheProfileInUse)
+{
+    QTemporaryDir profiles;
+    RobotProfile profile;
+    profile.channels[0].maximum = 150;
+    profile.channels[0].centre = 100;
+    const QString profileFile = profiles.filePath(QStringLiteral("robot.ini"));
+    profile.write(profileFile);
+    const QString settingsFile = Config::configFolder() + QStringLiteral("/Kinetar/Kinetar.conf");
+    const auto forget = qScopeGuard([&settingsFile] { QFile::remove(settingsFile); });
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("robot/profile"), profileFile);
+    }
+
+    const StepTable table = playedTable();
+    const PlayedSequence sequence(table);
+    RobotSimulator robot;
+    Player player(robot, { sequence.file() });
+    ASSERT_TRUE(robot.waitForProgram(5s));
+    const Frames received = player.pollWhile([](const Frames&) { return false; });
+    ASSERT_TRUE(player.ended());
+    EXPECT_EQ(player.process().exitCode(), 0) << player.process().readAllStandardError().toStdString();
+    ASSERT_FALSE(received.empty());
+    int highest = 0;
+    for (const QByteArray& frame : received) {
+        const std::optional<ServoPositions> positions = FramePositions(frame);
+        ASSERT_TRUE(positions) << frame.toHex().toStdString();
+        EXPECT_LE(positions->at(0), 150);
+        highest = std::max<int>(highest, positions->at(0));
+    }
+    EXPECT_EQ(highest, 150) << "the sequence goes beyond the stop: the stop is what the robot gets";
 }
 
 // From a step, as the rehearsal plays: from the move into the next step on,
