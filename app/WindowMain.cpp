@@ -103,7 +103,7 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
         // A failure to let go of the port must not cost the copy, nor wait
         // in an error box that no one may be there to close.
         try {
-            core.FormClose();
+            core.closeAtOnce();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "kinetar: %s\n", error.what());
         }

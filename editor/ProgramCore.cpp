@@ -171,3 +171,10 @@ void ProgramCore::FormClose()
     }
     robot.ClosePort();
 }
+
+void ProgramCore::closeAtOnce()
+{
+    m_parkingClock.stop();
+    robot.ClosePort();
+    m_parkingHold.release();
+}

@@ -83,6 +83,9 @@ public:
     // The main window's close: the robot is parked where the user chose
     // so (waiting a few seconds at most), then the port is let go.
     void FormClose();
+    // Asked to end by the system: the port goes at once, without parking,
+    // so that the unsaved work is written without waiting.
+    void closeAtOnce();
 
     // The parking pose chosen ("Robot → Pozycja parkowania"), as the profile
     // in use holds it; none where none is chosen or the profile has no such pose.

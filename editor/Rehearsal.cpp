@@ -80,7 +80,7 @@ bool Rehearsal::playLoop(int first, int last)
 
 bool Rehearsal::startPlaying(int first, int last, bool loop)
 {
-    if (m_playback.isPlaying())
+    if (m_playback.isPlaying() || (m_composer.heldBy() && !m_hold))
         return false;
     const std::optional<Range> range = rangeOf(first, last);
     if (!range)
@@ -334,7 +334,8 @@ void Rehearsal::send(const ServoPositions& pose)
 
 void Rehearsal::holdFrame()
 {
-    if (!m_hold)
+    // The robot being parked is not taken over.
+    if (!m_hold && !m_composer.heldBy())
         m_hold = m_composer.hold(FrameSource::Rehearsal);
 }
 
