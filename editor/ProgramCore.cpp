@@ -25,12 +25,18 @@ ProgramCore::ProgramCore(const QString& stateFolder)
         else
             status.set(StatusSource::EndStops, FrameComposer::ClampText.arg(ServoGuard::channelNames(channels)));
     };
-    QObject::connect(&robot, &RobotLink::robotConnected, &status, [this](const QString& key) { robotFound(key); });
+    QObject::connect(&robot, &RobotLink::robotConnected, &status, [this](const QString& key) {
+        m_keptPose = lastPoses.pose(key);
+        m_poseKeeper.start(PoseKeptEveryMs);
+        robotFound(key);
+    });
     // Where the robot stands when it goes is where it will be found.
     QObject::connect(&robot, &RobotLink::robotLeft, &status, [this](const QString& key) {
+        m_poseKeeper.stop();
         if (const std::optional<ServoPositions> pose = composer.carried())
             lastPoses.remember(key, *pose);
     });
+    QObject::connect(&m_poseKeeper, &QTimer::timeout, &status, [this] { keepRobotPose(); });
     // The robot's first pose: where it stands is known from now on.
     composer.onFirstFrame = [this] {
         const QString found = std::exchange(m_foundWithPoseUnknown, QString());
@@ -45,6 +51,15 @@ ProgramCore::ProgramCore(const QString& stateFolder)
     QObject::connect(
         &m_parkingClock, &QTimer::timeout, &status, [this] { ErrorSink::guard([this] { parkingTick(); }); });
     useProfile(profile(), profilePath());
+}
+
+void ProgramCore::keepRobotPose()
+{
+    const std::optional<ServoPositions> pose = composer.carried();
+    if (!pose || pose == m_keptPose || robot.robotKey().isEmpty())
+        return;
+    m_keptPose = pose;
+    lastPoses.remember(robot.robotKey(), *pose);
 }
 
 void ProgramCore::robotFound(const QString& key)

@@ -97,6 +97,9 @@ public:
     // Once the robot has had the parking pose, the longest a parking waits.
     static constexpr int ParkedAfterMs = 150;
     static constexpr int LongestParkingMs = 5000;
+    // While a robot is answered its pose is kept this often where it
+    // changed, so that a program killed or a power cut loses little of it.
+    static constexpr int PoseKeptEveryMs = 2000;
 
     static inline const QString PoseUnknownText = QStringLiteral("%1; pozycja robota nieznana do pierwszej pozy");
 
@@ -105,6 +108,10 @@ private:
     bool startParking();
     void parkingTick();
 
+    void keepRobotPose();
+
+    QTimer m_poseKeeper;
+    std::optional<ServoPositions> m_keptPose; // as last kept for the robot answered now
     QString m_foundWithPoseUnknown; // the found text, while the robot's pose is unknown
     FrameComposer::Hold m_parkingHold;
     QTimer m_parkingClock;

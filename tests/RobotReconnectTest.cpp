@@ -250,6 +250,18 @@ TEST_F(RobotComesAndGoes, WithAProfileARobotFoundAgainIsLedFromWhereItStood)
     EXPECT_EQ(replies.back(), 0);
     EXPECT_EQ(editor.text(EditorText::Status), Rehearsal::RampText.arg(change));
 
+    // While it is answered, where it stands reaches the disk soon after it
+    // changes (a program killed loses little of it).
+    editor.ScrollBar3.setPosition(33);
+    request(second);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            return LastRobotPoses(core.lastPoses.file().section(QLatin1Char('/'), 0, -2))
+                       .pose(QStringLiteral("port:") + com1.path())
+                == ServoPositions { 33, 0, 0, 0, 0, 0, 0, 0 };
+        },
+        10000));
+
     // Where it stood when the program ended is found at the next start.
     editor.ScrollBar3.setPosition(77);
     request(second);
