@@ -5,6 +5,7 @@
 // hold, undo and redo of all of it, and a history of full-file loads.
 //   bench_edit_history
 #include "editor/EditHistory.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/SequenceFile.h"
 
@@ -46,7 +47,8 @@ double bestMs(const std::function<void()>& setUp, const std::function<void()>& b
 struct Program {
     Program() { editor.FormCreate(); }
     CommandFrame frame;
-    SequenceEditor editor { frame };
+    SequenceDocument document;
+    SequenceEditor editor { frame, document };
     EditHistory history { editor };
 };
 

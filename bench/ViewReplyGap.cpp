@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     runLoopFor(500ms);
     {
         QFile csv(steps);
-        std::vector<int> rows(static_cast<std::size_t>(core.editor.sequence().rowCount()));
+        std::vector<int> rows(static_cast<std::size_t>(core.editor.document().rowCount()));
         std::iota(rows.begin(), rows.end(), 0);
         if (!csv.open(QIODevice::WriteOnly) || csv.write(core.editor.copySteps(rows)) < 0)
             return 1;

@@ -4,13 +4,15 @@
 #include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
 #include "editor/Rehearsal.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "link/CommandFrame.h"
 #include "link/RobotLink.h"
 
 // Everything the program holds apart from its windows: the latest command
-// frame, the editor that owns the sequence with the history of its editing
-// commands, the playback and the robot link.
+// frame, the sequence document, the editor (the main window's model) that
+// works on it with the history of its editing commands, the playback and
+// the robot link.
 // The program entry makes one and hands it to the windows; a test makes a
 // fresh one, with or without windows.
 class ProgramCore {
@@ -23,7 +25,10 @@ public:
     // wins) and by a rehearsal, which holds it while it runs; read by the
     // reply to the robot.
     CommandFrame frame;
-    SequenceEditor editor { frame };
+    // The sequence, its name and saved state; everything that follows the
+    // sequence follows its one notification.
+    SequenceDocument document;
+    SequenceEditor editor { frame, document };
     // The windows give their editing commands here, so that each can be undone.
     EditHistory history { editor };
     PlaybackControl playback { editor, frame };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/SequenceDocument.h"
 #include "editor/SliderValue.h"
 #include "editor/StepSequence.h"
 #include "link/CommandFrame.h"
@@ -26,31 +27,24 @@ inline constexpr int EditorSliderCount = 11;
 // "reset" the count reads "0" while LastStep is 1.
 enum class EditorText { Step, Count, ProgramName, Status };
 
-// A field of a step as the step list edits it: a servo channel (0..7) or the time.
-inline constexpr int TimeField = ServoCount;
-
-// Rows of the step list to select after a command, and the one to focus.
-struct StepSelection {
-    std::vector<int> rows;
-    int focus = 0;
-    bool operator==(const StepSelection&) const = default;
-};
-
-// Everything that edits the sequence, without a window: the values of the
-// main window's sliders, its texts, the live writer of the command frame,
-// and the commands of the main window and of the step list, all working on
-// the sequence (StepSequence), which this editor owns. Each command keeps
-// the order of its steps, so the slider semantics decide which handlers run
-// in turn; a failure is thrown with whatever was done before it left done.
+// The main window as a model, without a window: the values of its sliders,
+// its texts, the live writer of the command frame, and the commands of the
+// main window and of the step list, all working on the sequence document
+// (SequenceDocument), which the editor uses and does not own. Each command
+// keeps the order of its steps, so the slider semantics decide which
+// handlers run in turn; a failure is thrown with whatever was done before it
+// left done. The step list's commands are the document's, given the
+// sliders' ranges as their limits.
 //
 // Views draw what the signals report and pass user actions in: a slider
-// moved by the user is a setPosition on its value here. A list of the steps
-// follows the sequence's own row reports (sequence()).
+// moved by the user is a setPosition on its value here. Whatever follows the
+// sequence itself (a list of the steps, a run, a copy) follows the
+// document's one notification (document()).
 class SequenceEditor : public QObject {
     Q_OBJECT
 
 public:
-    explicit SequenceEditor(CommandFrame& frame, QObject* parent = nullptr);
+    SequenceEditor(CommandFrame& frame, SequenceDocument& document, QObject* parent = nullptr);
     ~SequenceEditor() override;
 
     // A slider's range and position.
@@ -61,17 +55,8 @@ public:
         bool operator==(const SliderState&) const = default;
     };
 
-    // What a document is known by: its name under "PROGRAM" and the sequence
-    // as last loaded, saved or started anew. Only loading, importing, saving
-    // and "Nowy" change it.
-    struct Document {
-        QString programName;
-        // Empty for an imported sequence: no .seq file holds it yet.
-        std::optional<QByteArray> savedSequence;
-        // Imported from a table: its .seq file is still to be named.
-        bool imported = false;
-        bool operator==(const Document&) const = default;
-    };
+    // What the document is known by (its name, the sequence as last saved).
+    using Document = SequenceDocument::State;
 
     // Everything an editing command changes apart from the records of the
     // table: the cursors, the step, step-time and servo sliders, the texts
@@ -106,10 +91,11 @@ public:
     const SliderValue& slider(EditorSlider which) const;
     std::array<SliderValue*, ServoCount> servoSliders();
 
-    const StepSequence& sequence() const { return m_sequence; }
-    const StepTable& table() const { return m_sequence.table(); }
-    std::int32_t CurrentStep() const { return m_sequence.CurrentStep(); }
-    std::int32_t LastStep() const { return m_sequence.LastStep(); }
+    const SequenceDocument& document() const { return m_document; }
+    SequenceDocument& document() { return m_document; }
+    const StepTable& table() const { return m_document.table(); }
+    std::int32_t CurrentStep() const { return m_document.CurrentStep(); }
+    std::int32_t LastStep() const { return m_document.LastStep(); }
     const TStep& step(int index) const; // throws "Range check error" outside the table
 
     QString text(EditorText which) const;
@@ -118,7 +104,7 @@ public:
 
     // True when the sequence (Steps[0..LastStep]) differs from what was last
     // loaded, saved or started anew.
-    bool isModified() const { return m_modified; }
+    bool isModified() const { return m_document.isModified(); }
 
     // Navigation: the step slider moved, by the user or by code.
     void ScrollBar1Change();
@@ -227,29 +213,22 @@ public:
 
     // Status text when "dodaj" has filled the last step of the table, and the
     // refusal of a list command that would go beyond it.
-    static inline const QString TableFullMessage = StepSequence::TableFullMessage;
-    static inline const QString LastStepStaysMessage = QStringLiteral("Sekwencja musi mieć co najmniej jeden krok");
+    static inline const QString TableFullMessage = SequenceDocument::TableFullMessage;
+    static inline const QString LastStepStaysMessage = SequenceDocument::LastStepStaysMessage;
     static inline const QString SavedMessage = QStringLiteral("Zapisano do pliku ");
 
 signals:
     // A slider's range or position changed; its value label shows the position.
     void sliderChanged(EditorSlider which);
+    // The program name among them follows the document's.
     void textChanged(EditorText which);
-    // Records first..last of the table were written. Rows inserted, removed
-    // or moved are told by the sequence alone (sequence()).
-    void stepsChanged(int first, int last);
-    // Anything of the sequence changed: records written, rows inserted,
-    // removed or moved. One signal for whoever keeps a copy of it.
-    void sequenceChanged();
-    // CurrentStep or LastStep changed.
-    void cursorsChanged();
-    void modifiedChanged(bool modified);
 
 private:
     const TStep& stepAt(int index) const;
     void writeStep(int index, const TStep& value);
     TStep slidersAsStep() const;
-    std::vector<int> rowsOf(std::vector<int> rows) const;
+    SequenceDocument::ValueRange rangeOf(int field) const;
+    void followDocument(const SequenceChange& change);
     StepSelection endListCommand(StepSelection selection);
     template <typename Body> StepSelection asListCommand(Body&& body);
     void setCurrentStep(std::int32_t index);
@@ -257,23 +236,18 @@ private:
     void setText(EditorText which, const QString& text);
     void showPose(const TStep& step);
     void showTakenSteps(std::span<const TStep> steps, const QString& fileName);
-    void markSaved();
-    void refreshModified();
     void afterCommand();
-    QByteArray sequenceBytes() const;
     template <typename Body> void asCommand(Body&& body);
     SliderValue::Callback updates(EditorSlider which);
     SliderValue::Callback liveFrame();
     void restoreSlider(EditorSlider which, const SliderState& state);
 
     CommandFrame& m_frame;
-    StepSequence m_sequence;
+    SequenceDocument& m_document;
     QString m_stepText = QStringLiteral("0");
     QString m_countText = QStringLiteral("0");
-    QString m_programName = QStringLiteral(" nowy ");
     QString m_statusText;
-    std::optional<QByteArray> m_savedSequence; // as last loaded, saved or started anew; empty after an import
-    bool m_imported = false; // the program name is the imported table's
-    bool m_modified = false;
+    QString m_programNameShown; // the document's name as last told to the views
+    bool m_modifiedShown = false; // whether it was unsaved when last heard of
     bool m_restoring = false; // the step slider is set back without navigating
 };

@@ -60,7 +60,7 @@ void StepSequence::setSteps(int first, std::span<const TStep> values)
             { values.begin(), values.end() } });
     std::copy(values.begin(), values.end(), target);
     ++m_revision;
-    emit stepsChanged(first, first + static_cast<int>(count) - 1);
+    emit changed(SequenceChange::records(first, first + static_cast<int>(count) - 1));
 }
 
 void StepSequence::insertSteps(int row, std::span<const TStep> values)
@@ -80,7 +80,7 @@ void StepSequence::insertSteps(int row, std::span<const TStep> values)
     std::copy(values.begin(), values.end(), steps + row);
     m_table.LastStep = rows + count - 1;
     ++m_revision;
-    emit stepsInserted(row, count);
+    emit changed(SequenceChange::rowsInserted(row, count));
 }
 
 void StepSequence::removeSteps(int row, int count)
@@ -99,7 +99,7 @@ void StepSequence::removeSteps(int row, int count)
     std::copy(steps + row + count, steps + rows, steps + row);
     m_table.LastStep = rows - count - 1;
     ++m_revision;
-    emit stepsRemoved(row, count);
+    emit changed(SequenceChange::rowsRemoved(row, count));
 }
 
 void StepSequence::moveStep(int from, int to)
@@ -117,7 +117,7 @@ void StepSequence::moveStep(int from, int to)
     else
         std::rotate(steps + to, steps + from, steps + from + 1);
     ++m_revision;
-    emit stepMoved(from, to);
+    emit changed(SequenceChange::rowMoved(from, to));
 }
 
 void StepSequence::setLastStep(std::int32_t last)
@@ -131,9 +131,9 @@ void StepSequence::setLastStep(std::int32_t last)
     ++m_revision;
     const int rowsAfter = rowCount();
     if (rowsAfter > rowsBefore)
-        emit stepsInserted(rowsBefore, rowsAfter - rowsBefore);
+        emit changed(SequenceChange::rowsInserted(rowsBefore, rowsAfter - rowsBefore));
     else if (rowsAfter < rowsBefore)
-        emit stepsRemoved(rowsAfter, rowsBefore - rowsAfter);
+        emit changed(SequenceChange::rowsRemoved(rowsAfter, rowsBefore - rowsAfter));
 }
 
 void StepSequence::setCurrentStep(std::int32_t index)
@@ -141,7 +141,7 @@ void StepSequence::setCurrentStep(std::int32_t index)
     if (index == m_table.CurrentStep)
         return;
     m_table.CurrentStep = index;
-    emit currentStepChanged();
+    emit changed(SequenceChange::currentStep());
 }
 
 void StepSequence::take(std::span<const TStep> values)

@@ -88,11 +88,11 @@ protected:
     std::vector<int> channel(int k) const
     {
         std::vector<int> values;
-        for (int row = 0; row < editor.sequence().rowCount(); ++row)
+        for (int row = 0; row < editor.document().rowCount(); ++row)
             values.push_back(editor.step(row).Servo[k]);
         return values;
     }
-    QByteArray saved() const { return SequenceFile::encode(editor.table(), editor.sequence().rowCount()); }
+    QByteArray saved() const { return SequenceFile::encode(editor.table(), editor.document().rowCount()); }
     // Motions without a button come through the window system's queue.
     void hover(QPoint at) const
     {
@@ -364,10 +364,10 @@ TEST_F(CurveEditingTest, ADoubleClickOnACurveSplitsTheMove)
             static_cast<int>(std::lround(chart().plotArea().top() + chart().plotArea().height()
                 - (pose[2] - chart().positionAxis()->min()) * chart().plotArea().height()
                     / (chart().positionAxis()->max() - chart().positionAxis()->min()))));
-        const int rows = editor.sequence().rowCount();
+        const int rows = editor.document().rowCount();
         QTest::mouseDClick(plot(), Qt::LeftButton, {}, at);
         QTest::qWait(0);
-        ASSERT_EQ(editor.sequence().rowCount(), rows + 1);
+        ASSERT_EQ(editor.document().rowCount(), rows + 1);
         for (int k = 0; k < ServoCount; ++k)
             EXPECT_EQ(editor.step(split.step).Servo[k], pose[static_cast<std::size_t>(k)]) << k;
         EXPECT_EQ(editor.step(split.step).Time, split.firstTime);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/RecoveryStore.h"
 #include "editor/EditHistory.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
@@ -76,7 +77,8 @@ protected:
     QTemporaryDir home;
     const QString directory = home.filePath(QStringLiteral("state/kinetar"));
     CommandFrame frame;
-    SequenceEditor editor { frame };
+    SequenceDocument document;
+    SequenceEditor editor { frame, document };
     EditHistory history { editor };
     std::unique_ptr<RecoveryStore> store = std::make_unique<RecoveryStore>(editor, directory);
 };
@@ -223,7 +225,8 @@ TEST_F(RecoveryStoreTest, KeptForTheNextStartAndOfferedThenAsTheWritersLockIsFre
 
     // While this program holds its lock, another start must not offer it.
     CommandFrame otherFrame;
-    SequenceEditor other(otherFrame);
+    SequenceDocument otherDocument;
+    SequenceEditor other(otherFrame, otherDocument);
     RecoveryStore otherStore(other, directory);
     EXPECT_TRUE(otherStore.findLeftovers().empty());
 
@@ -278,7 +281,8 @@ TEST_F(RecoveryStoreTest, ProgramsWithTheSameProcessIdKeepFilesOfTheirOwn)
     plantLeftover(directory, pid, leftover, "stary.seq");
 
     CommandFrame otherFrame;
-    SequenceEditor other(otherFrame);
+    SequenceDocument otherDocument;
+    SequenceEditor other(otherFrame, otherDocument);
     auto otherStore = std::make_unique<RecoveryStore>(other, directory);
     runEditorScript(editor, "A1 dodaj");
     runEditorScript(other, "A2 dodaj A3 dodaj");

@@ -4,6 +4,7 @@
 // each to the byte; paste refusals; the table's limit.
 #include "editor/EditCommand.h"
 #include "editor/EditHistory.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
@@ -47,7 +48,7 @@ protected:
     {
         const StepTable& table = editor.table();
         ListState state { QByteArray(reinterpret_cast<const char*>(table.Steps.data()), sizeof table.Steps),
-            SequenceFile::encode(table, editor.sequence().rowCount()), editor.CurrentStep(), editor.LastStep(), {},
+            SequenceFile::encode(table, editor.document().rowCount()), editor.CurrentStep(), editor.LastStep(), {},
             editor.text(EditorText::Step), editor.text(EditorText::Count), editor.isModified() };
         for (int which = 0; which < EditorSliderCount; ++which) {
             const SliderValue& slider = editor.slider(static_cast<EditorSlider>(which));
@@ -59,7 +60,7 @@ protected:
     std::string rows() const
     {
         std::string out;
-        for (int row = 0; row < editor.sequence().rowCount(); ++row) {
+        for (int row = 0; row < editor.document().rowCount(); ++row) {
             const TStep& step = editor.step(row);
             out += (row ? " " : "") + std::to_string(step.Servo[0]) + "/" + std::to_string(step.Time);
         }
@@ -77,7 +78,8 @@ protected:
     }
 
     CommandFrame frame;
-    SequenceEditor editor { frame };
+    SequenceDocument document;
+    SequenceEditor editor { frame, document };
     EditHistory history { editor };
 };
 
@@ -200,7 +202,7 @@ TEST_P(ListCommands, ChangeTheRowsAndLeaveTheEditorOnTheFocus)
     const StepSelection selection = c.command(history, c.selection, c.focus);
 
     EXPECT_EQ(rows(), c.rows);
-    const int last = editor.sequence().rowCount() - 1;
+    const int last = editor.document().rowCount() - 1;
     EXPECT_EQ(editor.LastStep(), last);
     EXPECT_EQ(editor.CurrentStep(), c.currentStep);
     EXPECT_EQ(selection.focus, c.currentStep);
@@ -322,11 +324,11 @@ TEST_F(StepListTest, AMergedNudgeKeepsEachRecordOnceAndStopsAtASave)
     EXPECT_LE(command->heapBytes(), 256u);
 
     editor.SaveFile(dir.filePath(QStringLiteral("taniec.seq")));
-    const QByteArray saved = SequenceFile::encode(editor.table(), editor.sequence().rowCount());
+    const QByteArray saved = SequenceFile::encode(editor.table(), editor.document().rowCount());
     history.nudgeStepValues({ 1, 3 }, 2, 1, 1);
     EXPECT_EQ(history.stack().count(), 2);
     history.undo();
-    EXPECT_EQ(SequenceFile::encode(editor.table(), editor.sequence().rowCount()), saved);
+    EXPECT_EQ(SequenceFile::encode(editor.table(), editor.document().rowCount()), saved);
     EXPECT_FALSE(editor.isModified());
 }
 
@@ -427,10 +429,10 @@ TEST_F(StepListTest, CopyGivesTheExportFormatWithTheSequenceNumbers)
 TEST_F(StepListTest, TheTableNeverGoesPast1024Steps)
 {
     run("1020 steps"); // 1021 rows
-    ASSERT_EQ(editor.sequence().rowCount(), 1021);
+    ASSERT_EQ(editor.document().rowCount(), 1021);
     history.duplicateSteps({ 0, 1 });
     history.insertStep(0);
-    ASSERT_EQ(editor.sequence().rowCount(), StepCapacity);
+    ASSERT_EQ(editor.document().rowCount(), StepCapacity);
     const ListState full = state();
     const int steps = history.stack().count();
     const std::function<void()> refused[] = {

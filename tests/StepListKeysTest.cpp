@@ -61,7 +61,7 @@ protected:
     std::string rowsA() const
     {
         std::string out;
-        for (int row = 0; row < editor.sequence().rowCount(); ++row)
+        for (int row = 0; row < editor.document().rowCount(); ++row)
             out += (row ? " " : "") + std::to_string(editor.step(row).Servo[0]);
         return out;
     }
@@ -180,7 +180,7 @@ TEST_F(StepListKeysTest, CommandKeysEditTheSequenceAndUndoRedoWorkHere)
             },
             "222 222 0 10 10 30 222", 1, "&Cofnij: Wklej za" },
     };
-    std::vector<QByteArray> files { SequenceFile::encode(editor.table(), editor.sequence().rowCount()) };
+    std::vector<QByteArray> files { SequenceFile::encode(editor.table(), editor.document().rowCount()) };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         step.keys();
@@ -188,19 +188,19 @@ TEST_F(StepListKeysTest, CommandKeysEditTheSequenceAndUndoRedoWorkHere)
         expectMainWindowAt(step.focus);
         EXPECT_EQ(main.cofnij1->text(), step.undo);
         EXPECT_TRUE(editor.isModified());
-        files.push_back(SequenceFile::encode(editor.table(), editor.sequence().rowCount()));
+        files.push_back(SequenceFile::encode(editor.table(), editor.document().rowCount()));
     }
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "krok;A;B;C;D;E;F;G;H;czas\r\n2;222;0;0;0;0;0;0;0;3\r\n");
 
     // Ctrl+Z and Ctrl+Y in the view take each back and do it again, to the byte.
     for (std::size_t k = files.size() - 1; k > 0; --k) {
         press(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(SequenceFile::encode(editor.table(), editor.sequence().rowCount()), files[k - 1]) << k;
-        EXPECT_EQ(view.steps->rowCount(), editor.sequence().rowCount());
+        EXPECT_EQ(SequenceFile::encode(editor.table(), editor.document().rowCount()), files[k - 1]) << k;
+        EXPECT_EQ(view.steps->rowCount(), editor.document().rowCount());
     }
     for (std::size_t k = 1; k < files.size(); ++k) {
         press(Qt::Key_Y, Qt::ControlModifier);
-        EXPECT_EQ(SequenceFile::encode(editor.table(), editor.sequence().rowCount()), files[k]) << k;
+        EXPECT_EQ(SequenceFile::encode(editor.table(), editor.document().rowCount()), files[k]) << k;
     }
     expectMainWindowAt(1);
     // Ctrl+C copies without changing anything.
@@ -424,7 +424,7 @@ TEST_F(StepListKeysTest, TheListIsToldOfRowsWhereTheyChange)
     EXPECT_TRUE(reset.isEmpty());
     EXPECT_EQ(thirty.row(), 2);
     EXPECT_EQ(thirty.data().toInt(), 30);
-    EXPECT_EQ(view.steps->rowCount(), editor.sequence().rowCount());
+    EXPECT_EQ(view.steps->rowCount(), editor.document().rowCount());
 }
 
 // More than 1024 steps: the error box, and nothing changes.
