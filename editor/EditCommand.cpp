@@ -35,6 +35,7 @@ void EditCommand::perform()
     // Whatever the command did before a failure is noted all the same.
     const auto noted = qScopeGuard([this] {
         m_editor.recordChanges(nullptr);
+        m_changes.shrinkToFit();
         noteAfter();
         m_body = nullptr; // it runs once: undo and redo replay the journal
     });

@@ -4,7 +4,6 @@
 
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
-#include "model/StepsCsv.h"
 
 #include <QScopedValueRollback>
 

@@ -107,6 +107,8 @@ public:
     void append(const SequenceJournal& later);
     // True when the changes, taken together, leave every record as it was.
     bool changesNothing() const;
+    // Gives back the room kept for more changes, once no more come.
+    void shrinkToFit();
 
 private:
     friend class StepSequence;

@@ -139,9 +139,10 @@ TEST_F(RecoveryStoreTest, WritesAtMostOnceASecondAndAfterTheLastChange)
     EXPECT_EQ(readAll(store->sequenceFile()), sequenceOf(editor));
 }
 
-// Every command of the step list reaches the copy, one after another on
-// unsaved work; a move that leaves the focused step where it stands as well
-// (it changes neither a cursor nor the count).
+// Every command of the step list and of the curves reaches the copy, one
+// after another on unsaved work, through the document's one notification: a
+// move that leaves the focused step where it stands as well (it changes
+// neither a cursor nor the count).
 TEST_F(RecoveryStoreTest, EveryListCommandReachesTheCopy)
 {
     const QByteArray pasted = "0;300;0;0;0;0;0;0;0;9\r\n";
@@ -168,6 +169,12 @@ TEST_F(RecoveryStoreTest, EveryListCommandReachesTheCopy)
                 history.setStepValues({ 1, 2 }, 4, 123, 1);
             } },
         { "a nudge", [&] { history.nudgeStepValues({ 2 }, TimeField, 1, 2); } },
+        { "a drag", [&] { history.dragStepValues({ 1 }, 0, { 250 }, 1, 1); } },
+        { "a split",
+            [&] {
+                history.splitMove(1, ServoPositions { 9, 8, 7, 6, 5, 4, 3, 2 }, 2, 3);
+            } },
+        { "Wstaw krok of a given step", [&] { history.insertStep(0, editor.step(2)); } },
         { "undo", [&] { history.undo(); } },
         { "redo", [&] { history.redo(); } },
     };

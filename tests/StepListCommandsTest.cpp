@@ -275,6 +275,107 @@ struct NudgeRun {
     const char* rows; // afterwards
 };
 
+// Whatever keeps rows of its own (the list, the curves, the rehearsal's run)
+// follows the document's one notification alone: a copy of the rows that
+// hears of nothing else stays the sequence through every command, undo and
+// redo, and the unsaved state it is told of is the document's.
+TEST_F(StepListTest, TheOneNotificationKeepsACopyOfTheRowsExact)
+{
+    struct RowsCopy {
+        const SequenceDocument& document;
+        std::vector<TStep> rows;
+        void stepsChanged(int first, int last)
+        {
+            for (int row = first; row <= last && row < static_cast<int>(rows.size()); ++row)
+                rows[static_cast<std::size_t>(row)] = document.step(row);
+        }
+        void stepsInserted(int first, int count)
+        {
+            for (int k = 0; k < count; ++k)
+                rows.insert(rows.begin() + first + k, document.step(first + k));
+        }
+        void stepsRemoved(int first, int count) { rows.erase(rows.begin() + first, rows.begin() + first + count); }
+        void stepMoved(int from, int to)
+        {
+            const TStep moved = rows[static_cast<std::size_t>(from)];
+            rows.erase(rows.begin() + from);
+            rows.insert(rows.begin() + to, moved);
+        }
+    } copy { document, { document.step(0) } };
+    bool modifiedTold = document.isModified();
+    QObject::connect(&document, &SequenceDocument::changed, [&](const SequenceChange& change) {
+        change.passRowsTo(copy);
+        if (change.kind == SequenceChange::Kind::Document)
+            modifiedTold = document.isModified();
+    });
+    const auto fileOf = [](const std::vector<TStep>& rows) {
+        StepTable table;
+        std::copy(rows.begin(), rows.end(), table.Steps.begin());
+        return SequenceFile::encode(table, static_cast<int>(rows.size()));
+    };
+    const ServoPositions pose { 1, 2, 3, 4, 5, 6, 7, 8 };
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        { "dodaj", [&] { run("A50 T4 dodaj A60 dodaj A70 dodaj"); } },
+        { "zapętl", [&] { history.zapetl(); } },
+        { "reset", [&] { history.reset(); } },
+        { "a raise by the step slider", [&] { editor.goToStep(1); } },
+        { "Wstaw krok", [&] { history.insertStep(1); } },
+        { "Powiel",
+            [&] {
+                history.duplicateSteps({ 0, 2 });
+            } },
+        { "W dół",
+            [&] {
+                history.moveSteps({ 0, 1 }, 1, 0);
+            } },
+        { "W górę", [&] { history.moveSteps({ 3 }, -1, 3); } },
+        { "Usuń",
+            [&] {
+                history.removeSteps({ 1, 3 });
+            } },
+        { "Wklej", [&] { history.pasteSteps(1, "0;300;0;0;0;0;0;0;0;9\r\n0;301;0;0;0;0;0;0;0;9\r\n"); } },
+        { "a value",
+            [&] {
+                history.setStepValues({ 0, 2 }, 5, 99, 0);
+            } },
+        { "nudges", [&] { history.nudgeStepValues({ 1 }, TimeField, 3, 1); } },
+        { "a drag", [&] { history.dragStepValues({ 2 }, 0, { 17 }, 2, 1); } },
+        { "a split", [&] { history.splitMove(1, pose, 2, 3); } },
+        { "undo",
+            [&] {
+                for (int k = 0; k < 5; ++k)
+                    history.undo();
+            } },
+        { "redo", [&] { history.redo(); } },
+        { "Nowy", [&] { history.nowy(); } },
+        { "undo of Nowy", [&] { history.undo(); } },
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        command();
+        EXPECT_EQ(fileOf(copy.rows), SequenceFile::encode(editor.table(), document.rowCount()));
+        EXPECT_EQ(modifiedTold, document.isModified());
+    }
+}
+
+// The document's value commands keep the range their caller gives, whatever
+// the sliders allow: a typed value outside it is refused, a nudge stops at
+// its end, and one beyond it already only comes back into it.
+TEST_F(StepListTest, TheDocumentKeepsTheRangeItsCallerGives)
+{
+    run("3 steps"); // A: 0 10 20 20
+    const SequenceDocument::ValueRange range { 5, 15 };
+    EXPECT_THROW(document.setStepValues({ 1 }, 0, 16, range, 1), RunError);
+    EXPECT_THROW(document.setStepValues({ 1 }, 0, 4, range, 1), RunError);
+    EXPECT_EQ(rows(), "0/1 10/2 20/3 20/3");
+    document.setStepValues({ 1 }, 0, 15, range, 1);
+    EXPECT_EQ(rows(), "0/1 15/2 20/3 20/3");
+    document.nudgeStepValues({ 0, 1, 2 }, 0, 3, range, 1);
+    EXPECT_EQ(rows(), "5/1 15/2 20/3 20/3"); // up into the range, at its end, beyond it: stays
+    document.nudgeStepValues({ 0, 1, 2 }, 0, -3, range, 1);
+    EXPECT_EQ(rows(), "5/1 12/2 15/3 20/3"); // from beyond it, into it
+}
+
 // Nudges one after another on the same cells are one undo step; another
 // field, other rows or a save between them start another.
 TEST_F(StepListTest, NudgesOnTheSameCellsMergeIntoOneUndoStep)

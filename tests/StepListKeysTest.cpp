@@ -339,6 +339,24 @@ TEST_F(StepListKeysTest, CellsAreEditedInPlace)
     EXPECT_EQ(editor.step(2).Servo[3], 44);
     EXPECT_EQ(editor.step(3).Servo[3], 0);
     EXPECT_EQ(main.ScrollBar6->Position(), 44); // servo D of the focused step
+
+    // The model is the road of a typed value: an integer for a cell with a
+    // field, as one undo step; anything else changes nothing, and a value
+    // past the range is refused in the error box.
+    const int steps = core.history.stack().count();
+    const QModelIndex a2 = view.steps->index(2, StepListModel::FirstServoColumn);
+    ErrorRecorder errors;
+    EXPECT_FALSE(view.steps->setData(view.steps->index(2, StepListModel::StepColumn), 5));
+    EXPECT_FALSE(view.steps->setData(view.steps->index(2, StepListModel::TicksColumn), 5));
+    EXPECT_FALSE(view.steps->setData(a2, QStringLiteral("pięć")));
+    EXPECT_FALSE(view.steps->setData(a2, 5, Qt::DisplayRole));
+    EXPECT_FALSE(view.steps->setData(a2, 512));
+    EXPECT_EQ(errors.messages(), QStringList { "Range check error" });
+    EXPECT_EQ(core.history.stack().count(), steps);
+    EXPECT_TRUE(view.steps->setData(a2, 45));
+    EXPECT_EQ(editor.step(2).Servo[0], 45);
+    EXPECT_EQ(core.history.stack().count(), steps + 1);
+    EXPECT_EQ(main.cofnij1->text(), "&Cofnij: Zmień wartość");
 }
 
 // The nudge keys on the focused cell's field of the selected rows; a held
