@@ -450,7 +450,7 @@ TStep SequenceEditor::slidersAsStep() const
 
 // The ranges of the sliders that show a field: what a typed value or a
 // nudge may give it.
-SequenceDocument::ValueRange SequenceEditor::rangeOf(int field) const
+SequenceDocument::ValueRange SequenceEditor::valueRange(int field) const
 {
     const SliderValue& range = field == TimeField ? ScrollBar2 : ScrollBar3;
     return { range.Min(), range.Max() };
@@ -472,81 +472,16 @@ StepSelection SequenceEditor::endListCommand(StepSelection selection)
     return selection;
 }
 
-template <typename Body> StepSelection SequenceEditor::asListCommand(Body&& body)
+StepSelection SequenceEditor::listCommand(const std::function<StepSelection(SequenceDocument&)>& body)
 {
     StepSelection selection;
     asCommand([&] {
         const std::uint64_t revision = m_document.revision();
-        selection = body();
+        selection = body(m_document);
         // A command that found nothing to change (a move at the edge, a
         // value a step holds already) leaves the editor where it stands.
         if (m_document.revision() != revision)
             selection = endListCommand(selection);
     });
     return selection;
-}
-
-StepSelection SequenceEditor::insertStep(int row)
-{
-    return asListCommand([&] {
-        const TStep pose = slidersAsStep();
-        return m_document.insertSteps(row, std::span<const TStep>(&pose, 1));
-    });
-}
-
-StepSelection SequenceEditor::insertStep(int row, const TStep& step)
-{
-    return asListCommand([&] { return m_document.insertSteps(row, std::span<const TStep>(&step, 1)); });
-}
-
-StepSelection SequenceEditor::storeSliders(int row)
-{
-    return asListCommand([&] { return m_document.replaceStep(row, slidersAsStep()); });
-}
-
-StepSelection SequenceEditor::duplicateSteps(std::vector<int> rows)
-{
-    return asListCommand([&] { return m_document.duplicateSteps(std::move(rows)); });
-}
-
-StepSelection SequenceEditor::removeSteps(std::vector<int> rows)
-{
-    return asListCommand([&] { return m_document.removeSteps(std::move(rows)); });
-}
-
-StepSelection SequenceEditor::moveSteps(std::vector<int> rows, int by, int focus)
-{
-    return asListCommand([&] { return m_document.moveSteps(std::move(rows), by, focus); });
-}
-
-QByteArray SequenceEditor::copySteps(std::vector<int> rows) const
-{
-    return m_document.copySteps(std::move(rows));
-}
-
-StepSelection SequenceEditor::pasteSteps(int row, const QByteArray& text)
-{
-    return asListCommand([&] { return m_document.pasteSteps(row, text); });
-}
-
-StepSelection SequenceEditor::setStepValues(std::vector<int> rows, int field, int value, int focus)
-{
-    return asListCommand(
-        [&] { return m_document.setStepValues(std::move(rows), field, value, rangeOf(field), focus); });
-}
-
-StepSelection SequenceEditor::nudgeStepValues(std::vector<int> rows, int field, int by, int focus)
-{
-    return asListCommand([&] { return m_document.nudgeStepValues(std::move(rows), field, by, rangeOf(field), focus); });
-}
-
-StepSelection SequenceEditor::setStepFieldValues(
-    const std::vector<int>& rows, int field, const std::vector<int>& values, int focus)
-{
-    return asListCommand([&] { return m_document.setStepFieldValues(rows, field, values, focus); });
-}
-
-StepSelection SequenceEditor::splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime)
-{
-    return asListCommand([&] { return m_document.splitMove(row, pose, firstTime, secondTime); });
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -33,8 +34,8 @@ enum class EditorText { Step, Count, ProgramName, Status };
 // (SequenceDocument), which the editor uses and does not own. Each command
 // keeps the order of its steps, so the slider semantics decide which
 // handlers run in turn; a failure is thrown with whatever was done before it
-// left done. The step list's commands are the document's, given the
-// sliders' ranges as their limits.
+// left done. The step list's commands are the document's, run through
+// listCommand() and given the sliders' ranges as their limits.
 //
 // Views draw what the signals report and pass user actions in: a slider
 // moved by the user is a setPosition on its value here. Whatever follows the
@@ -124,52 +125,20 @@ public:
     // no step, so it is no undo step either.
     void goToStep(int index);
 
-    // The step list's commands. Rows are rows of the sequence, in any order;
-    // `focus` is the list's focused row. Each ends at the row it returns as
-    // the focus, as navigation leaves it: the count label shows LastStep,
-    // the step slider ranges over 0..LastStep and stands at the focus, and
-    // the sliders show that step. One that finds nothing to change changes
-    // nothing, the editor's place included. A command that would make more than 1024
-    // steps is refused whole (TableFullMessage), as is removing every step.
-    //
-    // "Wstaw krok": a step holding the sliders' pose and time before `row`
-    // (rowCount: after the last).
-    StepSelection insertStep(int row);
-    // "Wstaw krok" from the view's pose panel: `step` before `row`.
-    StepSelection insertStep(int row, const TStep& step);
-    // "Zapisz suwaki w kroku": the sliders into that step alone.
-    StepSelection storeSliders(int row);
-    // "Powiel": copies of the steps right after the last of them.
-    StepSelection duplicateSteps(std::vector<int> rows);
-    // "Usuń": the steps go; the later ones move up.
-    StepSelection removeSteps(std::vector<int> rows);
-    // "W górę" (by -1) and "W dół" (by +1): each run of adjacent rows moves
-    // by one, past its neighbour. Nothing moves when a run is at the edge.
-    StepSelection moveSteps(std::vector<int> rows, int by, int focus);
-    // "Kopiuj": the steps as a steps table (model/StepsCsv.h) numbered as in
-    // the sequence.
-    QByteArray copySteps(std::vector<int> rows) const;
-    // "Wklej": a steps table read as an import reads it, its step numbers
-    // ignored, inserted before `row`. Text that is no steps table is refused
-    // whole, naming the line and the field.
-    StepSelection pasteSteps(int row, const QByteArray& text);
-    // A value typed into a cell: the same field of every row (positions
-    // 0..511, time 1..255, the sliders' ranges).
-    StepSelection setStepValues(std::vector<int> rows, int field, int value, int focus);
-    // A nudge key: the same field of every row moved by `by`, each value
-    // kept within the field's range (positions 0..511, time 1..255). A value
-    // beyond the range (a file may bring one) moves only back towards it.
-    StepSelection nudgeStepValues(std::vector<int> rows, int field, int by, int focus);
-    // A drag: the field of each row takes its own value (values[i] for
-    // rows[i]), as the caller has kept it within its limits (a drag puts a
-    // file's value beyond the sliders back as it found it).
-    StepSelection setStepFieldValues(
-        const std::vector<int>& rows, int field, const std::vector<int>& values, int focus);
-
-    // A move split where the run stands at some tick: a step holding
-    // `pose` with `firstTime` goes in before `row` (1..LastStep), and the
-    // step at `row` takes `secondTime`.
-    StepSelection splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime);
+    // A command of the step list: `body` changes the document (one of its
+    // list commands, given what it needs) and returns the rows to select.
+    // It then ends at the row it returns as the focus, as navigation leaves
+    // it: the count label shows LastStep, the step slider ranges over
+    // 0..LastStep and stands at the focus, and the sliders show that step.
+    // One that finds nothing to change changes nothing, the editor's place
+    // included. A refusal (see SequenceDocument) changes nothing either.
+    StepSelection listCommand(const std::function<StepSelection(SequenceDocument&)>& body);
+    // What the list's commands take from the main window: the sliders' pose
+    // and time as a step ("Wstaw krok", "Zapisz suwaki w kroku"), and the
+    // range of the slider that shows a field (positions 0..511, time 1..255),
+    // within which a typed value or a nudge keeps it.
+    TStep slidersAsStep() const;
+    SequenceDocument::ValueRange valueRange(int field) const;
 
     // "Otwórz" in the open dialog: reads and checks the whole file, then
     // takes its records. A failure (InOutError) changes nothing.
@@ -226,11 +195,8 @@ signals:
 private:
     const TStep& stepAt(int index) const;
     void writeStep(int index, const TStep& value);
-    TStep slidersAsStep() const;
-    SequenceDocument::ValueRange rangeOf(int field) const;
     void followDocument(const SequenceChange& change);
     StepSelection endListCommand(StepSelection selection);
-    template <typename Body> StepSelection asListCommand(Body&& body);
     void setCurrentStep(std::int32_t index);
     void setLastStep(std::int32_t index);
     void setText(EditorText which, const QString& text);

@@ -519,10 +519,10 @@ TEST_F(StepListTest, PasteReadsWhatTheImportReads)
 TEST_F(StepListTest, CopyGivesTheExportFormatWithTheSequenceNumbers)
 {
     run("3 steps");
-    EXPECT_EQ(
-        editor.copySteps({ 2, 0 }), "krok;A;B;C;D;E;F;G;H;czas\r\n0;0;0;0;0;0;0;0;0;1\r\n2;20;0;0;0;0;0;0;0;3\r\n");
+    EXPECT_EQ(editor.document().copySteps({ 2, 0 }),
+        "krok;A;B;C;D;E;F;G;H;czas\r\n0;0;0;0;0;0;0;0;0;1\r\n2;20;0;0;0;0;0;0;0;3\r\n");
     // Pasted back, the copies read as they were.
-    history.pasteSteps(0, editor.copySteps({ 1, 2 }));
+    history.pasteSteps(0, editor.document().copySteps({ 1, 2 }));
     EXPECT_EQ(rows(), "10/2 20/3 0/1 10/2 20/3 20/3");
 }
 
@@ -539,7 +539,7 @@ TEST_F(StepListTest, TheTableNeverGoesPast1024Steps)
     const std::function<void()> refused[] = {
         [&] { history.insertStep(5); },
         [&] { history.duplicateSteps({ 3 }); },
-        [&] { history.pasteSteps(0, editor.copySteps({ 7 })); },
+        [&] { history.pasteSteps(0, editor.document().copySteps({ 7 })); },
     };
     for (const auto& command : refused) {
         try {

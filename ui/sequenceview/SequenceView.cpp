@@ -134,7 +134,7 @@ void SequenceView::createActions()
             if (rows.empty())
                 return StepSelection { {}, m_editor.CurrentStep() };
             // Refused whole: the clipboard takes the steps only once they can go.
-            const QByteArray text = m_editor.copySteps(rows);
+            const QByteArray text = m_editor.document().copySteps(rows);
             const StepSelection selection = h.cutSteps(rows);
             QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
             return selection;
@@ -762,7 +762,7 @@ void SequenceView::copyToClipboard()
         return;
     const std::vector<int> rows = selectedRows();
     if (!rows.empty())
-        QGuiApplication::clipboard()->setText(QString::fromLatin1(m_editor.copySteps(rows)));
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(m_editor.document().copySteps(rows)));
 }
 
 // "Wklej" and "Wklej za": the steps go in where the focus is once the text
