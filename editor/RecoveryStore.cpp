@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/RecoveryStore.h"
 
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/ErrorSink.h"
 #include "model/FileErrorText.h"

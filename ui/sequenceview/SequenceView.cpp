@@ -4,6 +4,7 @@
 #include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
 #include "editor/Rehearsal.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "editor/ServoGuard.h"
 #include "playback/Trajectory.h"
