@@ -74,10 +74,10 @@ public:
 
     // Steps kept before the oldest is dropped: enough to take back a whole
     // table recorded step by step (1024 "dodaj"). A step keeps the records
-    // it changed and under 1 KiB besides (1,000 cell edits: about 0.8 MiB),
+    // it changed and under 1 KiB besides (1,000 cell edits: about 0.9 MiB),
     // so such a history holds about 1 MiB; the most a step can keep is a
     // load or an import of a full table that differs in every record, about
-    // 41 KiB.
+    // 61 KiB (the records before and after, and the file as it was saved).
     static constexpr int UndoLimit = 1024;
 
     // The kinds of commands that merge with the one before them (see EditCommand::setMergeKey).

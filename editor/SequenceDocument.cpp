@@ -297,13 +297,13 @@ StepSelection SequenceDocument::setStepFieldValues(
     if (field < 0 || field > TimeField || rows.size() != values.size())
         throw RunError("Range check error");
     rowsOf(rows); // every one a row
+    if (field != TimeField
+        && std::any_of(values.begin(), values.end(), [](int value) { return value < 0 || value > 0xFFFF; }))
+        throw RunError("Range check error");
     const Batch batch(*this);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         TStep changed = step(rows[i]);
-        const int value = values[i];
-        if (field != TimeField && (value < 0 || value > 0xFFFF))
-            throw RunError("Range check error");
-        setField(changed, field, value);
+        setField(changed, field, values[i]);
         m_sequence.setStep(rows[i], changed);
     }
     std::vector<int> selected = rows;

@@ -8,6 +8,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <vector>
 
@@ -185,16 +186,20 @@ void SequenceEditor::setLastStep(std::int32_t index)
 // way: the document works out the unsaved state once, as the command ends.
 template <typename Body> void SequenceEditor::asCommand(Body&& body)
 {
+    std::exception_ptr failure;
     {
+        // Ended in the open, not while a failure unwinds: its end tells the
+        // listeners of the unsaved state.
         const SequenceDocument::Batch batch(m_document);
         try {
             body();
         } catch (...) {
-            afterCommand();
-            throw;
+            failure = std::current_exception();
         }
     }
     afterCommand();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void SequenceEditor::afterCommand()
