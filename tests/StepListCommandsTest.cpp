@@ -431,6 +431,21 @@ TEST_F(StepListTest, AMergedNudgeKeepsEachRecordOnceAndStopsAtASave)
     history.undo();
     EXPECT_EQ(SequenceFile::encode(editor.table(), editor.document().rowCount()), saved);
     EXPECT_FALSE(editor.isModified());
+
+    // Adjacent rows held on until one after another stops at 511: the rows
+    // still moving are written fewer each time, and the step keeps each
+    // record once all the same.
+    const int steps = history.stack().index();
+    for (int i = 0; i < 600; ++i)
+        history.nudgeStepValues({ 1, 2, 3 }, 0, 1, 1);
+    ASSERT_EQ(history.stack().index(), steps + 1);
+    const auto* held = dynamic_cast<const EditCommand*>(history.stack().command(steps));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(rows().substr(0, 20), "0/1 511/2 511/3 511/");
+    EXPECT_EQ(held->changedRecords(), 3);
+    EXPECT_LE(held->heapBytes(), 256u);
+    history.undo();
+    EXPECT_EQ(SequenceFile::encode(editor.table(), editor.document().rowCount()), saved);
 }
 
 // Refused whole: the rows, the editor and the history stay.
