@@ -4,6 +4,7 @@
 // of the same folder (the names only) measured in the same run; and the
 // descriptors the process holds while they are offered.
 #include "editor/RecoveryStore.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/DirectoryListing.h"
 #include "model/SequenceFile.h"
@@ -68,7 +69,8 @@ int main(int argc, char** argv)
         const QString folder = dir.filePath(QStringLiteral("kinetar"));
         plant(folder, count);
         CommandFrame frame;
-        SequenceEditor editor(frame);
+        SequenceDocument document;
+        SequenceEditor editor(frame, document);
         RecoveryStore store(editor, folder);
         std::vector<double> finding, listing;
         int held = 0;

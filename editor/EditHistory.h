@@ -38,7 +38,12 @@ public:
     void load(const QString& fileName); // "Otwórz" in the open dialog
     void importSteps(const QString& fileName); // "Zbiór" -> "Importuj…"
 
-    // The step list's commands (see SequenceEditor), under their menu names.
+    // Any command of the step list: `body` on the document (see
+    // SequenceEditor::listCommand), one undo step named `text` as the menu
+    // names it. The commands below are made so.
+    StepSelection listCommand(const QString& text, const std::function<StepSelection(SequenceDocument&)>& body);
+
+    // The step list's commands (see SequenceDocument), under their menu names.
     StepSelection insertStep(int row); // "Wstaw krok"
     StepSelection insertStep(int row, const TStep& step); // "Wstaw krok" of a given step
     StepSelection storeSliders(int row); // "Zapisz suwaki w kroku"
@@ -58,7 +63,7 @@ public:
     StepSelection dragStepValues(
         const std::vector<int>& rows, int field, const std::vector<int>& values, int focus, int drag);
 
-    // A double click on a curve: "Podziel ruch" (see SequenceEditor::splitMove).
+    // A double click on a curve: "Podziel ruch" (see SequenceDocument::splitMove).
     StepSelection splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime);
 
     void undo();
@@ -69,10 +74,10 @@ public:
 
     // Steps kept before the oldest is dropped: enough to take back a whole
     // table recorded step by step (1024 "dodaj"). A step keeps the records
-    // it changed and under 1 KiB besides (1,000 cell edits: about 0.8 MiB),
+    // it changed and under 1 KiB besides (1,000 cell edits: about 0.9 MiB),
     // so such a history holds about 1 MiB; the most a step can keep is a
     // load or an import of a full table that differs in every record, about
-    // 41 KiB.
+    // 61 KiB (the records before and after, and the file as it was saved).
     static constexpr int UndoLimit = 1024;
 
     // The kinds of commands that merge with the one before them (see EditCommand::setMergeKey).
@@ -80,7 +85,6 @@ public:
 
 private:
     void run(const QString& text, std::function<void()> body);
-    StepSelection runList(const QString& text, const std::function<StepSelection()>& body);
 
     SequenceEditor& m_editor;
     QUndoStack m_stack;

@@ -7,14 +7,16 @@
 #include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
 #include "editor/RobotProfile.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "editor/StatusLine.h"
 #include "link/CommandFrame.h"
 #include "link/RobotLink.h"
 
 // Everything the program holds apart from its windows: the latest command
-// frame, the status line, the editor that owns the sequence with the history
-// of its editing commands, the playback and the robot link.
+// frame, the status line, the sequence document, the editor (the main
+// window's model) that works on it with the history of its editing commands,
+// the playback and the robot link.
 // The program entry makes one and hands it to the windows; a test makes a
 // fresh one, with or without windows.
 class ProgramCore {
@@ -30,7 +32,10 @@ public:
     // The main window's status field: the editor, the rehearsal's servo
     // guard, the exports, the robot link and the views speak there.
     StatusLine status;
-    SequenceEditor editor { frame, status };
+    // The sequence, its name and saved state; everything that follows the
+    // sequence follows its one notification.
+    SequenceDocument document;
+    SequenceEditor editor { frame, document, status };
     // The windows give their editing commands here, so that each can be undone.
     EditHistory history { editor };
     PlaybackControl playback { editor, frame };

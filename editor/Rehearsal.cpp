@@ -2,8 +2,8 @@
 #include "editor/Rehearsal.h"
 
 #include "editor/PlaybackControl.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
-#include "editor/StepSequence.h"
 #include "model/ErrorSink.h"
 
 #include <algorithm>
@@ -16,15 +16,9 @@ Rehearsal::Rehearsal(SequenceEditor& editor, CommandFrame& frame, const Playback
     , m_playback(playback)
     , m_run(editor.table())
 {
-    // The run follows the sequence row by row, as the sequence view's does.
-    const StepSequence& sequence = editor.sequence();
-    connect(
-        &sequence, &StepSequence::stepsChanged, this, [this](int first, int last) { m_run.stepsChanged(first, last); });
-    connect(&sequence, &StepSequence::stepsInserted, this,
-        [this](int first, int count) { m_run.stepsInserted(first, count); });
-    connect(&sequence, &StepSequence::stepsRemoved, this,
-        [this](int first, int count) { m_run.stepsRemoved(first, count); });
-    connect(&sequence, &StepSequence::stepMoved, this, [this](int from, int to) { m_run.stepMoved(from, to); });
+    // The run follows the document's steps row by row, as the sequence view's does.
+    connect(&editor.document(), &SequenceDocument::changed, this,
+        [this](const SequenceChange& change) { change.passRowsTo(m_run); });
     // A tick comes from the event loop: an error shows its box and the rehearsal stops.
     m_timer.OnTimer = [this] {
         ErrorSink::guard([this] {

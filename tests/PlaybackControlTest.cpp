@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/PlaybackControl.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "support/ErrorRecorder.h"
 #include "support/SequenceFixtures.h"
@@ -31,7 +32,8 @@ protected:
     int sentA() const { return static_cast<unsigned char>(frame.OutFrame.at(2)); }
 
     CommandFrame frame;
-    SequenceEditor editor { frame };
+    SequenceDocument document;
+    SequenceEditor editor { frame, document };
     PlaybackControl playback { editor, frame };
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/Rehearsal.h"
 #include "editor/PlaybackControl.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/ErrorSink.h"
 #include "model/RunError.h"
@@ -75,7 +76,8 @@ protected:
     std::int64_t firstTickOfMoveInto(int step) { return rehearsal.run().moveInto(step)->start + 1; }
 
     CommandFrame frame;
-    SequenceEditor editor { frame };
+    SequenceDocument document;
+    SequenceEditor editor { frame, document };
     PlaybackControl playback { editor, frame };
     Rehearsal rehearsal { editor, frame, playback };
     std::vector<ServoPositions> sent;

@@ -2,6 +2,7 @@
 #include "editor/SequenceExport.h"
 #include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "editor/SequenceExporter.h"
 #include "model/ErrorSink.h"
@@ -81,7 +82,8 @@ protected:
     }
 
     CommandFrame frame;
-    SequenceEditor editor { frame };
+    SequenceDocument document;
+    SequenceEditor editor { frame, document };
     EditHistory history { editor };
 
 private:
@@ -123,7 +125,8 @@ TEST_P(StepsRoundTrip, ImportGivesTheExportedTableAndCursors)
     exportTo(QStringLiteral("taniec.csv"), Format::Steps);
 
     CommandFrame otherFrame;
-    SequenceEditor other { otherFrame };
+    SequenceDocument otherDocument;
+    SequenceEditor other { otherFrame, otherDocument };
     EditHistory otherHistory { other };
     other.FormCreate();
     loadTable(other, otherFullTable());

@@ -6,6 +6,7 @@
 #include "editor/PlaybackControl.h"
 #include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "editor/ServoGuard.h"
 #include "playback/Trajectory.h"
@@ -74,9 +75,8 @@ SequenceView::SequenceView(
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(FirstSize);
     // The title follows the document even while the window is hidden or not built.
-    connect(&m_editor, &SequenceEditor::modifiedChanged, this, &SequenceView::showDocument);
-    connect(&m_editor, &SequenceEditor::textChanged, this, [this](EditorText which) {
-        if (which == EditorText::ProgramName)
+    connect(&m_editor.document(), &SequenceDocument::changed, this, [this](const SequenceChange& change) {
+        if (change.kind == SequenceChange::Kind::Document)
             showDocument();
     });
     showDocument();
@@ -107,7 +107,7 @@ void SequenceView::createActions()
             // From the pose panel: a copy of the pose it shows, the focused step's.
             if (posePanel && posePanel->isAncestorOf(QApplication::focusWidget()) && focusedRow() >= 0)
                 return h.insertStep(focusedRow(), m_editor.step(focusedRow()));
-            return h.insertStep(focusedRow() < 0 ? m_editor.sequence().rowCount() : focusedRow());
+            return h.insertStep(focusedRow() < 0 ? m_editor.document().rowCount() : focusedRow());
         }));
     zapiszSuwaki = make(QStringLiteral("Zapisz suwaki w kroku"),
         { QKeySequence(Qt::CTRL | Qt::Key_Return),
@@ -136,7 +136,7 @@ void SequenceView::createActions()
             if (rows.empty())
                 return StepSelection { {}, m_editor.CurrentStep() };
             // Refused whole: the clipboard takes the steps only once they can go.
-            const QByteArray text = m_editor.copySteps(rows);
+            const QByteArray text = m_editor.document().copySteps(rows);
             const StepSelection selection = h.cutSteps(rows);
             QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
             return selection;
@@ -238,8 +238,20 @@ void SequenceView::build()
     stepList->setSelectionBehavior(QAbstractItemView::SelectRows);
     stepList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     stepList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    stepList->setItemDelegate(
-        new StepValueDelegate([this](const QModelIndex& index, int value) { commitValue(index, value); }, stepList));
+    // A typed value goes through the model to the history, for the selected
+    // rows when the edited one is among them, else for that row alone.
+    steps->setHistory(
+        &m_history,
+        [this](int row) {
+            std::vector<int> rows = selectedRows();
+            if (std::find(rows.begin(), rows.end(), row) == rows.end())
+                rows = { row };
+            return rows;
+        },
+        // The editor is closing: the selection is set once it has.
+        [this](
+            const StepSelection& selection) { QTimer::singleShot(0, this, [this, selection] { select(selection); }); });
+    stepList->setItemDelegate(new StepValueDelegate(stepList));
     stepList->nudge = [this](int by) { nudgeFocusedField(by); };
     stepList->setContextMenuPolicy(Qt::ActionsContextMenu);
     stepList->addActions({ wstawKrok, zapiszSuwaki, powiel, usun, wGore, wDol, kopiuj, wytnij, wklej, wklejZa });
@@ -376,48 +388,23 @@ void SequenceView::buildMenus()
 // is no choice of the user's.
 void SequenceView::followSequence()
 {
-    const StepSequence& sequence = m_editor.sequence();
-    const auto quietly = [this](auto&& apply) {
-        const QScopedValueRollback busy(m_settingRow, true);
-        apply();
+    connect(&m_editor.document(), &SequenceDocument::changed, this, [this](const SequenceChange& change) {
+        if (!change.changesSteps() && change.kind != SequenceChange::Kind::CurrentStep)
+            return;
+        {
+            const QScopedValueRollback busy(m_settingRow, true);
+            change.passRowsTo(*m_trajectory);
+            change.passRowsTo(*steps);
+            if (change.kind == SequenceChange::Kind::CurrentStep)
+                steps->cursorsChanged();
+        }
         scheduleRefresh();
-    };
-    connect(&sequence, &StepSequence::stepsChanged, this, [this, quietly](int first, int last) {
-        quietly([&] {
-            m_trajectory->stepsChanged(first, last);
-            steps->stepsChanged(first, last);
-        });
-    });
-    connect(&sequence, &StepSequence::stepsInserted, this, [this, quietly](int first, int count) {
-        quietly([&] {
-            m_trajectory->stepsInserted(first, count);
-            steps->stepsInserted(first, count);
-        });
-    });
-    connect(&sequence, &StepSequence::stepsRemoved, this, [this, quietly](int first, int count) {
-        quietly([&] {
-            m_trajectory->stepsRemoved(first, count);
-            steps->stepsRemoved(first, count);
-        });
-    });
-    connect(&sequence, &StepSequence::stepMoved, this, [this, quietly](int from, int to) {
-        quietly([&] {
-            m_trajectory->stepMoved(from, to);
-            steps->stepMoved(from, to);
-        });
     });
 }
 
 void SequenceView::followEditor()
 {
     followSequence();
-    connect(&m_editor, &SequenceEditor::cursorsChanged, this, [this] {
-        {
-            const QScopedValueRollback busy(m_settingRow, true);
-            steps->cursorsChanged();
-        }
-        scheduleRefresh();
-    });
     connect(&m_playback, &PlaybackControl::ticked, this, [this] { chart->setPlayhead(m_playback.ticksSinceSetUp()); });
     connect(&m_rehearsal, &Rehearsal::playheadMoved, this, [this] {
         if (m_rehearsal.playhead())
@@ -588,7 +575,7 @@ void SequenceView::splitMoveAt(std::int64_t tick)
         return;
     const Trajectory::Move move = m_trajectory->move(index);
     const int step = move.step;
-    if (tick <= move.start || tick >= move.start + move.ticks || step < 1 || step >= m_editor.sequence().rowCount())
+    if (tick <= move.start || tick >= move.start + move.ticks || step < 1 || step >= m_editor.document().rowCount())
         return;
     const StepTable& table = m_editor.table();
     const std::int32_t time = table.Steps[static_cast<std::size_t>(step)].Time;
@@ -665,7 +652,7 @@ void SequenceView::refresh()
 void SequenceView::showPose()
 {
     const int row = focusedStep();
-    if (row >= 0 && row < m_editor.sequence().rowCount())
+    if (row >= 0 && row < m_editor.document().rowCount())
         posePanel->showStep(m_editor.step(row));
 }
 
@@ -704,7 +691,7 @@ void SequenceView::followDraggedStep(int row)
 {
     if (!robotFollows->isChecked()) {
         m_rehearsal.holdDuringDrag();
-    } else if (row >= 0 && row < m_editor.sequence().rowCount()) {
+    } else if (row >= 0 && row < m_editor.document().rowCount()) {
         ServoPositions pose {};
         std::copy(std::begin(m_editor.step(row).Servo), std::end(m_editor.step(row).Servo), pose.begin());
         m_rehearsal.scrubToPose(pose);
@@ -777,21 +764,6 @@ void SequenceView::select(const StepSelection& selection)
         stepList->scrollTo(focus);
 }
 
-// A value typed into a cell goes to the same field of every selected row
-// when the edited row is among them, else to that row alone.
-void SequenceView::commitValue(const QModelIndex& index, int value)
-{
-    ErrorBoundary::guard([&] {
-        std::vector<int> rows = selectedRows();
-        if (std::find(rows.begin(), rows.end(), index.row()) == rows.end())
-            rows = { index.row() };
-        const int field = StepListModel::fieldOf(index.column());
-        const StepSelection selection = m_history.setStepValues(rows, field, value, index.row());
-        // The editor is closing: the selection is set once it has.
-        QTimer::singleShot(0, this, [this, selection] { select(selection); });
-    });
-}
-
 // A nudge key: the focused cell's field of every selected row when the
 // focused row is among them, else of that row alone, as a typed value goes.
 void SequenceView::nudgeFocusedField(int by)
@@ -814,7 +786,7 @@ void SequenceView::copyToClipboard()
         return;
     const std::vector<int> rows = selectedRows();
     if (!rows.empty())
-        QGuiApplication::clipboard()->setText(QString::fromLatin1(m_editor.copySteps(rows)));
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(m_editor.document().copySteps(rows)));
 }
 
 // "Wklej" and "Wklej za": the steps go in where the focus is once the text
@@ -830,7 +802,7 @@ void SequenceView::paste(bool after)
                 return;
             }
             runListCommand([&] {
-                const int rows = m_editor.sequence().rowCount();
+                const int rows = m_editor.document().rowCount();
                 if (after)
                     return m_history.pasteStepsAfter(focusedRow() < 0 ? rows - 1 : focusedRow(), *got.text);
                 return m_history.pasteSteps(focusedRow() < 0 ? rows : focusedRow(), *got.text);

@@ -128,7 +128,6 @@ private:
     void followCurrentStep();
     void select(const StepSelection& selection);
     void runListCommand(const std::function<StepSelection()>& command);
-    void commitValue(const QModelIndex& index, int value);
     void nudgeFocusedField(int by);
     void selectFromChart(int step, Qt::KeyboardModifiers modifiers);
     void startPointDrag(int step, int channel);
