@@ -7,7 +7,7 @@
 #include <cstdio>
 
 // The subcommands of `kinetar` that work without a window: export, import,
-// info, check, play and ports. They need a QCoreApplication and nothing of
+// info, check, play, ports and beats. They need a QCoreApplication and nothing of
 // the window system, whose libraries the program that runs them never loads.
 namespace Subcommand {
 
