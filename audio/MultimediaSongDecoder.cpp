@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cmath>
@@ -23,13 +24,17 @@ template <typename Sample>
 void appendMixed(const QAudioBuffer& buffer, std::vector<float>& samples, float scale, float offset)
 {
     const Sample* data = buffer.constData<Sample>();
-    const int channels = std::max(1, buffer.format().channelCount());
-    const qsizetype frames = buffer.frameCount();
-    for (qsizetype f = 0; f < frames; ++f) {
+    const auto channels = static_cast<std::size_t>(std::max(1, buffer.format().channelCount()));
+    const auto frames = static_cast<std::size_t>(std::max<qsizetype>(0, buffer.frameCount()));
+    const std::size_t start = samples.size();
+    samples.resize(start + frames);
+    float* out = samples.data() + start;
+    const float mixed = scale / static_cast<float>(channels);
+    for (std::size_t f = 0; f < frames; ++f) {
         float sum = 0;
-        for (int c = 0; c < channels; ++c)
-            sum += (static_cast<float>(data[f * channels + c]) - offset) * scale;
-        samples.push_back(sum / static_cast<float>(channels));
+        for (std::size_t c = 0; c < channels; ++c)
+            sum += static_cast<float>(data[f * channels + c]) - offset;
+        out[f] = sum * mixed;
     }
 }
 
@@ -39,16 +44,22 @@ QString decode(const QString& fileName, DecodedSong& song, const std::function<v
     const std::atomic_bool& cancelled)
 {
     song.samples.clear();
+    // The size the name shows now, to read no more than the file holds:
+    // the reader checks what the name leads to again, and a file that grew
+    // in between is read up to that size and one byte, which tells.
+    const qint64 shown = QFileInfo(fileName).size();
+    if (shown > LargestFile)
+        return QStringLiteral("the file is larger than %1 MiB").arg(LargestFile / (1024 * 1024));
     QByteArray bytes;
     try {
-        bytes = RegularFile::readAtMost(fileName, LargestFile + 1);
+        bytes = RegularFile::readAtMost(fileName, std::max<qsizetype>(shown, 0) + 1);
     } catch (const RunError& failure) {
         return QString::fromStdString(failure.what());
     }
     if (bytes.isEmpty())
         return QStringLiteral("the file is empty");
-    if (bytes.size() > LargestFile)
-        return QStringLiteral("the file is larger than %1 MiB").arg(LargestFile / (1024 * 1024));
+    if (bytes.size() > shown)
+        return QStringLiteral("the file changed while it was read");
 
     QBuffer source(&bytes);
     source.open(QIODevice::ReadOnly);
