@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <new>
 
 namespace MultimediaSongDecoder {
 namespace {
@@ -83,7 +84,7 @@ QString decode(const QString& fileName, DecodedSong& song, const std::function<v
     double done = 0;
     QElapsedTimer sinceLastBuffer;
     sinceLastBuffer.start();
-    QObject::connect(&decoder, &QAudioDecoder::bufferReady, &loop, [&] {
+    const auto take = [&] {
         sinceLastBuffer.restart();
         const QAudioBuffer buffer = decoder.read();
         if (!buffer.isValid() || !failure.isEmpty())
@@ -120,6 +121,14 @@ QString decode(const QString& fileName, DecodedSong& song, const std::function<v
         // length): the part done is the furthest it has read.
         done = std::max(done, static_cast<double>(source.pos()) / static_cast<double>(bytes.size()));
         progress(done);
+    };
+    // Nothing thrown crosses the event loop: a song too big for the memory left fails alone.
+    QObject::connect(&decoder, &QAudioDecoder::bufferReady, &loop, [&] {
+        try {
+            take();
+        } catch (const std::bad_alloc&) {
+            fail(QStringLiteral("too little memory for the song"));
+        }
     });
     QObject::connect(&decoder, &QAudioDecoder::finished, &loop, &QEventLoop::quit);
     QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), &loop,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -60,7 +61,16 @@ void SongAnalysis::start(const QString& fileName)
             QMetaObject::invokeMethod(
                 this, [this, percent] { emit progressed(percent); }, Qt::QueuedConnection);
         };
-        auto result = std::make_shared<const Result>(analyse(modulePath, fileName, progress, *cancelled));
+        std::shared_ptr<const Result> result;
+        // An exception would end the program from this thread.
+        try {
+            result = std::make_shared<const Result>(analyse(modulePath, fileName, progress, *cancelled));
+        } catch (const std::exception& failure) {
+            auto failed = std::make_shared<Result>();
+            failed->fileName = fileName;
+            failed->error = QStringLiteral("%1: %2").arg(fileName, QString::fromLocal8Bit(failure.what()));
+            result = failed;
+        }
         if (cancelled->load())
             return;
         QMetaObject::invokeMethod(
