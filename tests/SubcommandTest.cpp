@@ -139,7 +139,7 @@ TEST(Subcommands, EachAnswersHelpAndTheProgramNamesThem)
     }
     const KinetarRun program = runKinetar({ QStringLiteral("--help") });
     EXPECT_EQ(program.exitCode, 0);
-    EXPECT_TRUE(program.standardOutput.contains("kinetar export, import, info, check, play, ports and beats"))
+    EXPECT_TRUE(program.standardOutput.contains("kinetar export, import, info, check, play, ports\nand beats"))
         << text(program.standardOutput);
 }
 
