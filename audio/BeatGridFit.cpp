@@ -12,6 +12,9 @@ namespace {
 constexpr double OnsetReach = 0.03;
 // A beat further off the line than this part of a period is left out.
 constexpr double OutlierPart = 0.15;
+// Beats later than a day are no song's (and would make the search for the
+// first beat count through billions of grid beats).
+constexpr double LatestBeat = 24 * 3600;
 // The tempos at the ends of the preferred range are in it, however the
 // fitted tempo falls around them (59.99 for a song at 60).
 constexpr double RangeSlack = 0.02;
@@ -68,7 +71,7 @@ std::optional<Line> robustLine(const std::vector<double>& beats)
     for (std::size_t i = 1; i < beats.size(); ++i)
         intervals.push_back(beats[i] - beats[i - 1]);
     const double period = median(intervals);
-    if (!(period > 0))
+    if (!(period >= 60.0 / BeatGrid::HighestTempo && period <= 60.0 / BeatGrid::LowestTempo))
         return std::nullopt;
     // Where the beats fall within a period, by the circular mean of their
     // phases near the middle: a stray beat, even the first, moves it little.
@@ -120,7 +123,7 @@ std::optional<BeatGrid> fit(const std::vector<double>& beats, const OnsetStrengt
 {
     std::vector<double> sorted;
     for (double t : beats) {
-        if (std::isfinite(t) && t >= 0)
+        if (t >= 0 && t <= LatestBeat)
             sorted.push_back(t);
     }
     std::sort(sorted.begin(), sorted.end());

@@ -156,6 +156,9 @@ TEST(BeatGridFit, TellsNothingFromTooFewBeats)
     EXPECT_FALSE(BeatGridFit::fit({}, {}));
     EXPECT_FALSE(BeatGridFit::fit({ 0.5, 1.0, 1.5 }, {}));
     EXPECT_FALSE(BeatGridFit::fit({ 1.0, 1.0, 1.0, 1.0, 1.0 }, {}));
+    // Beats no grid holds: a microsecond apart, or a second apart a year on.
+    EXPECT_FALSE(BeatGridFit::fit({ 1.0, 1.000001, 1.000002, 1.000003, 1.000004 }, {}));
+    EXPECT_FALSE(BeatGridFit::fit({ 3.2e7, 3.2e7 + 1, 3.2e7 + 2, 3.2e7 + 3 }, {}));
     // Without onsets the line alone: the beats' own tempo, the tracker's first beat.
     const std::optional<BeatGrid> grid = BeatGridFit::fit({ 0.5, 1.0, 1.5, 2.0, 2.5 }, {});
     ASSERT_TRUE(grid);
