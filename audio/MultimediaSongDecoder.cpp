@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/MultimediaSongDecoder.h"
 
+#include "audio/MonoResampler.h"
 #include "audio/Mp3EncoderDelay.h"
 
 #include "model/RegularFile.h"
@@ -8,35 +9,62 @@
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QUrl>
 
+#include <cerrno>
 #include <cmath>
 #include <new>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace MultimediaSongDecoder {
 namespace {
 
-// The mono samples of a buffer in whatever format the decoder gave it.
+// A buffer's samples as floats, whatever format the decoder gave them in.
 template <typename Sample>
-void appendMixed(const QAudioBuffer& buffer, std::vector<float>& samples, float scale, float offset)
+void convert(const QAudioBuffer& buffer, std::vector<float>& floats, float scale, float offset)
 {
     const Sample* data = buffer.constData<Sample>();
-    const auto channels = static_cast<std::size_t>(std::max(1, buffer.format().channelCount()));
-    const auto frames = static_cast<std::size_t>(std::max<qsizetype>(0, buffer.frameCount()));
-    const std::size_t start = samples.size();
-    samples.resize(start + frames);
-    float* out = samples.data() + start;
-    const float mixed = scale / static_cast<float>(channels);
-    for (std::size_t f = 0; f < frames; ++f) {
-        float sum = 0;
-        for (std::size_t c = 0; c < channels; ++c)
-            sum += static_cast<float>(data[f * channels + c]) - offset;
-        out[f] = sum * mixed;
+    const auto count = static_cast<std::size_t>(std::max<qsizetype>(0, buffer.sampleCount()));
+    floats.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        floats[i] = (static_cast<float>(data[i]) - offset) * scale;
+}
+
+// The start of a file up to its first frame of sound and a few kilobytes
+// more: the tags before the sound, if any, and the encoder's.
+QByteArray firstFrame(int descriptor)
+{
+    const auto readAt = [descriptor](qint64 at, qint64 length) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        qint64 filled = 0;
+        while (filled < length) {
+            const ssize_t got = ::pread(descriptor, bytes.data() + filled, static_cast<std::size_t>(length - filled),
+                static_cast<off_t>(at + filled));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            filled += got;
+        }
+        bytes.truncate(filled);
+        return bytes;
+    };
+    const QByteArray head = readAt(0, 10);
+    qint64 tags = 0;
+    if (head.startsWith("ID3") && head.size() == 10) {
+        for (int i = 6; i < 10; ++i)
+            tags = (tags << 7) | (static_cast<unsigned char>(head[i]) & 0x7f);
+        tags += 20; // the tag's header, and its footer where it has one
     }
+    return readAt(0, std::min<qint64>(tags, 64 * 1024 * 1024) + 8192);
 }
 
 } // namespace
@@ -45,32 +73,34 @@ QString decode(const QString& fileName, DecodedSong& song, const std::function<v
     const std::atomic_bool& cancelled)
 {
     song.samples.clear();
-    // The size the name shows now, to read no more than the file holds:
-    // the reader checks what the name leads to again, and a file that grew
-    // in between is read up to that size and one byte, which tells.
-    const qint64 shown = QFileInfo(fileName).size();
-    if (shown > LargestFile)
-        return QStringLiteral("the file is larger than %1 MiB").arg(LargestFile / (1024 * 1024));
-    QByteArray bytes;
+    // The file opened once, checked as a regular file, and the decoder
+    // pointed at that very file through its descriptor: whatever the name
+    // leads to by now (a FIFO, a device) never reaches GStreamer.
+    int descriptor = -1;
     try {
-        bytes = RegularFile::readAtMost(fileName, std::max<qsizetype>(shown, 0) + 1);
+        descriptor = RegularFile::openForReading(fileName);
     } catch (const RunError& failure) {
         return QString::fromStdString(failure.what());
     }
-    if (bytes.isEmpty())
+    const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
+    struct stat opened { };
+    if (::fstat(descriptor, &opened) != 0)
+        return QString::fromStdString(InOutError::fromErrno(errno).what());
+    if (opened.st_size == 0)
         return QStringLiteral("the file is empty");
-    if (bytes.size() > shown)
-        return QStringLiteral("the file changed while it was read");
+    if (opened.st_size > LargestFile)
+        return QStringLiteral("the file is larger than %1 MiB").arg(LargestFile / (1024 * 1024));
+    const QString openedFile = QStringLiteral("/proc/self/fd/%1").arg(descriptor);
+    if (!QFileInfo::exists(openedFile))
+        return QStringLiteral("cannot be decoded (/proc is not mounted)");
 
-    QBuffer source(&bytes);
-    source.open(QIODevice::ReadOnly);
     QAudioDecoder decoder;
+    // Floats at the file's own rate and channels: the mixing and the rate
+    // are ours (MonoResampler).
     QAudioFormat wanted;
-    wanted.setChannelCount(1);
-    wanted.setSampleRate(DecodedSong::SampleRate);
     wanted.setSampleFormat(QAudioFormat::Float);
     decoder.setAudioFormat(wanted);
-    decoder.setSourceDevice(&source);
+    decoder.setSource(QUrl::fromLocalFile(openedFile));
 
     QEventLoop loop;
     QString failure;
@@ -82,6 +112,8 @@ QString decode(const QString& fileName, DecodedSong& song, const std::function<v
     };
     const auto longest = static_cast<std::size_t>(DecodedSong::LongestSeconds * DecodedSong::SampleRate);
     double done = 0;
+    std::optional<MonoResampler> resampler;
+    std::vector<float> floats;
     QElapsedTimer sinceLastBuffer;
     sinceLastBuffer.start();
     const auto take = [&] {
@@ -90,37 +122,50 @@ QString decode(const QString& fileName, DecodedSong& song, const std::function<v
         if (!buffer.isValid() || !failure.isEmpty())
             return;
         const QAudioFormat format = buffer.format();
-        if (format.sampleRate() != DecodedSong::SampleRate) {
-            fail(QStringLiteral("the decoder gave %1 Hz instead of %2 Hz")
-                     .arg(format.sampleRate())
-                     .arg(DecodedSong::SampleRate));
-            return;
+        if (!resampler || resampler->rate() != format.sampleRate()) {
+            if (resampler) {
+                fail(QStringLiteral("cannot be decoded (its rate changes from %1 Hz to %2 Hz)")
+                         .arg(resampler->rate())
+                         .arg(format.sampleRate()));
+                return;
+            }
+            if (format.sampleRate() < 1) {
+                fail(QStringLiteral("cannot be decoded (the decoder gave no rate)"));
+                return;
+            }
+            resampler.emplace(format.sampleRate());
         }
+        const float* samples = buffer.constData<float>();
         switch (format.sampleFormat()) {
         case QAudioFormat::Float:
-            appendMixed<float>(buffer, song.samples, 1.0f, 0.0f);
             break;
         case QAudioFormat::Int16:
-            appendMixed<qint16>(buffer, song.samples, 1.0f / 32768.0f, 0.0f);
+            convert<qint16>(buffer, floats, 1.0f / 32768.0f, 0.0f);
+            samples = floats.data();
             break;
         case QAudioFormat::Int32:
-            appendMixed<qint32>(buffer, song.samples, 1.0f / 2147483648.0f, 0.0f);
+            convert<qint32>(buffer, floats, 1.0f / 2147483648.0f, 0.0f);
+            samples = floats.data();
             break;
         case QAudioFormat::UInt8:
-            appendMixed<quint8>(buffer, song.samples, 1.0f / 128.0f, 128.0f);
+            convert<quint8>(buffer, floats, 1.0f / 128.0f, 128.0f);
+            samples = floats.data();
             break;
         default:
             fail(QStringLiteral("the decoder gave samples of an unknown format"));
             return;
         }
+        resampler->push(samples, static_cast<std::size_t>(std::max<qsizetype>(0, buffer.frameCount())),
+            format.channelCount(), song.samples);
         if (song.samples.size() > longest) {
             fail(QStringLiteral("the song is longer than %1 minutes").arg(DecodedSong::LongestSeconds / 60));
             return;
         }
-        // GStreamer reads ahead and back (the end of a file for its
-        // length): the part done is the furthest it has read.
-        done = std::max(done, static_cast<double>(source.pos()) / static_cast<double>(bytes.size()));
-        progress(done);
+        // The length is known once the decoder has looked at the file.
+        if (decoder.duration() > 0) {
+            done = std::max(done, static_cast<double>(decoder.position()) / static_cast<double>(decoder.duration()));
+            progress(std::min(done, 1.0));
+        }
     };
     // Nothing thrown crosses the event loop: a song too big for the memory left fails alone.
     QObject::connect(&decoder, &QAudioDecoder::bufferReady, &loop, [&] {
@@ -150,7 +195,8 @@ QString decode(const QString& fileName, DecodedSong& song, const std::function<v
     decoder.stop();
     // The silence an MP3 encoder and decoder put before the song, which
     // GStreamer keeps.
-    if (const Mp3EncoderDelay::Lead lead = Mp3EncoderDelay::of(bytes); lead.sampleRate > 0 && failure.isEmpty()) {
+    if (const Mp3EncoderDelay::Lead lead = Mp3EncoderDelay::of(firstFrame(descriptor));
+        lead.sampleRate > 0 && failure.isEmpty()) {
         const auto silence = static_cast<std::size_t>(
             std::llround(static_cast<double>(lead.samples) * DecodedSong::SampleRate / lead.sampleRate));
         song.samples.erase(song.samples.begin(),

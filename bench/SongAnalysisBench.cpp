@@ -49,15 +49,16 @@ double medianMs(const std::function<void()>& work)
 
 // Qt Multimedia's decoder alone: the file by name, the samples in the
 // decoder's own format, touched once.
-// With `asTheModule`, as the module asks for it instead: the file's bytes
-// from memory, one channel at its rate, as floats.
-qint64 decodeAlone(const QString& file, bool asTheModule)
+// With `convertingItself`, the decoder also mixing the channels and
+// converting the rate (GStreamer's converter), from the file's bytes in
+// memory: how the module decoded before it did that itself.
+qint64 decodeAlone(const QString& file, bool convertingItself)
 {
     QAudioDecoder decoder;
     QFile source(file);
     QByteArray bytes;
     QBuffer memory(&bytes);
-    if (asTheModule) {
+    if (convertingItself) {
         QAudioFormat format;
         format.setChannelCount(1);
         format.setSampleRate(DecodedSong::SampleRate);
@@ -153,12 +154,12 @@ int main(int argc, char** argv)
         });
         qint64 frames = 0;
         const double alone = medianMs([&] { frames = decodeAlone(song, false); });
-        const double asTheModule = medianMs([&] { decodeAlone(song, true); });
+        const double convertingItself = medianMs([&] { decodeAlone(song, true); });
         std::printf("  %s: the audio module %.0f ms (%zu mono samples at %d Hz), the decoder alone %.0f ms "
-                    "(%lld frames in its own format): %.2fx; the decoder alone from memory in the module's "
-                    "format %.0f ms\n",
+                    "(%lld frames in its own format): %.2fx; the decoder converting to one channel at %d Hz "
+                    "itself, from memory, %.0f ms\n",
             qPrintable(QFileInfo(song).suffix()), ours, decoded.samples.size(), DecodedSong::SampleRate, alone,
-            static_cast<long long>(frames), ours / alone, asTheModule);
+            static_cast<long long>(frames), ours / alone, DecodedSong::SampleRate, convertingItself);
     }
 
     std::printf("\nBeats (decoding included)\n");

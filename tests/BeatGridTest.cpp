@@ -3,12 +3,15 @@
 // waveform's envelope: the core's part of dancing to a song, no decoder.
 #include "audio/BeatGrid.h"
 #include "audio/BeatGridFit.h"
+#include "audio/DecodedSong.h"
+#include "audio/MonoResampler.h"
 #include "audio/TapTempo.h"
 #include "audio/WaveformEnvelope.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <string>
@@ -176,5 +179,46 @@ TEST(WaveformEnvelope, GivesEachBucketsLowestAndHighest)
     EXPECT_TRUE(WaveformEnvelope::of(samples, 0).empty());
     EXPECT_TRUE(WaveformEnvelope::of({}, 3).empty());
 }
+
+// A second of a 1 kHz tone at the decoder's rate, the same in every channel
+// but the last, which is its negative where there are several (a mix that
+// forgot a channel would show), pushed in buffers of 1000 frames.
+class MonoResamplerRates : public testing::TestWithParam<std::pair<int, int>> { };
+
+TEST_P(MonoResamplerRates, GivesTheToneInOneChannelAtTheDecodedRate)
+{
+    const auto [rate, channels] = GetParam();
+    const auto frames = static_cast<std::size_t>(rate);
+    std::vector<float> interleaved;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const auto tone
+            = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(f) / rate));
+        for (int c = 0; c < channels; ++c)
+            interleaved.push_back(c == channels - 1 && channels > 2 ? -tone : tone);
+    }
+    const float expectedShare = channels > 2 ? static_cast<float>(channels - 2) / static_cast<float>(channels) : 1.0f;
+    MonoResampler resampler(rate);
+    std::vector<float> out;
+    for (std::size_t f = 0; f < frames; f += 1000) {
+        resampler.push(interleaved.data() + f * static_cast<std::size_t>(channels),
+            std::min<std::size_t>(1000, frames - f), channels, out);
+    }
+    EXPECT_NEAR(static_cast<double>(out.size()), DecodedSong::SampleRate, 2);
+    // In place to a fraction of a sample: each output where the tone is then.
+    double worst = 0;
+    for (std::size_t n = 0; n < out.size(); ++n) {
+        const double tone = 0.5 * expectedShare
+            * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(n) / DecodedSong::SampleRate);
+        worst = std::max(worst, std::abs(out[n] - tone));
+    }
+    EXPECT_LT(worst, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(MonoResampler, MonoResamplerRates,
+    testing::Values(std::pair { 8000, 1 }, std::pair { 22050, 2 }, std::pair { 44100, 1 }, std::pair { 44100, 2 },
+        std::pair { 48000, 2 }, std::pair { 96000, 6 }),
+    [](const testing::TestParamInfo<std::pair<int, int>>& info) {
+        return "At" + std::to_string(info.param.first) + "HzWith" + std::to_string(info.param.second) + "Channels";
+    });
 
 } // namespace
