@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Subcommand.h"
 
+#include "app/BeatsCommand.h"
 #include "app/CommandStreams.h"
 #include "app/FileCommands.h"
 #include "app/PlayCommand.h"
@@ -200,9 +201,9 @@ int runPorts(const Parsed&, const CommandStreams& streams, QString&)
     return streams.finish(EXIT_SUCCESS);
 }
 
-const std::array<Definition, 6>& definitions()
+const std::array<Definition, 7>& definitions()
 {
-    static const std::array<Definition, 6> all { {
+    static const std::array<Definition, 7> all { {
         { "export", "--format steps|trajectory|header FILE.seq [-o OUT] [--name IDENT]",
             "Writes the sequence as \"Eksportuj...\" does: the steps table (CSV), the run the\n"
             "robot gets, tick by tick (CSV), or a C header for the robot's firmware. The\n"
@@ -268,6 +269,15 @@ const std::array<Definition, 6>& definitions()
             "Lists the serial ports the Robot menu would list, one a line, with what the\n"
             "system knows of each.",
             false, [](QCommandLineParser&) {}, runPorts },
+        { "beats", "SONG",
+            "Finds the beats of a song (WAV, FLAC, Ogg Vorbis or MP3) and fits a steady\n"
+            "grid to them. The first line holds the tempo in BPM (one decimal) and the\n"
+            "first beat's time in seconds (three decimals); then each beat's time follows,\n"
+            "one a line. Exit status 1 when the song cannot be decoded.",
+            true, [](QCommandLineParser&) {},
+            [](const Parsed& parsed, const CommandStreams& streams, QString&) {
+                return BeatsCommand::run(parsed.file, BeatsCommand::modulePath(), streams);
+            } },
     } };
     return all;
 }
