@@ -53,14 +53,14 @@ QFrame* makeBevel(QWidget* parent, const QRect& place, QFrame::Shadow shadow)
     return bevel;
 }
 
+// Like every label here it fits its text (only its anchoring edge is fixed:
+// the right one for a right-aligned label, else the left), from the moment
+// the window is shown (see setVisible).
 AutoLabel* makeLabel(
     QWidget* parent, const QString& text, const QRect& place, int fontHeight, Qt::Alignment alignment = Qt::AlignLeft)
 {
     auto* label = new AutoLabel(parent, text, place, alignment);
     label->setFont(Look::sansSerif(fontHeight));
-    // Like every label here it fits its text: only its anchoring edge is
-    // fixed (the right one for a right-aligned label, else the left).
-    label->fitText();
     return label;
 }
 
@@ -562,6 +562,23 @@ void TForm1::FormCreate()
 void TForm1::FormClose()
 {
     m_core.FormClose();
+}
+
+// Measuring the labels' texts shapes them, which takes some 2 ms of fonts
+// being read: done once the window has asked the window system to map it,
+// while the window manager frames it, and before the event loop can paint
+// it, so the first picture shows every label fitted.
+void TForm1::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+    if (!visible || m_labelsFitted)
+        return;
+    m_labelsFitted = true;
+    for (AutoLabel* label : { Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+             Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21, Label22, Label23,
+             Label24, Label25, Label26 })
+        label->fitText();
+    StatusBar1->fitFont();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

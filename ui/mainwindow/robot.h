@@ -137,6 +137,8 @@ public:
     void FormCreate();
     void FormClose();
 
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -177,6 +179,7 @@ private:
     std::array<Slider*, EditorSliderCount> m_sliders {};
     std::array<AutoLabel*, EditorSliderCount> m_valueLabels {}; // none for the step slider: Label2 is a text of its own
     bool m_outerSizeApplied = false;
+    bool m_labelsFitted = false; // from the first showing on
     bool m_closeConfirmed = false; // the user let unsaved changes go
     SequenceExporter m_exporter;
     SequenceExport::Format m_exportFormat = SequenceExport::Format::Steps; // the filter chosen last
