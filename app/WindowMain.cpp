@@ -14,8 +14,8 @@
 #include "ui/shared/ErrorBoundary.h"
 #include "ui/shared/ExtensionIconStyle.h"
 #include "ui/shared/FontWarmUp.h"
+#include "ui/shared/QtServicesWarmUp.h"
 #include "ui/shared/QtTranslation.h"
-#include "ui/shared/SessionBusWarmUp.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -54,7 +54,7 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
     const CommandLine commandLine(CommandLine::argumentsOf(qtArgc, argv) + afterQtOptions);
     if (commandLine.exitCode())
         return commandLine.answer(stdout, stderr);
-    const SessionBusWarmUp sessionBus;
+    const QtServicesWarmUp services;
 
     QApplication::setApplicationName(QStringLiteral("Kinetar"));
     QtTranslation::installPolish(app);
