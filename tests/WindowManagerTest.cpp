@@ -468,21 +468,31 @@ void PrintTo(const ControlLook& look, std::ostream* out)
 }
 
 // The client area's controls, which keep their places whatever the window
-// manager does with the window, and the status bar's fields' fonts (their
-// places follow the window's width, which the frame may still change).
+// manager does with the window, the menu bar's height above them, and the
+// status bar's fields' fonts (their places follow the window's size, which
+// the frame may still change).
 std::vector<ControlLook> looksOf(const TForm1& main)
 {
     std::vector<ControlLook> looks;
+    const QWidget* menuBar = main.menuWidget();
+    looks.push_back({ "menu bar", { 0, 0, 0, menuBar && menuBar->isVisible() ? menuBar->height() : -1 },
+        menuBar ? menuBar->font() : QFont(), {} });
+    looks.push_back({ "client area", { 0, main.centralWidget()->y(), 0, 0 }, {}, {} });
     for (const QWidget* control : main.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const auto* label = qobject_cast<const QLabel*>(control);
-        const auto* button = qobject_cast<const QAbstractButton*>(control);
-        looks.push_back({ control->metaObject()->className(), control->geometry(), control->font(),
-            label        ? label->text()
-                : button ? button->text()
-                         : QString() });
+        if (control == main.StatusBar1)
+            continue;
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(control))
+            text = label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+            text = button->text();
+        looks.push_back({ control->metaObject()->className(), control->geometry(), control->font(), text });
     }
-    for (const QLabel* field : main.StatusBar1->findChildren<QLabel*>())
-        looks.push_back({ "status field", {}, field->font(), {} });
+    if (!main.StatusBar1 || !main.StatusBar1->isVisible())
+        looks.push_back({ "no status bar", {}, {}, {} });
+    else
+        for (const QLabel* field : main.StatusBar1->findChildren<QLabel*>())
+            looks.push_back({ "status field", {}, field->font(), {} });
     return looks;
 }
 
@@ -513,10 +523,11 @@ private:
 
 } // namespace
 
-// The window fits its labels to their texts and gives the status bar its
-// font only once it has asked to be mapped, so as not to wait for the fonts
-// before: still its first picture is the finished window, every label in
-// its place and size, every text and font as they stay.
+// The window measures its texts (its labels fit them, the status bar and
+// the menu bar lay them out) only once it has asked to be mapped, so as not
+// to wait for the fonts before: still its first picture is the finished
+// window, every control in its place and size, every text and font as they
+// stay, the menu bar above them.
 TEST(MainWindowUnderWindowManager, ItsFirstPictureShowsTheFinishedWindow)
 {
     if (!theVirtualDisplay->ready())
