@@ -15,11 +15,14 @@
 #include "ui/shared/AppIcon.h"
 #include "ui/shared/ErrorBoundary.h"
 #include "ui/shared/ExtensionIconStyle.h"
-#include "ui/shared/FontConfigWarmUp.h"
+#include "ui/shared/FontWarmUp.h"
 #include "ui/shared/LanguageChoice.h"
+#include "ui/shared/QtServicesWarmUp.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
@@ -45,13 +48,16 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
     const QStringList afterQtOptions = arguments.mid(qtArgc);
     // No display: one line that says how to get one, and status 1.
     std::optional<DisplayFailureGuard> displayFailure(std::in_place);
-    FontConfigWarmUp fonts; // meanwhile: the main window's texts need it at once
+    FontWarmUp fonts; // meanwhile: the main window's texts need it at once
     QApplication app(qtArgc, argv);
-    fonts.wait();
+    fonts.applicationMade();
+    // However the program leaves, the font database is done with before the application object goes.
+    const auto fontsDone = qScopeGuard([&fonts] { fonts.wait(); });
     displayFailure.reset();
     const CommandLine commandLine(CommandLine::argumentsOf(qtArgc, argv) + afterQtOptions);
     if (commandLine.exitCode())
         return commandLine.answer(stdout, stderr);
+    const QtServicesWarmUp services;
 
     QApplication::setApplicationName(QStringLiteral("Kinetar"));
     // Polish unless the user chose English (Qt's own texts follow).
@@ -90,6 +96,7 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
     }
     // The unsaved sequence kept on disk; removed when the program ends normally.
     RecoveryStore recovery(core.editor, RecoveryStore::defaultDirectory());
+    fonts.wait();
     ProgramWindows windows(core);
     // Asked to end by the system: no one may be there to answer a question.
     // The main window's close work is done first (the port and its lock go),

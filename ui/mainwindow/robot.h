@@ -84,7 +84,7 @@ public:
     QFrame* Bevel4;
     QFrame* Bevel6;
 
-    StatusBar* StatusBar1 = nullptr;
+    StatusBar* StatusBar1 = nullptr; // from the window's first showing on
 
     QMenuBar* MainMenu1;
     QMenu* zbir1;
@@ -135,6 +135,8 @@ public:
     void FormCreate();
     void FormClose();
 
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -148,6 +150,8 @@ private:
     void followEditor();
     void followHistory();
     void followRobot();
+    void createStatusBar();
+    void placeStatusBar();
     void drawSlider(EditorSlider which);
     void drawText(EditorText which);
     void applyOuterSize();
@@ -171,6 +175,7 @@ private:
     std::array<Slider*, EditorSliderCount> m_sliders {};
     std::array<AutoLabel*, EditorSliderCount> m_valueLabels {}; // none for the step slider: Label2 is a text of its own
     bool m_outerSizeApplied = false;
+    bool m_textsMeasured = false; // from the first showing on
     bool m_closeConfirmed = false; // the user let unsaved changes go
     SequenceExporter m_exporter;
     SequenceExport::Format m_exportFormat = SequenceExport::Format::Steps; // the filter chosen last
