@@ -392,8 +392,11 @@ TEST_F(UnderWindowManager, TheExportDialogShownAgainTakesTheTypedNameInPlaceOfTh
     whenUp([](ExportImportDialog& dialog) {
         const QAbstractButton* cancel = dialog.findChild<QDialogButtonBox*>()->buttons().at(1);
         ASSERT_EQ(cancel->text(), QStringLiteral("Anuluj"));
+        // Clicked where the window manager has put the dialog, not where it was asked to go.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frameOnScreen(dialog.winId()) == knownFrame(dialog); }, 5000))
+            << "the dialog is at " << frameOnScreen(dialog.winId()) << ", the program thinks " << knownFrame(dialog);
         clickAt(cancel->mapToGlobal(cancel->rect().center())); // the button takes the keys as it is clicked
-        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 2000));
     });
     QString text, selected;
     bool stillUp = true;
