@@ -60,7 +60,6 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
     const QtServicesWarmUp services;
 
     QApplication::setApplicationName(QStringLiteral("Kinetar"));
-    // Polish unless the user chose English (Qt's own texts follow).
     LanguageChoice languages(app);
     ExtensionIconStyle::install();
     QApplication::setWindowIcon(AppIcon::icon());
@@ -73,6 +72,8 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
     // reads a setting.
     SettingsFiles settings(Config::configFolder(), SettingsFiles::programFiles());
     Config::instance().takeOverOldSettings(Config::configFolder());
+    // Polish unless the user chose English (Qt's own texts follow), before any window is made.
+    languages.choose(LanguageChoice::fromCode(Config::instance().get(Config::LanguageCode)).value_or(Language::Polish));
     // Made before the windows, as detection already holds a port.
     TerminationSignals termination;
     // Only the main window shows; the others never end the program when they close.
@@ -98,6 +99,10 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
     RecoveryStore recovery(core.editor, RecoveryStore::defaultDirectory());
     fonts.wait();
     ProgramWindows windows(core);
+    windows.Form1.offerLanguages(languages.language(), [&languages](Language language) {
+        languages.choose(language);
+        Config::instance().set(Config::LanguageCode, LanguageChoice::code(language));
+    });
     // Asked to end by the system: no one may be there to answer a question.
     // The main window's close work is done first (the port and its lock go),
     // then the unsaved sequence is written for the next start, and out,

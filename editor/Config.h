@@ -41,6 +41,9 @@ public:
     static inline const Key<QString> ProfileFile { QStringLiteral("robot/profile"), {} };
     static inline const Key<int> MaxChange { QStringLiteral("servoGuard/maxChange"), 32,
         [](const int& value) { return value >= 1 && value <= ServoLimits::LargestChange; } };
+    // The windows' language: "pl" (the program's own, the default) or "en".
+    static inline const Key<QString> LanguageCode { QStringLiteral("language"), QStringLiteral("pl"),
+        [](const QString& code) { return code == QLatin1String("pl") || code == QLatin1String("en"); } };
     static inline const Key<bool> RobotFollows { QStringLiteral("sequenceView/robotFollows"), true };
     static inline const Key<QByteArray> SequenceViewSplitter { QStringLiteral("sequenceView/splitter"), {} };
     static inline const Key<QByteArray> SequenceViewListSplitter { QStringLiteral("sequenceView/listSplitter"), {} };

@@ -16,6 +16,7 @@
 #include "ui/shared/WindowFrames.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -527,6 +528,23 @@ void TForm1::importuj1Click()
 void TForm1::importFrom(const QString& fileName)
 {
     ErrorBoundary::guard([&] { m_core.history.importSteps(fileName); });
+}
+
+void TForm1::offerLanguages(Language current, std::function<void(Language)> choose)
+{
+    if (Jezyk1)
+        return;
+    Jezyk1 = pomoc1->addMenu(QStringLiteral("Język / Language"));
+    auto* languages = new QActionGroup(Jezyk1);
+    Polski1 = Jezyk1->addAction(QStringLiteral("Polski"));
+    English1 = Jezyk1->addAction(QStringLiteral("English"));
+    for (const auto& [action, language] :
+        { std::pair { Polski1, Language::Polish }, std::pair { English1, Language::English } }) {
+        action->setCheckable(true);
+        action->setChecked(language == current);
+        languages->addAction(action);
+        ErrorBoundary::connectGuarded(action, &QAction::triggered, this, [choose, language] { choose(language); });
+    }
 }
 
 void TForm1::Oprogramie1Click()

@@ -4,6 +4,7 @@
 #include "editor/SequenceEditor.h"
 #include "editor/SequenceExport.h"
 #include "editor/SequenceExporter.h"
+#include "ui/shared/LanguageChoice.h"
 
 #include <QMainWindow>
 
@@ -105,6 +106,10 @@ public:
     QAction* Profilrobota1; // "Profil robota…": names, end stops and groups of the robot at hand
     QMenu* pomoc1;
     QAction* Oprogramie1;
+    // "Język / Language" under "Pomoc", once offerLanguages has made it.
+    QMenu* Jezyk1 = nullptr;
+    QAction* Polski1 = nullptr;
+    QAction* English1 = nullptr;
 
     // Servo sliders A..H and their value labels, in channel order.
     std::array<Slider*, 8> servoSliders() const;
@@ -128,6 +133,10 @@ public:
     void importFrom(const QString& fileName);
     bool isExporting() const { return m_exporter.isRunning(); }
     void Oprogramie1Click();
+    // "Pomoc → Język / Language": "Polski" and "English", the one in use
+    // checked; a choice goes to `choose`. Named in both languages, it is
+    // found whichever the windows speak.
+    void offerLanguages(Language current, std::function<void(Language)> choose);
     void Koniec1Click();
     // "Przebieg sekwencji": the steps and the curves of the whole sequence.
     void Przebiegsekwencji1Click();
