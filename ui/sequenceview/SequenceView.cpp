@@ -279,6 +279,10 @@ void SequenceView::build()
     listSplitter->addWidget(poseSplitter);
     listSplitter->setStretchFactor(0, 3);
     listSplitter->setStretchFactor(1, 1);
+    // Until the user moves them: the list three fifths, the panel and the
+    // picture the rest, half each (the list's columns would take it all).
+    listSplitter->setSizes({ 3000, 2000 });
+    poseSplitter->setSizes({ 1000, 1000 });
     splitter->addWidget(chart);
     splitter->addWidget(listSplitter);
     splitter->setStretchFactor(0, 3);
