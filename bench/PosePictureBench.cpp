@@ -117,8 +117,7 @@ int main(int argc, char** argv)
     row("quiet, view open (reference)", quietWaits);
     row("rehearsal 100 %, picture folded (reference)", robotSide.waitsWithin(withoutPicture));
     row("rehearsal 100 %, picture following", robotSide.waitsWithin(withPicture));
-    std::printf("the picture drew %d times over %d s of %d rehearsal ticks\n", paintsFollowing, 2 * rounds,
-        ticks / 2);
+    std::printf("the picture drew %d times over %d s of %d rehearsal ticks\n", paintsFollowing, 2 * rounds, ticks / 2);
 
     // One drawing, 200 times each, at the picture's size in the view.
     const QSize size = picture.size();

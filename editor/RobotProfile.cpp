@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -141,7 +141,8 @@ QString RobotProfile::fault() const
                       .arg(channel.centre)
                       .arg(channel.minimum)
                       .arg(channel.maximum);
-        for (const auto& [key, angle] : { std::pair { "angleMin", channel.angleMin }, std::pair { "angleMax", channel.angleMax } }) {
+        for (const auto& [key, angle] :
+            { std::pair { "angleMin", channel.angleMin }, std::pair { "angleMax", channel.angleMax } }) {
             if (std::abs(angle) > PictureTemplates::LargestAngle)
                 return section
                     + QStringLiteral("%1: %2 poza zakresem -%3…%3")
@@ -151,7 +152,8 @@ QString RobotProfile::fault() const
         }
         if (!channel.joint.isEmpty()) {
             if (picture == PictureTemplate::None)
-                return section + QStringLiteral("joint: %1 bez szablonu ([picture] template)").arg(quoted(channel.joint));
+                return section
+                    + QStringLiteral("joint: %1 bez szablonu ([picture] template)").arg(quoted(channel.joint));
             if (!PictureTemplates::joints(picture).contains(channel.joint))
                 return section
                     + QStringLiteral("joint: %1 nie jest stawem szablonu %2")

@@ -3,13 +3,13 @@
 // references drawn from joint positions worked out by hand, the dials of a
 // profile without a picture, and the sequence view's picture following the
 // focused step, the rehearsal's playhead and what the robot gets.
-#include "ui/sequenceview/PoseFigure.h"
+#include "ui/sequenceview/PosePicture.h"
 #include "editor/Rehearsal.h"
 #include "link/CommandFrame.h"
 #include "support/ProgramFixture.h"
 #include "support/SequenceFixtures.h"
 #include "ui/mainwindow/robot.h"
-#include "ui/sequenceview/PosePicture.h"
+#include "ui/sequenceview/PoseFigure.h"
 #include "ui/sequenceview/SequenceView.h"
 #include "ui/sequenceview/StepListModel.h"
 
@@ -98,9 +98,8 @@ TEST(PoseFigure, AnArmIsDrawnWhereItsJointsLie)
     const double finger = A::Finger / std::sqrt(2.0);
     PoseFigure reference;
     reference.lineWidth = PoseFigure::of(profile, pose, Size).lineWidth;
-    reference.bones = { { px(-0.3, s - 0.25), px(0.3, s - 0.25) }, { px(0, s - 0.25), shoulder },
-        { shoulder, elbow }, { elbow, wrist }, { wrist, hand },
-        { hand, px(A::UpperArm + finger, s + A::Forearm + A::Hand + finger) },
+    reference.bones = { { px(-0.3, s - 0.25), px(0.3, s - 0.25) }, { px(0, s - 0.25), shoulder }, { shoulder, elbow },
+        { elbow, wrist }, { wrist, hand }, { hand, px(A::UpperArm + finger, s + A::Forearm + A::Hand + finger) },
         { hand, px(A::UpperArm - finger, s + A::Forearm + A::Hand + finger) } };
     reference.joints = { { shoulder, 0 }, { elbow, 1 }, { wrist, 2 }, { hand, 3 } };
     reference.dials = { { PoseFigure::pixelOf(A::BaseDial, Size), A::BaseDialRadius * PoseFigure::unitLength(Size), 0,
@@ -109,7 +108,8 @@ TEST(PoseFigure, AnArmIsDrawnWhereItsJointsLie)
     EXPECT_LT(inkMismatch(drawn, expected), 0.05);
 
     // The test has teeth: the arm at rest is another picture.
-    EXPECT_GT(inkMismatch(PoseFigure::of(profile, { 250, 250, 250, 0, 250, 0, 0, 0 }, Size).image(Size), expected), 0.3);
+    EXPECT_GT(
+        inkMismatch(PoseFigure::of(profile, { 250, 250, 250, 0, 250, 0, 0, 0 }, Size).image(Size), expected), 0.3);
 }
 
 // The same angles on both sides give a picture that is its own mirror
@@ -195,8 +195,8 @@ TEST(PoseFigure, WithoutATemplateTheChannelsAreDialsBetweenTheirEndStops)
     EXPECT_EQ(inkOf(drawn).pixelIndex(up), 1);
     EXPECT_EQ(inkOf(drawn).pixelIndex(down), 0);
     const PoseFigure::Dial& d = figure.dials[3];
-    const QPointF end = d.centre
-        + QPointF(std::cos(d.needle * M_PI / 180), -std::sin(d.needle * M_PI / 180)) * d.radius * 0.7;
+    const QPointF end
+        = d.centre + QPointF(std::cos(d.needle * M_PI / 180), -std::sin(d.needle * M_PI / 180)) * d.radius * 0.7;
     const QColor red = drawn.pixelColor(end.toPoint());
     EXPECT_GT(red.red(), 200);
     EXPECT_LT(red.green(), 80);

@@ -141,8 +141,8 @@ TEST(RobotProfile, APictureIsWrittenBackAndItsAnglesFollowThePositions)
 {
     RobotProfile profile;
     profile.picture = PictureTemplate::Quadruped;
-    profile.channels[2] = { QStringLiteral("przednia lewa"), 100, 400, 250, true, -1, QStringLiteral("frontLeftKnee"),
-        30, -60 };
+    profile.channels[2]
+        = { QStringLiteral("przednia lewa"), 100, 400, 250, true, -1, QStringLiteral("frontLeftKnee"), 30, -60 };
     profile.channels[5].joint = QStringLiteral("rearRightHip");
     const RobotProfile back = RobotProfile::parse(profile.text(), QStringLiteral("robot.ini"));
     EXPECT_EQ(back, profile);

@@ -69,7 +69,8 @@ ProfileDialog::ProfileDialog(QWidget* parent)
         { PictureTemplate::None, PictureTemplate::Biped, PictureTemplate::Quadruped, PictureTemplate::Arm })
         pictureTemplate->addItem(PictureTemplates::caption(shape), static_cast<int>(shape));
     nameForm->addRow(QStringLiteral("&Obrazek robota"), pictureTemplate);
-    connect(pictureTemplate, &QComboBox::currentIndexChanged, this, [this] { ErrorSink::guard([this] { offerJoints(); }); });
+    connect(pictureTemplate, &QComboBox::currentIndexChanged, this,
+        [this] { ErrorSink::guard([this] { offerJoints(); }); });
 
     auto* grid = new QGridLayout;
     const QStringList headings { QStringLiteral("Nazwa"), QStringLiteral("Najmniej"), QStringLiteral("Najwięcej"),

@@ -117,7 +117,8 @@ public:
             for (const bool front : { true, false }) {
                 const QString end = front ? QStringLiteral("front") : QStringLiteral("rear");
                 chain((front ? Q::FrontHip : Q::RearHip) + offset, -90, 1,
-                    { { end + side + QStringLiteral("Hip"), Q::Thigh }, { end + side + QStringLiteral("Knee"), Q::Shin } },
+                    { { end + side + QStringLiteral("Hip"), Q::Thigh },
+                        { end + side + QStringLiteral("Knee"), Q::Shin } },
                     far);
             }
         }
@@ -141,9 +142,9 @@ public:
         for (const double side : { 1.0, -1.0 })
             bone(hand, towards(hand, heading + side * opening / 2, A::Finger));
         const int base = channelOf(QStringLiteral("base"));
-        m_figure.dials.push_back({ PoseFigure::pixelOf(A::BaseDial, m_size),
-            A::BaseDialRadius * PoseFigure::unitLength(m_size), 0, 360, 90 - angleOf(QStringLiteral("base")), base,
-            false, {} });
+        m_figure.dials.push_back(
+            { PoseFigure::pixelOf(A::BaseDial, m_size), A::BaseDialRadius * PoseFigure::unitLength(m_size), 0, 360,
+                90 - angleOf(QStringLiteral("base")), base, false, {} });
     }
 
     void dials()

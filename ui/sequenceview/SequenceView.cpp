@@ -8,9 +8,9 @@
 #include "editor/Rehearsal.h"
 #include "editor/SequenceEditor.h"
 #include "editor/ServoGuard.h"
+#include "link/CommandFrame.h"
 #include "playback/Trajectory.h"
 #include "ui/sequenceview/ClipboardReader.h"
-#include "link/CommandFrame.h"
 #include "ui/sequenceview/PosePanel.h"
 #include "ui/sequenceview/PosePicture.h"
 #include "ui/sequenceview/RehearsalControls.h"
@@ -366,7 +366,7 @@ ServoPositions SequenceView::picturePose()
             return *sent;
     }
     if (m_pictureAtPlayhead && m_rehearsal.playhead())
-        return m_rehearsal.run().poseAt(*m_rehearsal.playhead());
+        return m_trajectory->poseAt(*m_rehearsal.playhead()); // the same run, as the curves draw it
     ServoPositions pose {};
     const int row = focusedStep();
     if (row >= 0 && row < m_editor.sequence().rowCount())
@@ -744,6 +744,7 @@ void SequenceView::editPose(int field, int value, int drag)
     const int row = focusedRow();
     if (row < 0)
         return;
+    m_pictureAtPlayhead = false; // the picture shows the step being edited
     if (drag != m_poseDrag) {
         m_poseDrag = drag;
         m_poseDragNumber = ++m_drags;
