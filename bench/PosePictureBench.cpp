@@ -15,6 +15,7 @@
 #include "ui/sequenceview/PosePicture.h"
 #include "ui/sequenceview/SequenceView.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -55,6 +56,10 @@ int main(int argc, char** argv)
 {
     using namespace std::chrono_literals;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Splitters and profiles of its own: the user's stay as they were, and
+    // the picture has the room a first start gives it.
+    QTemporaryDir settingsHome;
+    setenv("XDG_CONFIG_HOME", QFile::encodeName(settingsHome.path()).constData(), 1);
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
