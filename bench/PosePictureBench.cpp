@@ -12,6 +12,7 @@
 #include "BenchSupport.h"
 #include "editor/Rehearsal.h"
 #include "model/SequenceFile.h"
+#include "ui/sequenceview/ChartLayer.h"
 #include "ui/sequenceview/PosePicture.h"
 #include "ui/sequenceview/SequenceView.h"
 
@@ -31,7 +32,7 @@ using Clock = PollingRobot::Clock;
 // The background alone, as the picture fills it before its lines.
 class BlankPanel : public QWidget {
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), palette().base()); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ChartLayer::BackgroundColour); }
 };
 
 RobotProfile profileOf(PictureTemplate shape)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sequenceview/PosePicture.h"
 
+#include "ui/sequenceview/ChartLayer.h"
 #include "ui/sequenceview/PoseFigure.h"
 
 #include <QPainter>
@@ -63,6 +64,7 @@ void PosePicture::paintEvent(QPaintEvent*)
     m_sincePaint.start();
     ++m_paints;
     QPainter painter(this);
-    painter.fillRect(rect(), palette().base());
+    // White whatever the style, as the curves: the figure's colours are drawn for it.
+    painter.fillRect(rect(), ChartLayer::BackgroundColour);
     PoseFigure::of(m_profile, pose(), size()).draw(painter);
 }
