@@ -173,8 +173,11 @@ TEST_F(ProfileDialogTest, ThePictureTemplateAndEachChannelsJointAreChosen)
     };
     ASSERT_TRUE(openAndFill([&](ProfileDialog& dialog) {
         EXPECT_FALSE(dialog.joint[0]->isEnabled()) << "no template, no joints";
+        EXPECT_FALSE(dialog.angleMin[0]->isEnabled());
         choose(dialog.pictureTemplate, static_cast<int>(PictureTemplate::Biped));
         EXPECT_EQ(dialog.pictureTemplate->currentText(), QStringLiteral("dwunożny z rękami"));
+        EXPECT_TRUE(dialog.joint[0]->isEnabled());
+        EXPECT_TRUE(dialog.angleMax[7]->isEnabled());
         EXPECT_EQ(dialog.joint[0]->count(), PictureTemplates::joints(PictureTemplate::Biped).size() + 1);
         choose(dialog.joint[0], QStringLiteral("leftElbow"));
         choose(dialog.joint[1], QStringLiteral("rightKnee"));

@@ -276,6 +276,11 @@ void ProfileDialog::pairMirror(int k)
 void ProfileDialog::offerJoints()
 {
     const auto shape = static_cast<PictureTemplate>(pictureTemplate->currentData().toInt());
+    for (std::size_t k = 0; k < ServoCount; ++k) {
+        // Angles mean something only in a picture.
+        angleMin[k]->setEnabled(shape != PictureTemplate::None);
+        angleMax[k]->setEnabled(shape != PictureTemplate::None);
+    }
     for (QComboBox* box : joint) {
         const QString chosen = box->currentData().toString();
         box->clear();
