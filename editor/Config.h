@@ -47,6 +47,7 @@ public:
     static inline const Key<bool> RobotFollows { QStringLiteral("sequenceView/robotFollows"), true };
     static inline const Key<QByteArray> SequenceViewSplitter { QStringLiteral("sequenceView/splitter"), {} };
     static inline const Key<QByteArray> SequenceViewListSplitter { QStringLiteral("sequenceView/listSplitter"), {} };
+    static inline const Key<QByteArray> SequenceViewPoseSplitter { QStringLiteral("sequenceView/poseSplitter"), {} };
     // Set once the settings that older versions kept elsewhere are taken over.
     static inline const Key<bool> OldSettingsTakenOver { QStringLiteral("settings/oldFileTakenOver"), false };
     // A window's place, under the name its placement goes by.

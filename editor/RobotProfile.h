@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/PictureTemplate.h"
 #include "editor/ServoGuard.h"
 #include "model/StepTable.h"
 
@@ -13,7 +14,9 @@
 // One servo channel of a robot as its builder knows it: what it moves
 // ("lewe ramię"), the end stops it may not pass, its centre, whether it
 // turns the other way round, and the channel that mirrors it on the other
-// side (-1 for none).
+// side (-1 for none). For the picture: the joint of the profile's template
+// it drives (empty for none) and the angles, in degrees from the joint's
+// rest, that its end stops mean.
 struct ChannelProfile {
     QString name;
     int minimum = 0;
@@ -21,6 +24,13 @@ struct ChannelProfile {
     int centre = 256;
     bool reversed = false;
     int mirror = -1;
+    QString joint {};
+    int angleMin = PictureTemplates::DefaultAngleMin;
+    int angleMax = PictureTemplates::DefaultAngleMax;
+
+    // The angle a position means: min gives angleMin, max angleMax, and
+    // those between (or beyond, as a file's step may hold) in proportion.
+    double angleAt(int position) const;
 
     friend bool operator==(const ChannelProfile&, const ChannelProfile&) = default;
 };
@@ -45,7 +55,10 @@ struct NamedPose {
 // Kept in an INI file (QSettings' format): the robot's name as `name`, one
 // section [A] … [H] per channel with `name`, `min`, `max`, `centre`,
 // `reversed` and `mirror` (a letter or empty), [groups] with NAME=letters
-// and [poses] with NAME=a,b,c,d,e,f,g,h. A key left out keeps its default.
+// and [poses] with NAME=a,b,c,d,e,f,g,h; for the picture [picture] with
+// `template` (biped, quadruped or arm) and per channel `joint`, `angleMin`
+// and `angleMax`. A key left out keeps its default, and a profile without
+// a picture is written without those keys.
 class RobotProfile {
 public:
     // A profile is a few hundred bytes; anything much longer is not one.
@@ -55,6 +68,7 @@ public:
     std::array<ChannelProfile, ServoCount> channels {};
     QList<ChannelGroup> groups;
     QList<NamedPose> poses;
+    PictureTemplate picture = PictureTemplate::None;
 
     // The guard's limits: the channels' end stops with the given largest change.
     ServoLimits limits(int maxChange) const;

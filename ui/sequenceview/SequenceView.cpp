@@ -9,9 +9,11 @@
 #include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "editor/ServoGuard.h"
+#include "link/CommandFrame.h"
 #include "playback/Trajectory.h"
 #include "ui/sequenceview/ClipboardReader.h"
 #include "ui/sequenceview/PosePanel.h"
+#include "ui/sequenceview/PosePicture.h"
 #include "ui/sequenceview/RehearsalControls.h"
 #include "ui/sequenceview/SequenceChart.h"
 #include "ui/sequenceview/StepListModel.h"
@@ -278,10 +280,21 @@ void SequenceView::build()
     poseScroll->setFrameShape(QFrame::NoFrame);
     poseScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     poseScroll->setMinimumWidth(posePanel->minimumSizeHint().width());
+    // The picture beside the panel, in a splitter of their own.
+    poseSplitter = new QSplitter(Qt::Horizontal, listSplitter);
+    poseSplitter->addWidget(poseScroll);
+    posePicture = new PosePicture(poseSplitter);
+    poseSplitter->addWidget(posePicture);
+    poseSplitter->setStretchFactor(0, 1);
+    poseSplitter->setStretchFactor(1, 1);
     listSplitter->addWidget(stepList);
-    listSplitter->addWidget(poseScroll);
+    listSplitter->addWidget(poseSplitter);
     listSplitter->setStretchFactor(0, 3);
     listSplitter->setStretchFactor(1, 1);
+    // Until the user moves them: the list three fifths, the panel and the
+    // picture the rest, half each (the list's columns would take it all).
+    listSplitter->setSizes({ 3000, 2000 });
+    poseSplitter->setSizes({ 1000, 1000 });
     splitter->addWidget(chart);
     splitter->addWidget(listSplitter);
     splitter->setStretchFactor(0, 3);
@@ -329,6 +342,7 @@ void SequenceView::build()
     layout->addWidget(hoverLabel);
 
     followEditor();
+    followPictureSource();
     refresh();
     followCurrentStep();
     restoreSplitter();
@@ -339,6 +353,53 @@ void SequenceView::followProfile(const ProfileInUse& profile)
     m_profile = &profile;
     if (steps)
         followProfileInList();
+    if (posePicture)
+        followProfileInPicture();
+}
+
+void SequenceView::followProfileInPicture()
+{
+    posePicture->setProfile(m_profile->profile());
+    connect(m_profile, &ProfileInUse::changed, posePicture, [this] { posePicture->setProfile(m_profile->profile()); });
+}
+
+void SequenceView::followFrame(const CommandFrame& frame)
+{
+    m_frame = &frame;
+}
+
+// While the playback or a rehearsal plays: what the frame carries, as the
+// robot reads it. Stopped: the playhead's pose where the rehearsal put it
+// last, else the focused step's.
+ServoPositions SequenceView::picturePose()
+{
+    if (m_frame && (m_playback.isPlaying() || m_rehearsal.isRunning())) {
+        if (const std::optional<ServoPositions> sent = FramePositions(m_frame->OutFrame))
+            return *sent;
+    }
+    if (m_pictureAtPlayhead && m_rehearsal.playhead())
+        return m_trajectory->poseAt(*m_rehearsal.playhead()); // the same run, as the curves draw it
+    ServoPositions pose {};
+    const int row = focusedStep();
+    if (row >= 0 && row < m_editor.document().rowCount())
+        std::copy(std::begin(m_editor.step(row).Servo), std::end(m_editor.step(row).Servo), pose.begin());
+    return pose;
+}
+
+void SequenceView::followPictureSource()
+{
+    posePicture->setSource([this] { return picturePose(); });
+    if (m_profile)
+        followProfileInPicture();
+    const auto follow = [this] { posePicture->follow(); };
+    connect(&m_playback, &PlaybackControl::ticked, posePicture, follow);
+    connect(&m_playback, &PlaybackControl::playingChanged, posePicture, follow);
+    connect(&m_rehearsal, &Rehearsal::poseSent, posePicture, follow);
+    connect(&m_rehearsal, &Rehearsal::playheadMoved, posePicture, [this] {
+        m_pictureAtPlayhead = true;
+        posePicture->follow();
+    });
+    connect(&m_rehearsal, &Rehearsal::runningChanged, posePicture, follow);
 }
 
 void SequenceView::followProfileInList()
@@ -356,6 +417,8 @@ void SequenceView::restoreSplitter()
         splitter->restoreState(state);
     if (const QByteArray state = config.get(Config::SequenceViewListSplitter); !state.isEmpty())
         listSplitter->restoreState(state);
+    if (const QByteArray state = config.get(Config::SequenceViewPoseSplitter); !state.isEmpty())
+        poseSplitter->restoreState(state);
 }
 
 void SequenceView::hideEvent(QHideEvent* event)
@@ -363,6 +426,7 @@ void SequenceView::hideEvent(QHideEvent* event)
     if (splitter) {
         Config::instance().set(Config::SequenceViewSplitter, splitter->saveState());
         Config::instance().set(Config::SequenceViewListSplitter, listSplitter->saveState());
+        Config::instance().set(Config::SequenceViewPoseSplitter, poseSplitter->saveState());
     }
     QWidget::hideEvent(event);
 }
@@ -424,6 +488,7 @@ void SequenceView::followEditor()
                 ErrorBoundary::guard([&] { showFocusedStep(current.row()); });
             // Another step in the panel: its edits are another undo step.
             posePanel->endDrag();
+            m_pictureAtPlayhead = false;
             showPose();
         });
     connect(fitButton, &QPushButton::clicked, chart, &SequenceChart::fitAll);
@@ -496,6 +561,7 @@ void SequenceView::startPointDrag(int step, int channel)
     if (std::find(rows.begin(), rows.end(), step) == rows.end())
         rows = { step };
     PointDrag drag { rows, channel, step, {}, ++m_drags };
+    m_pictureAtPlayhead = false;
     for (const int row : rows)
         drag.before.push_back(m_editor.step(row).Servo[channel]);
     m_pointDrag = std::move(drag);
@@ -651,6 +717,7 @@ void SequenceView::refresh()
 
 void SequenceView::showPose()
 {
+    posePicture->follow();
     const int row = focusedStep();
     if (row >= 0 && row < m_editor.document().rowCount())
         posePanel->showStep(m_editor.step(row));
@@ -664,6 +731,7 @@ void SequenceView::editPose(int field, int value, int drag)
     const int row = focusedRow();
     if (row < 0)
         return;
+    m_pictureAtPlayhead = false; // the picture shows the step being edited
     if (drag != m_poseDrag) {
         m_poseDrag = drag;
         m_poseDragNumber = ++m_drags;
@@ -678,6 +746,7 @@ void SequenceView::editPose(int field, int value, int drag)
 void SequenceView::poseDragged(bool dragging)
 {
     m_poseSliderDown = dragging;
+    m_pictureAtPlayhead = false;
     if (dragging)
         followDraggedStep(focusedRow());
     else

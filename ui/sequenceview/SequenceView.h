@@ -26,6 +26,8 @@ class QMenuBar;
 class QPushButton;
 class QSplitter;
 class PosePanel;
+class PosePicture;
+struct CommandFrame;
 class QToolBar;
 class ClipboardReader;
 class Rehearsal;
@@ -53,6 +55,8 @@ public:
     // The step list's headings name the channels as the profile does, now
     // and after each change of it.
     void followProfile(const ProfileInUse& profile);
+    // The pose picture shows what the robot gets while anything plays.
+    void followFrame(const CommandFrame& frame);
 
     // The main window's commands that work here too: undo and redo (also in
     // this window's "Edycja"), and the keys of the others (F1, F3, F10).
@@ -65,6 +69,8 @@ public:
     QSplitter* splitter = nullptr; // the curves above, the list and the pose panel below
     QSplitter* listSplitter = nullptr; // the list, the pose panel
     PosePanel* posePanel = nullptr; // the focused step's values
+    QSplitter* poseSplitter = nullptr; // the pose panel, the picture
+    PosePicture* posePicture = nullptr; // the robot in the pose shown
     SequenceChart* chart = nullptr;
     StepListView* stepList = nullptr;
     StepListModel* steps = nullptr;
@@ -114,6 +120,9 @@ private:
     void buildMenus();
     void restoreSplitter();
     void showPose();
+    void followPictureSource();
+    void followProfileInPicture();
+    ServoPositions picturePose();
     void editPose(int field, int value, int drag);
     void poseDragged(bool dragging);
     void followDraggedStep(int row);
@@ -145,6 +154,10 @@ private:
     PlaybackControl& m_playback;
     Rehearsal& m_rehearsal;
     const ProfileInUse* m_profile = nullptr;
+    const CommandFrame* m_frame = nullptr;
+    // The picture shows the rehearsal's playhead (stepped, scrubbed, where
+    // a run stopped) until another step is focused or dragged.
+    bool m_pictureAtPlayhead = false;
     std::unique_ptr<Trajectory> m_trajectory;
     ClipboardReader* m_clipboard = nullptr;
     QAction* m_undo = nullptr;
