@@ -3,8 +3,20 @@
 
 #include "model/ErrorSink.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
+
+namespace {
+
+// The tick after one, the last there is staying the last.
+Transport::Tick after(Transport::Tick tick)
+{
+    return tick < std::numeric_limits<Transport::Tick>::max() ? tick + 1 : tick;
+}
+
+} // namespace
 
 Transport::TickLength Transport::tickOfTempo(double beatsPerMinute)
 {
@@ -51,7 +63,7 @@ void Transport::seek(Tick tick)
 {
     const bool moved = m_position != tick;
     m_position = tick;
-    m_next = tick + 1;
+    m_next = after(tick);
     if (moved)
         emit positionChanged(tick);
 }
@@ -98,7 +110,7 @@ void Transport::stop()
 void Transport::present(Tick tick)
 {
     m_position = tick;
-    m_next = tick + 1;
+    m_next = after(tick);
     emit positionChanged(tick);
     emit ticked(tick);
 }
