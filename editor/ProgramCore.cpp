@@ -11,6 +11,13 @@ ProgramCore::ProgramCore()
     // What the robot link finds goes to the status bar as it happens.
     QObject::connect(
         &robot, &RobotLink::message, &status, [this](const QString& text) { status.set(StatusSource::Link, text); });
+    // The playback window plays on its own 50 ms timer, which the robot's
+    // timing rests on; the transport follows it tick by tick, so the
+    // playhead has one writer. Its ticks count from the last set-up.
+    QObject::connect(&playback, &PlaybackControl::playingChanged, &transport,
+        [this](bool playing) { transport.followOutsideClock(playing, Transport::LifeTick); });
+    QObject::connect(
+        &playback, &PlaybackControl::ticked, &transport, [this] { transport.present(playback.ticksSinceSetUp()); });
     useProfile(profile(), profilePath());
 }
 

@@ -9,7 +9,9 @@
 #include "editor/RobotProfile.h"
 #include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
+#include "editor/SequenceRun.h"
 #include "editor/StatusLine.h"
+#include "editor/Transport.h"
 #include "link/CommandFrame.h"
 #include "link/RobotLink.h"
 
@@ -39,8 +41,15 @@ public:
     // The windows give their editing commands here, so that each can be undone.
     EditHistory history { editor };
     PlaybackControl playback { editor, frame };
+    // The run of the sequence, worked out once after each change, that the
+    // sequence view, the rehearsal and the export read. Made before them, so
+    // that it hears of each change first.
+    SequenceRun run { document };
+    // The clock the playhead, the rehearsal and scrubbing follow; the
+    // playback window's timer plays it while it plays.
+    Transport transport;
     // Rehearsals from the sequence view: they take the frame while they run.
-    Rehearsal rehearsal { editor, frame, playback };
+    Rehearsal rehearsal { editor, frame, playback, run, transport };
     RobotLink robot { frame, Config::instance().rememberedPorts() };
 
     // The robot's profile in use and its file (empty for the default

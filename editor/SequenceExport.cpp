@@ -11,6 +11,7 @@
 #include "model/TrajectoryCsv.h"
 #include "playback/PlaybackEngine.h"
 #include "playback/PlaybackState.h"
+#include "playback/Trajectory.h"
 
 #include <QByteArrayView>
 
@@ -138,31 +139,6 @@ public:
 
     const PlaybackState& state() const { return m_state; }
 
-    // The ticks of the whole run, without playing every one: within a move
-    // the engine changes only PlayTick and PlayPos, and a tick that neither
-    // ends the move nor moves on sends a pose that the next tick overwrites,
-    // so after a move's first tick its ticks up to the last two are stepped
-    // over by moving PlayTick on. A full table takes a few thousand ticks in
-    // place of millions.
-    static std::int64_t tickCount(const StepTable& table)
-    {
-        PlayedRun run(table);
-        std::int64_t count = 0;
-        for (;;) {
-            const std::int32_t step = run.m_state.PlayStep;
-            if (run.tick() == nullptr)
-                return count;
-            ++count;
-            if (run.m_ended || run.m_state.PlayStep != step)
-                continue;
-            const std::int64_t left = std::int64_t { run.m_state.PlayTicks } - run.m_state.PlayTick;
-            if (left > 2) {
-                run.m_state.PlayTick = static_cast<std::int32_t>(run.m_state.PlayTick + (left - 2));
-                count += left - 2;
-            }
-        }
-    }
-
 private:
     PlaybackState m_state;
     PlaybackEngine m_engine;
@@ -203,10 +179,13 @@ void writeRows(const StepTable& table, std::int64_t total, TrajectoryCsv::Writer
     }
 }
 
-// The run's ticks, refused when there are too many to write.
-std::int64_t trajectoryTicks(const StepTable& table)
+// The run's ticks, refused when there are too many to write. They are the
+// ticks of the run the sequence view shows, counted by that run
+// (playback/Trajectory.h): the program's own when the source carries its
+// count, one made for the table otherwise.
+std::int64_t trajectoryTicks(const Source& source)
 {
-    const std::int64_t total = PlayedRun::tickCount(table);
+    const std::int64_t total = source.runTicks ? *source.runTicks : Trajectory(source.table).tickCount();
     if (total > MaxTrajectoryTicks)
         throw RunError("Przebieg jest za długi na plik: " + std::to_string(total) + " taktów, a najwięcej "
             + std::to_string(MaxTrajectoryTicks));
@@ -214,9 +193,10 @@ std::int64_t trajectoryTicks(const StepTable& table)
 }
 
 void writeTrajectory(
-    const StepTable& table, const QString& fileName, const Progress& progress, const StopRequested& stopRequested)
+    const Source& source, const QString& fileName, const Progress& progress, const StopRequested& stopRequested)
 {
-    const std::int64_t total = trajectoryTicks(table);
+    const StepTable& table = source.table;
+    const std::int64_t total = trajectoryTicks(source);
     // Nothing is created on disk until the run is known to fit.
     SafeFileDevice file(fileName);
     try {
@@ -320,7 +300,7 @@ void write(const Source& source, const Target& target, const Progress& progress,
             writeWhole(target.fileName, firmwareHeader(source), stopRequested);
             break;
         case Format::Trajectory:
-            writeTrajectory(source.table, target.fileName, progress, stopRequested);
+            writeTrajectory(source, target.fileName, progress, stopRequested);
             break;
         }
     } catch (const InOutError& failure) {
@@ -330,7 +310,7 @@ void write(const Source& source, const Target& target, const Progress& progress,
 
 void writeTrajectory(const Source& source, QIODevice& sink, const StopRequested& stopRequested)
 {
-    const std::int64_t total = trajectoryTicks(source.table);
+    const std::int64_t total = trajectoryTicks(source);
     TrajectoryCsv::Writer writer(sink);
     writeRows(source.table, total, writer, {}, stopRequested);
     writer.finish();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class SequenceEditor;
@@ -60,6 +61,9 @@ struct Source {
     StepTable table;
     QString programName; // the name under "PROGRAM", as the header's comment names the sequence
     QByteArray headerName; // the header's identifiers' name, a C identifier; empty: from programName
+    // The ticks of the table's run, read from the program's run (editor/
+    // SequenceRun.h) where there is one; worked out from the table otherwise.
+    std::optional<std::int64_t> runTicks = std::nullopt;
 };
 // Defined beside the exporter (editor/SequenceExporter.cpp), so that what
 // exports a file that was only read links without the editor.

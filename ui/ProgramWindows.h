@@ -24,7 +24,7 @@ struct ProgramWindows {
         , Form2(core.history, Form1)
         , Form3(core.editor, Form1)
         , Form4(core.playback, core.rehearsal)
-        , sequenceView(core.editor, core.history, core.playback, core.rehearsal)
+        , sequenceView(core.editor, core.history, core.playback, core.rehearsal, core.run, core.transport)
     {
         // Undo, redo, F1, F3 and F10 work while the sequence view has the keys.
         sequenceView.shareActions(

@@ -90,7 +90,7 @@ TForm1::TForm1(ProgramCore& core, ProgramWindows& windows)
     , m_editor(core.editor)
     , m_windows(windows)
     , m_client(new QWidget(this))
-    , m_exporter(core.editor)
+    , m_exporter(core.editor, &core.run)
 {
     setWindowTitle(QStringLiteral("Kinetar"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint

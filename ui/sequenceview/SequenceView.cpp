@@ -8,7 +8,9 @@
 #include "editor/Rehearsal.h"
 #include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
+#include "editor/SequenceRun.h"
 #include "editor/ServoGuard.h"
+#include "editor/Transport.h"
 #include "link/CommandFrame.h"
 #include "playback/Trajectory.h"
 #include "ui/sequenceview/ClipboardReader.h"
@@ -65,13 +67,15 @@ void keyboardReachesOverflow(QToolBar& bar)
 
 } // namespace
 
-SequenceView::SequenceView(
-    SequenceEditor& editor, EditHistory& history, PlaybackControl& playback, Rehearsal& rehearsal)
+SequenceView::SequenceView(SequenceEditor& editor, EditHistory& history, PlaybackControl& playback,
+    Rehearsal& rehearsal, SequenceRun& run, Transport& transport)
     : QWidget(nullptr, Qt::Window)
     , m_editor(editor)
     , m_history(history)
     , m_playback(playback)
     , m_rehearsal(rehearsal)
+    , m_run(run)
+    , m_transport(transport)
 {
     // Closing this window must not keep the program alive, nor end it.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -209,7 +213,7 @@ void SequenceView::setVisible(bool visible)
 
 void SequenceView::build()
 {
-    m_trajectory = std::make_unique<Trajectory>(m_editor.table());
+    m_trajectory = &m_run.trajectory();
 
     totalLabel = new QLabel(this);
     fitButton = new QPushButton(QStringLiteral("Całość"), this);
@@ -447,9 +451,9 @@ void SequenceView::buildMenus()
     edycjaMenu->addAction(robotFollows);
 }
 
-// The trajectory hears of each change first, so the list reads the run as
-// it will be; while the list takes in the rows, the row it loses or gains
-// is no choice of the user's.
+// The program's run hears of each change first (it was connected before
+// any view), so the list reads the run as it will be; while the list takes
+// in the rows, the row it loses or gains is no choice of the user's.
 void SequenceView::followSequence()
 {
     connect(&m_editor.document(), &SequenceDocument::changed, this, [this](const SequenceChange& change) {
@@ -457,7 +461,6 @@ void SequenceView::followSequence()
             return;
         {
             const QScopedValueRollback busy(m_settingRow, true);
-            change.passRowsTo(*m_trajectory);
             change.passRowsTo(*steps);
             if (change.kind == SequenceChange::Kind::CurrentStep)
                 steps->cursorsChanged();
@@ -469,12 +472,11 @@ void SequenceView::followSequence()
 void SequenceView::followEditor()
 {
     followSequence();
-    connect(&m_playback, &PlaybackControl::ticked, this, [this] { chart->setPlayhead(m_playback.ticksSinceSetUp()); });
-    connect(&m_rehearsal, &Rehearsal::playheadMoved, this, [this] {
-        if (m_rehearsal.playhead())
-            chart->setPlayhead(*m_rehearsal.playhead());
-        steps->setPlayedStep(m_rehearsal.isRunning() ? m_rehearsal.stepAtPlayhead().value_or(-1) : -1);
-    });
+    // The playhead has one writer, the transport: a playback, a rehearsal
+    // and a scrub all move it there.
+    connect(&m_transport, &Transport::positionChanged, this, [this](std::int64_t tick) { chart->setPlayhead(tick); });
+    connect(&m_rehearsal, &Rehearsal::playheadMoved, this,
+        [this] { steps->setPlayedStep(m_rehearsal.isRunning() ? m_rehearsal.stepAtPlayhead().value_or(-1) : -1); });
     connect(&m_rehearsal, &Rehearsal::runningChanged, this,
         [this](bool running) { steps->setPlayedStep(running ? m_rehearsal.stepAtPlayhead().value_or(-1) : -1); });
     connect(chart, &SequenceChart::playheadDragged, this,

@@ -33,8 +33,10 @@ class ClipboardReader;
 class Rehearsal;
 class RehearsalControls;
 class SequenceChart;
+class SequenceRun;
 class StepListModel;
 class Trajectory;
+class Transport;
 
 // "Przebieg sekwencji": the whole sequence at a glance, and its editor. A
 // list of its steps and the curves of the eight channels as the playback
@@ -49,7 +51,10 @@ class Trajectory;
 class SequenceView : public QWidget {
 public:
     // A click on a step goes through the history, so that it can be undone.
-    SequenceView(SequenceEditor& editor, EditHistory& history, PlaybackControl& playback, Rehearsal& rehearsal);
+    // The list and the curves read the program's run; the playhead follows
+    // its transport.
+    SequenceView(SequenceEditor& editor, EditHistory& history, PlaybackControl& playback, Rehearsal& rehearsal,
+        SequenceRun& run, Transport& transport);
     ~SequenceView() override;
 
     // The step list's headings name the channels as the profile does, now
@@ -94,7 +99,7 @@ public:
     QAction* robotFollows; // "Robot podąża": the robot gets a dragged step's pose
 
     bool isBuilt() const { return m_trajectory != nullptr; }
-    Trajectory* trajectory() const { return m_trajectory.get(); }
+    Trajectory* trajectory() const { return m_trajectory; }
 
     // The selected rows, in order (the focused one when none is selected).
     std::vector<int> selectedRows() const;
@@ -153,12 +158,14 @@ private:
     EditHistory& m_history;
     PlaybackControl& m_playback;
     Rehearsal& m_rehearsal;
+    SequenceRun& m_run;
+    Transport& m_transport;
     const ProfileInUse* m_profile = nullptr;
     const CommandFrame* m_frame = nullptr;
     // The picture shows the rehearsal's playhead (stepped, scrubbed, where
     // a run stopped) until another step is focused or dragged.
     bool m_pictureAtPlayhead = false;
-    std::unique_ptr<Trajectory> m_trajectory;
+    Trajectory* m_trajectory = nullptr; // the run's, once built
     ClipboardReader* m_clipboard = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
