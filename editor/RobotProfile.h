@@ -60,6 +60,14 @@ public:
     ServoLimits limits(int maxChange) const;
     void setEndStops(const ServoLimits& limits);
 
+    // "Zapisz pozę…": the pose under `name` (trimmed), replacing one of that
+    // name. A name the file cannot keep as a key (empty, or with a slash or
+    // backslash, which its format reads as sections) is refused with a
+    // RunError, the profile unchanged.
+    void storePose(const QString& name, const ServoPositions& pose);
+    // The pose of that name, or null.
+    const NamedPose* pose(const QString& name) const;
+
     // Empty when the profile holds together; otherwise why not, naming the
     // key ("[A] min: 600 poza zakresem 0…511").
     QString fault() const;
