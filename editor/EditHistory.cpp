@@ -224,8 +224,8 @@ StepSelection EditHistory::insertPose(int row, const ServoPositions& pose)
     });
 }
 
-StepSelection EditHistory::applyPose(const std::vector<int>& rows, const ServoPositions& pose, unsigned channels,
-    const RobotProfile& profile, int focus)
+StepSelection EditHistory::applyPose(
+    const std::vector<int>& rows, const ServoPositions& pose, unsigned channels, const RobotProfile& profile, int focus)
 {
     return listCommand(QStringLiteral("Nałóż pozę na grupę"),
         [&](SequenceDocument& document) { return document.applyPose(rows, pose, channels, profile, focus); });

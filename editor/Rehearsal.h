@@ -47,6 +47,8 @@ public:
 
     void setLimits(const ServoLimits& limits);
     const ServoLimits& limits() const { return m_guard.limits(); }
+    // The channels' names the guard's message gives (the robot's profile).
+    void setChannelNames(const std::array<QString, ServoCount>& names) { m_channelNames = names; }
 
     // Plays from the first tick of the move into step `step` + 1 to the end
     // of the run. False (nothing done) when no move follows the step or the
@@ -123,6 +125,7 @@ private:
     const PlaybackControl& m_playback;
     Trajectory m_run;
     ServoGuard m_guard;
+    std::array<QString, ServoCount> m_channelNames;
     TickTimer m_timer { 50 };
     int m_speed = 100;
 

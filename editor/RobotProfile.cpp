@@ -111,6 +111,24 @@ void RobotProfile::setEndStops(const ServoLimits& limits)
     }
 }
 
+QString RobotProfile::channelTitle(int channel) const
+{
+    return channelTitle(channel, channels[static_cast<std::size_t>(channel)].name);
+}
+
+QString RobotProfile::channelTitle(int channel, const QString& name)
+{
+    return name.isEmpty() ? QString(letter(channel)) : letter(channel) + QStringLiteral(" · ") + name;
+}
+
+std::array<QString, ServoCount> RobotProfile::channelNames() const
+{
+    std::array<QString, ServoCount> names;
+    for (std::size_t k = 0; k < ServoCount; ++k)
+        names[k] = channels[k].name;
+    return names;
+}
+
 void RobotProfile::storePose(const QString& name, const ServoPositions& pose)
 {
     const QString key = name.trimmed();

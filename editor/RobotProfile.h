@@ -88,6 +88,11 @@ public:
     static QString folder(const QString& configFolder);
     // A file in folder that no profile holds yet: robot.ini, robot-2.ini, ...
     static QString unusedPath(const QString& folder, const QString& stem = QStringLiteral("robot"));
+    // A channel as the windows show it: "A · lewe ramię" where the profile
+    // names it, its letter alone ("A") where not.
+    QString channelTitle(int channel) const;
+    static QString channelTitle(int channel, const QString& name);
+    std::array<QString, ServoCount> channelNames() const;
     // A channel's letter, 'A' for 0.
     static QChar letter(int channel) { return QChar(QLatin1Char(static_cast<char>('A' + channel))); }
 

@@ -422,8 +422,8 @@ StepSelection SequenceDocument::applyPose(
         TStep changed = step(row);
         for (std::size_t k = 0; k < ServoCount; ++k) {
             if (channels & (1u << k))
-                changed.Servo[k] = position(
-                    std::clamp<int>(pose[k], profile.channels[k].minimum, profile.channels[k].maximum));
+                changed.Servo[k]
+                    = position(std::clamp<int>(pose[k], profile.channels[k].minimum, profile.channels[k].maximum));
         }
         m_sequence.setStep(row, changed);
     }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -60,6 +61,7 @@ struct Source {
     StepTable table;
     QString programName; // the name under "PROGRAM", as the header's comment names the sequence
     QByteArray headerName; // the header's identifiers' name, a C identifier; empty: from programName
+    std::array<QString, ServoCount> channelNames; // the robot profile's, for the header's comments; empty: none
 };
 // Defined beside the exporter (editor/SequenceExporter.cpp), so that what
 // exports a file that was only read links without the editor.

@@ -11,7 +11,7 @@
 
 SequenceExport::Source SequenceExport::sourceOf(const SequenceEditor& editor)
 {
-    return { editor.table(), editor.text(EditorText::ProgramName), {} };
+    return { editor.table(), editor.text(EditorText::ProgramName), {}, {} };
 }
 
 SequenceExporter::SequenceExporter(SequenceEditor& editor, QObject* parent)
@@ -49,7 +49,9 @@ void SequenceExporter::start(const SequenceExport::Target& target)
     emit runningChanged(true);
 
     // The reports come back through the event loop, to this object's thread.
-    m_worker = std::thread([this, source = SequenceExport::sourceOf(m_editor), target] {
+    SequenceExport::Source source = SequenceExport::sourceOf(m_editor);
+    source.channelNames = m_channelNames;
+    m_worker = std::thread([this, source = std::move(source), target] {
         QString failure;
         bool cancelled = false;
         int shownPercent = -1;

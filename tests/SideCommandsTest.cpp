@@ -102,14 +102,12 @@ Command mirror(RobotProfile (*profile)())
 }
 Command copy(Side from, RobotProfile (*profile)())
 {
-    return [from, profile](EditHistory& h, const std::vector<int>& rows) {
-        return h.copySide(rows, from, profile(), 0);
-    };
+    return
+        [from, profile](EditHistory& h, const std::vector<int>& rows) { return h.copySide(rows, from, profile(), 0); };
 }
 Command shift(RobotProfile (*profile)())
 {
-    return [profile](
-               EditHistory& h, const std::vector<int>& rows) { return h.shiftSideHalfCycle(rows, profile(), 0); };
+    return [profile](EditHistory& h, const std::vector<int>& rows) { return h.shiftSideHalfCycle(rows, profile(), 0); };
 }
 
 // Pose {1,2,3,...}: A..H take 401..408.
@@ -176,8 +174,8 @@ TEST_P(SideCommands, ChangeTheRowsAsOneUndoStepByteForByte)
     EXPECT_EQ(saved(), before) << "a second undo";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, SideCommands, ::testing::ValuesIn(sideCases),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sides, SideCommands, ::testing::ValuesIn(sideCases), [](const auto& info) { return std::string(info.param.name); });
 
 // Mirroring twice gives the steps back where the end stops cut nothing.
 TEST_F(SideCommandsTest, MirroringTwiceGivesTheStepsBack)

@@ -148,6 +148,7 @@ private:
     void followEditor();
     void followHistory();
     void followRobot();
+    void followChannelNames();
     void drawSlider(EditorSlider which);
     void drawText(EditorText which);
     void applyOuterSize();

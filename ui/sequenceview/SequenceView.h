@@ -26,6 +26,8 @@ class QMenuBar;
 class QPushButton;
 class QSplitter;
 class PosePanel;
+class PoseList;
+class RobotProfile;
 class QToolBar;
 class ClipboardReader;
 class Rehearsal;
@@ -53,6 +55,11 @@ public:
     // The step list's headings name the channels as the profile does, now
     // and after each change of it.
     void followProfile(const ProfileInUse& profile);
+    // Where "Zapisz pozę…" keeps the profile with the new pose (the
+    // program's: its file), and how it asks for the pose's name (empty: no
+    // pose stored).
+    std::function<void(const RobotProfile&)> keepProfile;
+    std::function<QString(QWidget* parent)> askPoseName;
 
     // The main window's commands that work here too: undo and redo (also in
     // this window's "Edycja"), and the keys of the others (F1, F3, F10).
@@ -65,6 +72,7 @@ public:
     QSplitter* splitter = nullptr; // the curves above, the list and the pose panel below
     QSplitter* listSplitter = nullptr; // the list, the pose panel
     PosePanel* posePanel = nullptr; // the focused step's values
+    PoseList* poseList = nullptr; // "Pozy": the profile's poses
     SequenceChart* chart = nullptr;
     StepListView* stepList = nullptr;
     StepListModel* steps = nullptr;
@@ -86,6 +94,16 @@ public:
     QAction* wklej; // "Wklej", Ctrl+V: before the focused step
     QAction* wklejZa; // "Wklej za", Ctrl+Shift+V: after it
     QAction* robotFollows; // "Robot podąża": the robot gets a dragged step's pose
+    // The side commands on the profile's mirror pairs, disabled (saying
+    // why in their tooltips) when it has none.
+    QAction* odbij; // "Odbij lewo↔prawo", Ctrl+M
+    QAction* kopiujLewa; // "Kopiuj lewą stronę na prawą"
+    QAction* kopiujPrawa; // "Kopiuj prawą stronę na lewą"
+    QAction* przesunPol; // "Przesuń stronę o pół cyklu"
+    // The profile's poses ("Pozy").
+    QAction* zapiszPoze; // "Zapisz pozę…": the focused step under a name
+    QAction* wstawPoze; // "Wstaw pozę": before the focused step
+    QAction* nalozPoze; // "Nałóż pozę na grupę": one group's channels into the selected steps
 
     bool isBuilt() const { return m_trajectory != nullptr; }
     Trajectory* trajectory() const { return m_trajectory.get(); }
@@ -111,6 +129,11 @@ private:
     void createActions();
     void build();
     void followProfileInList();
+    void createProfileActions();
+    void showChannelNames();
+    void followProfileActions();
+    const RobotProfile& robotProfile() const;
+    void storePose();
     void buildMenus();
     void restoreSplitter();
     void showPose();
