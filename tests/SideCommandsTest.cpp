@@ -41,6 +41,14 @@ RobotProfile rightGroupProfile()
     return profile;
 }
 
+// The same robot with C reversed too: both of that pair turn the same way.
+RobotProfile bothReversedProfile()
+{
+    RobotProfile profile = smallProfile();
+    profile.channels[2].reversed = true;
+    return profile;
+}
+
 class SideCommandsTest : public ::testing::Test {
 protected:
     SideCommandsTest() { editor.FormCreate(); }
@@ -118,6 +126,9 @@ const SideCase sideCases[] = {
     // (C, D): reflected around the centres, C' = 256 - (D - 300), D' = 300 - (C - 256).
     { "mirror_swaps_and_reflects", smallProfile, { { 392, 95, 200, 350, 7, 5 }, { 1, 2, 3, 4, 5, 6 } }, { 0 },
         mirror(smallProfile), "Odbij lewo↔prawo", "95,392,206,356,7/5 1,2,3,4,5/6" },
+    // Both of a pair reversed: they swap as they stand, as neither would.
+    { "mirror_both_reversed", bothReversedProfile, { { 392, 95, 200, 350, 7, 5 } }, { 0 }, mirror(bothReversedProfile),
+        "Odbij lewo↔prawo", "95,392,350,200,7/5" },
     // D's reflection of C = 10 is 546, past its end stop 450; C's of D = 100 is 456.
     { "mirror_keeps_the_end_stops", smallProfile, { { 0, 511, 10, 100, 0, 1 } }, { 0 }, mirror(smallProfile),
         "Odbij lewo↔prawo", "511,0,456,450,0/1" },
