@@ -2,7 +2,6 @@
 #include "ui/sequenceview/PoseList.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
@@ -17,19 +16,19 @@ PoseList::PoseList(QAction* store, QAction* insert, QAction* apply, QWidget* par
     title->setBuddy(poses);
     groups = new QComboBox(this);
     groups->setToolTip(QStringLiteral("Grupa kanałów, na którą „Nałóż pozę na grupę” kładzie pozę"));
-    auto* buttons = new QHBoxLayout;
-    for (QAction* action : { store, insert, apply }) {
-        auto* button = new QToolButton(this);
-        button->setDefaultAction(action);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(4, 0, 0, 0);
+    layout->setSpacing(2);
     layout->addWidget(title);
     layout->addWidget(poses, 1);
     layout->addWidget(groups);
-    layout->addLayout(buttons);
+    // One under another, so that the column stays as narrow as its longest caption.
+    for (QAction* action : { store, insert, apply }) {
+        auto* button = new QToolButton(this);
+        button->setDefaultAction(action);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        layout->addWidget(button);
+    }
     connect(poses, &QListWidget::currentRowChanged, this, &PoseList::choiceChanged);
     connect(groups, &QComboBox::currentIndexChanged, this, &PoseList::choiceChanged);
 }

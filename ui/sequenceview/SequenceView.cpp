@@ -277,23 +277,21 @@ void SequenceView::build()
     // Scrolled where the window is too low for its nine rows, so that the
     // curves keep their room.
     auto* poseScroll = new QScrollArea(listSplitter);
-    auto* poseColumn = new QWidget;
-    auto* poseLayout = new QVBoxLayout(poseColumn);
-    poseLayout->setContentsMargins(0, 0, 0, 0);
-    poseLayout->addWidget(posePanel);
-    poseList = new PoseList(zapiszPoze, wstawPoze, nalozPoze, poseColumn);
-    poseLayout->addWidget(poseList, 1);
-    connect(poseList, &PoseList::choiceChanged, this, &SequenceView::followProfileActions);
-    poseList->showProfile(robotProfile());
-    poseScroll->setWidget(poseColumn);
+    poseScroll->setWidget(posePanel);
     poseScroll->setWidgetResizable(true);
     poseScroll->setFrameShape(QFrame::NoFrame);
     poseScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     poseScroll->setMinimumWidth(posePanel->minimumSizeHint().width());
+    // "Pozy" in a column of its own beside the panel.
+    poseList = new PoseList(zapiszPoze, wstawPoze, nalozPoze, listSplitter);
+    connect(poseList, &PoseList::choiceChanged, this, &SequenceView::followProfileActions);
+    poseList->showProfile(robotProfile());
     listSplitter->addWidget(stepList);
     listSplitter->addWidget(poseScroll);
+    listSplitter->addWidget(poseList);
     listSplitter->setStretchFactor(0, 3);
     listSplitter->setStretchFactor(1, 1);
+    listSplitter->setStretchFactor(2, 1);
     splitter->addWidget(chart);
     splitter->addWidget(listSplitter);
     splitter->setStretchFactor(0, 3);
