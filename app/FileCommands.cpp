@@ -75,7 +75,7 @@ int exportSequence(const ExportRequest& request, const CommandStreams& streams)
     if (!table)
         return EXIT_FAILURE;
     // The name "Otwórz" puts under "PROGRAM", as the dialog's export has it.
-    const SequenceExport::Source source { *table, SequenceFile::displayName(request.file), request.headerName };
+    const SequenceExport::Source source { *table, SequenceFile::displayName(request.file), request.headerName, {} };
     try {
         if (request.output != StandardOutput) {
             SequenceExport::write(source, { request.output, request.format });

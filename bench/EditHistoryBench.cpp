@@ -3,7 +3,8 @@
 // recorded step by step) on the editor alone and through the history, the
 // heap the history then holds beside what full copies of the table would
 // hold, undo and redo of all of it, a history of full-file loads, and
-// 1,000 nudges on a full table.
+// 1,000 nudges on a full table, and the side commands (mirror, half-cycle
+// shift) on every row of one.
 //   bench_edit_history
 #include "editor/EditHistory.h"
 #include "editor/SequenceDocument.h"
@@ -200,6 +201,15 @@ int main(int argc, char** argv)
     onFullTable("nudges of every row, held:", [&](int) { program->history.nudgeStepValues(everyRow, 0, 1, 0); });
     onFullTable("nudges of every row, field by field:",
         [&](int k) { program->history.nudgeStepValues(everyRow, k % ServoCount, k % 16 < 8 ? 1 : -1, 0); });
+    // The side commands on every row, beside the nudges of every row above:
+    // each writes every row once, as a nudge of every row does.
+    RobotProfile pairs;
+    for (int k = 0; k < 4; ++k)
+        pairs.channels[static_cast<std::size_t>(k)].mirror = k ^ 1;
+    pairs.channels[1].reversed = true;
+    onFullTable("mirrors of every row:", [&](int) { program->history.mirrorSteps(everyRow, pairs, 0); });
+    onFullTable(
+        "half-cycle shifts of every row:", [&](int) { program->history.shiftSideHalfCycle(everyRow, pairs, 0); });
     program.reset();
     {
         const double beforeCopies = heapBytes();

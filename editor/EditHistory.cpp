@@ -194,3 +194,39 @@ void EditHistory::redo()
 {
     m_stack.redo();
 }
+
+StepSelection EditHistory::mirrorSteps(const std::vector<int>& rows, const RobotProfile& profile, int focus)
+{
+    return listCommand(QStringLiteral("Odbij lewo↔prawo"),
+        [&](SequenceDocument& document) { return document.mirrorSteps(rows, profile, focus); });
+}
+
+StepSelection EditHistory::copySide(
+    const std::vector<int>& rows, SequenceDocument::Side from, const RobotProfile& profile, int focus)
+{
+    return listCommand(from == SequenceDocument::Side::Left ? QStringLiteral("Kopiuj lewą stronę na prawą")
+                                                            : QStringLiteral("Kopiuj prawą stronę na lewą"),
+        [&](SequenceDocument& document) { return document.copySide(rows, from, profile, focus); });
+}
+
+StepSelection EditHistory::shiftSideHalfCycle(const std::vector<int>& rows, const RobotProfile& profile, int focus)
+{
+    return listCommand(QStringLiteral("Przesuń stronę o pół cyklu"),
+        [&](SequenceDocument& document) { return document.shiftSideHalfCycle(rows, profile, focus); });
+}
+
+StepSelection EditHistory::insertPose(int row, const ServoPositions& pose)
+{
+    return listCommand(QStringLiteral("Wstaw pozę"), [&](SequenceDocument& document) {
+        const int last = document.rowCount() - 1;
+        const std::int32_t time = document.step(std::clamp(row, 0, last)).Time;
+        return document.insertPose(row, pose, time);
+    });
+}
+
+StepSelection EditHistory::applyPose(
+    const std::vector<int>& rows, const ServoPositions& pose, unsigned channels, const RobotProfile& profile, int focus)
+{
+    return listCommand(QStringLiteral("Nałóż pozę na grupę"),
+        [&](SequenceDocument& document) { return document.applyPose(rows, pose, channels, profile, focus); });
+}

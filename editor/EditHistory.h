@@ -66,6 +66,17 @@ public:
     // A double click on a curve: "Podziel ruch" (see SequenceDocument::splitMove).
     StepSelection splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime);
 
+    // The side commands on the rows (see SequenceDocument), under their menu names.
+    StepSelection mirrorSteps(const std::vector<int>& rows, const RobotProfile& profile, int focus);
+    StepSelection copySide(
+        const std::vector<int>& rows, SequenceDocument::Side from, const RobotProfile& profile, int focus);
+    StepSelection shiftSideHalfCycle(const std::vector<int>& rows, const RobotProfile& profile, int focus);
+    // The profile's poses: "Wstaw pozę" before `row` with the time of the
+    // step it goes before (the last's after the last), "Nałóż pozę na grupę".
+    StepSelection insertPose(int row, const ServoPositions& pose);
+    StepSelection applyPose(const std::vector<int>& rows, const ServoPositions& pose, unsigned channels,
+        const RobotProfile& profile, int focus);
+
     void undo();
     void redo();
 

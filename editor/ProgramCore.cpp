@@ -24,6 +24,7 @@ ProgramCore::ProgramCore()
 void ProgramCore::useProfile(const RobotProfile& profile, const QString& path)
 {
     rehearsal.setLimits(profile.limits(Config::instance().get(Config::MaxChange)));
+    rehearsal.setChannelNames(profile.channelNames());
     profileInUse.set(profile, path);
 }
 

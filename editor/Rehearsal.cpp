@@ -350,7 +350,7 @@ void Rehearsal::send(const ServoPositions& pose)
     const ServoPositions guarded = m_guard.clamp(pose, &clamped);
     WriteFrame(m_frame, FrameSource::Rehearsal, guarded, m_editor.ScrollBar11.Position());
     if (clamped)
-        m_editor.status().set(StatusSource::Guard, ClampText.arg(ServoGuard::channelNames(clamped)));
+        m_editor.status().set(StatusSource::Guard, ClampText.arg(ServoGuard::channelNames(clamped, m_channelNames)));
     emit poseSent(guarded);
 }
 

@@ -61,6 +61,8 @@ public:
 
     void setLimits(const ServoLimits& limits);
     const ServoLimits& limits() const { return m_guard.limits(); }
+    // The channels' names the guard's message gives (the robot's profile).
+    void setChannelNames(const std::array<QString, ServoCount>& names) { m_channelNames = names; }
 
     // Plays from the first tick of the move into step `step` + 1 to the end
     // of the run. False (nothing done) when no move follows the step or the
@@ -145,6 +147,7 @@ private:
     SequenceRun* m_run;
     Transport* m_transport;
     ServoGuard m_guard;
+    std::array<QString, ServoCount> m_channelNames;
     int m_speed = 100;
 
     Mode m_mode = Mode::Stopped;

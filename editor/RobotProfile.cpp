@@ -123,6 +123,54 @@ void RobotProfile::setEndStops(const ServoLimits& limits)
     }
 }
 
+QString RobotProfile::channelTitle(int channel) const
+{
+    return channelTitle(channel, channels[static_cast<std::size_t>(channel)].name);
+}
+
+QString RobotProfile::channelTitle(int channel, const QString& name)
+{
+    return name.isEmpty() ? QString(letter(channel)) : letter(channel) + QStringLiteral(" · ") + name;
+}
+
+std::array<QString, ServoCount> RobotProfile::channelNames() const
+{
+    std::array<QString, ServoCount> names;
+    for (std::size_t k = 0; k < ServoCount; ++k)
+        names[k] = channels[k].name;
+    return names;
+}
+
+void RobotProfile::storePose(const QString& name, const ServoPositions& pose)
+{
+    const QString key = name.trimmed();
+    if (key.isEmpty())
+        throw RunError(QStringLiteral("Poza bez nazwy nie zapisana").toStdString());
+    if (key.contains(u'/') || key.contains(u'\\'))
+        throw RunError(QStringLiteral("Nazwa pozy %1: bez znaków / i \\").arg(quoted(key)).toStdString());
+    // A step may hold more than the sliders reach (a file brought it); a
+    // profile keeps poses within 0..511.
+    ServoPositions kept = pose;
+    for (std::uint16_t& position : kept)
+        position = std::min<std::uint16_t>(position, ServoLimits::HighestPosition);
+    for (NamedPose& named : poses) {
+        if (named.name == key) {
+            named.pose = kept;
+            return;
+        }
+    }
+    poses.append(NamedPose { key, kept });
+}
+
+const NamedPose* RobotProfile::pose(const QString& name) const
+{
+    for (const NamedPose& kept : poses) {
+        if (kept.name == name)
+            return &kept;
+    }
+    return nullptr;
+}
+
 QString RobotProfile::fault() const
 {
     const auto outside = [](int value) { return value < 0 || value > ServoLimits::HighestPosition; };

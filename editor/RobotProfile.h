@@ -74,6 +74,14 @@ public:
     ServoLimits limits(int maxChange) const;
     void setEndStops(const ServoLimits& limits);
 
+    // "Zapisz pozę…": the pose under `name` (trimmed), replacing one of that
+    // name. A name the file cannot keep as a key (empty, or with a slash or
+    // backslash, which its format reads as sections) is refused with a
+    // RunError, the profile unchanged.
+    void storePose(const QString& name, const ServoPositions& pose);
+    // The pose of that name, or null.
+    const NamedPose* pose(const QString& name) const;
+
     // Empty when the profile holds together; otherwise why not, naming the
     // key ("[A] min: 600 poza zakresem 0…511").
     QString fault() const;
@@ -94,6 +102,11 @@ public:
     static QString folder(const QString& configFolder);
     // A file in folder that no profile holds yet: robot.ini, robot-2.ini, ...
     static QString unusedPath(const QString& folder, const QString& stem = QStringLiteral("robot"));
+    // A channel as the windows show it: "A · lewe ramię" where the profile
+    // names it, its letter alone ("A") where not.
+    QString channelTitle(int channel) const;
+    static QString channelTitle(int channel, const QString& name);
+    std::array<QString, ServoCount> channelNames() const;
     // A channel's letter, 'A' for 0.
     static QChar letter(int channel) { return QChar(QLatin1Char(static_cast<char>('A' + channel))); }
 

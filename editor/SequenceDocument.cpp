@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/SequenceDocument.h"
 
+#include "editor/MirrorPairs.h"
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
 #include "model/StepsCsv.h"
@@ -325,4 +326,106 @@ StepSelection SequenceDocument::splitMove(int row, const ServoPositions& pose, i
     after.Time = secondTime;
     m_sequence.setStep(row + 1, after);
     return StepSelection { { row }, row };
+}
+
+namespace {
+
+const MirrorPairs& withPairs(const MirrorPairs& pairs)
+{
+    if (pairs.isEmpty())
+        throw RunError(MirrorPairs::NoPairsMessage.toStdString());
+    return pairs;
+}
+
+std::uint16_t position(int value)
+{
+    return static_cast<std::uint16_t>(value);
+}
+
+} // namespace
+
+StepSelection SequenceDocument::mirrorSteps(std::vector<int> rows, const RobotProfile& profile, int focus)
+{
+    const MirrorPairs pairs(profile);
+    withPairs(pairs);
+    rows = rowsOf(std::move(rows));
+    const Batch batch(*this);
+    for (const int row : rows) {
+        TStep changed = step(row);
+        for (const auto& [left, right] : pairs.pairs()) {
+            const std::int64_t leftValue = changed.Servo[left];
+            const std::int64_t rightValue = changed.Servo[right];
+            changed.Servo[left] = position(pairs.carry(right, left, rightValue));
+            changed.Servo[right] = position(pairs.carry(left, right, leftValue));
+        }
+        m_sequence.setStep(row, changed);
+    }
+    return StepSelection { rows, focus };
+}
+
+StepSelection SequenceDocument::copySide(std::vector<int> rows, Side from, const RobotProfile& profile, int focus)
+{
+    const MirrorPairs pairs(profile);
+    withPairs(pairs);
+    rows = rowsOf(std::move(rows));
+    const Batch batch(*this);
+    for (const int row : rows) {
+        TStep changed = step(row);
+        for (auto [source, target] : pairs.pairs()) {
+            if (from == Side::Right)
+                std::swap(source, target);
+            changed.Servo[target] = position(pairs.carry(source, target, changed.Servo[source]));
+        }
+        m_sequence.setStep(row, changed);
+    }
+    return StepSelection { rows, focus };
+}
+
+StepSelection SequenceDocument::shiftSideHalfCycle(std::vector<int> rows, const RobotProfile& profile, int focus)
+{
+    const MirrorPairs pairs(profile);
+    withPairs(pairs);
+    rows = rowsOf(std::move(rows));
+    const std::size_t count = rows.size();
+    const std::size_t by = count / 2;
+    if (by == 0)
+        return StepSelection { rows, focus };
+    std::vector<TStep> before;
+    before.reserve(count);
+    for (const int row : rows)
+        before.push_back(step(row));
+    const Batch batch(*this);
+    for (std::size_t k = 0; k < count; ++k) {
+        const TStep& source = before[(k + count - by) % count];
+        TStep changed = before[k];
+        for (const auto& pair : pairs.pairs())
+            changed.Servo[pair.second] = source.Servo[pair.second];
+        m_sequence.setStep(rows[k], changed);
+    }
+    return StepSelection { rows, focus };
+}
+
+StepSelection SequenceDocument::insertPose(int row, const ServoPositions& pose, std::int32_t time)
+{
+    TStep added {};
+    std::copy(pose.begin(), pose.end(), std::begin(added.Servo));
+    added.Time = time;
+    return insertSteps(row, std::span<const TStep>(&added, 1));
+}
+
+StepSelection SequenceDocument::applyPose(
+    std::vector<int> rows, const ServoPositions& pose, unsigned channels, const RobotProfile& profile, int focus)
+{
+    rows = rowsOf(std::move(rows));
+    const Batch batch(*this);
+    for (const int row : rows) {
+        TStep changed = step(row);
+        for (std::size_t k = 0; k < ServoCount; ++k) {
+            if (channels & (1u << k))
+                changed.Servo[k]
+                    = position(std::clamp<int>(pose[k], profile.channels[k].minimum, profile.channels[k].maximum));
+        }
+        m_sequence.setStep(row, changed);
+    }
+    return StepSelection { rows, focus };
 }

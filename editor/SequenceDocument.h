@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/RobotProfile.h"
 #include "editor/SequenceChange.h"
 #include "editor/StepSequence.h"
 #include "model/StepTable.h"
@@ -136,6 +137,31 @@ public:
     // with `firstTime` goes in before `row` (1..LastStep), and the step at
     // `row` takes `secondTime`.
     StepSelection splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime);
+
+    // ----- The side commands, on the robot's mirror pairs (MirrorPairs:
+    // which channel is left, how a value crosses to its partner); each is
+    // refused (MirrorPairs::NoPairsMessage) when the profile has no pairs.
+    // Channels outside the pairs and the times stay as they are.
+    enum class Side { Left, Right };
+    // "Odbij lewo↔prawo": in each row, each pair's values change sides.
+    StepSelection mirrorSteps(std::vector<int> rows, const RobotProfile& profile, int focus);
+    // "Kopiuj lewą stronę na prawą" (from Left), "Kopiuj prawą stronę na
+    // lewą" (from Right): each channel of that side into its partner.
+    StepSelection copySide(std::vector<int> rows, Side from, const RobotProfile& profile, int focus);
+    // "Przesuń stronę o pół cyklu", for gaits: the right channels' values
+    // rotate among the n rows (in their order, as a loop) by n/2, rounded
+    // down for an odd n: the k-th row takes those the (k - n/2)-th held, so
+    // the right side follows the left half a cycle behind.
+    StepSelection shiftSideHalfCycle(std::vector<int> rows, const RobotProfile& profile, int focus);
+
+    // ----- The profile's poses.
+    // "Wstaw pozę": a step holding `pose` with `time` before `row` (rowCount: after the last).
+    StepSelection insertPose(int row, const ServoPositions& pose, std::int32_t time);
+    // "Nałóż pozę na grupę": the channels of `channels` (bit k for channel k)
+    // take the pose's values in every row, within the profile's end stops;
+    // the other channels and the times stay.
+    StepSelection applyPose(
+        std::vector<int> rows, const ServoPositions& pose, unsigned channels, const RobotProfile& profile, int focus);
 
     // ----- The document.
     State state() const { return m_state; }

@@ -286,7 +286,8 @@ QByteArray stepsCsv(const Source& source)
 
 QByteArray firmwareHeader(const Source& source)
 {
-    return FirmwareHeader::encode(source.table, countOf(source.table), source.programName.trimmed(), source.headerName);
+    return FirmwareHeader::encode(
+        source.table, countOf(source.table), source.programName.trimmed(), source.headerName, source.channelNames);
 }
 
 void write(const Source& source, const Target& target, const Progress& progress, const StopRequested& stopRequested)

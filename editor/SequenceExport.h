@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -61,6 +62,7 @@ struct Source {
     StepTable table;
     QString programName; // the name under "PROGRAM", as the header's comment names the sequence
     QByteArray headerName; // the header's identifiers' name, a C identifier; empty: from programName
+    std::array<QString, ServoCount> channelNames {}; // the robot profile's, for the header's comments; empty: none
     // The ticks of the table's run, read from the program's run (editor/
     // SequenceRun.h) where there is one; worked out from the table otherwise.
     std::optional<std::int64_t> runTicks = std::nullopt;

@@ -12,7 +12,7 @@
 
 SequenceExport::Source SequenceExport::sourceOf(const SequenceEditor& editor)
 {
-    return { editor.table(), editor.text(EditorText::ProgramName), {} };
+    return { editor.table(), editor.text(EditorText::ProgramName), {}, {} };
 }
 
 SequenceExporter::SequenceExporter(SequenceEditor& editor, SequenceRun* run, QObject* parent)
@@ -53,6 +53,7 @@ void SequenceExporter::start(const SequenceExport::Target& target)
     // The run is read here, on the window's thread, where it is kept; the
     // worker plays the copy's ticks up to its count.
     SequenceExport::Source source = SequenceExport::sourceOf(m_editor);
+    source.channelNames = m_channelNames;
     if (m_run)
         source.runTicks = m_run->trajectory().tickCount();
     // The reports come back through the event loop, to this object's thread.

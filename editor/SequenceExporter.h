@@ -41,6 +41,8 @@ public:
     // Starts writing the sequence as it stands now. Refused with a RunError
     // while another export runs.
     void start(const SequenceExport::Target& target);
+    // The channels' names the C header's comments give (the robot's profile).
+    void setChannelNames(const std::array<QString, ServoCount>& names) { m_channelNames = names; }
 
     static inline const QString ExportedMessage = QStringLiteral("Wyeksportowano do pliku ");
     // "Eksport do pliku taniec.csv…", then with the share done: "…: 42%".
@@ -61,4 +63,5 @@ private:
     std::atomic<bool> m_stop { false };
     bool m_running = false;
     QString m_shownName; // the target's display name
+    std::array<QString, ServoCount> m_channelNames;
 };

@@ -205,6 +205,15 @@ TEST_F(RehearsalTest, ClampingIsShownInTheStatusBar)
     ticks(1);
     EXPECT_EQ(sent.at(0)[1], 511);
     EXPECT_EQ(editor.text(EditorText::Status), Rehearsal::ClampText.arg("B"));
+
+    // A channel the profile names is named so.
+    rehearsal.stop();
+    std::array<QString, ServoCount> names;
+    names[1] = QStringLiteral("prawe ramię");
+    rehearsal.setChannelNames(names);
+    ASSERT_TRUE(rehearsal.playFrom(0));
+    ticks(1);
+    EXPECT_EQ(editor.text(EditorText::Status), Rehearsal::ClampText.arg(QStringLiteral("B · prawe ramię")));
 }
 
 // Scrubbing: the frame carries the pose of the tick under the playhead at

@@ -240,7 +240,9 @@ TEST_F(StepListKeysTest, CommandsAreInTheMenuTheContextMenuAndTheToolbar)
             texts << action->text();
     EXPECT_EQ(texts,
         (QStringList { main.cofnij1->text(), main.ponw1->text(), "Wstaw krok", "Zapisz suwaki w kroku", "Powiel",
-            "Usuń", "W górę", "W dół", "Kopiuj", "Wytnij", "Wklej", "Wklej za", "Robot podąża" }));
+            "Usuń", "W górę", "W dół", "Kopiuj", "Wytnij", "Wklej", "Wklej za", "Odbij lewo↔prawo",
+            "Kopiuj lewą stronę na prawą", "Kopiuj prawą stronę na lewą", "Przesuń stronę o pół cyklu", "Zapisz pozę…",
+            "Wstaw pozę", "Nałóż pozę na grupę", "Robot podąża" }));
     const QList<QAction*> commands { view.wstawKrok, view.zapiszSuwaki, view.powiel, view.usun, view.wGore, view.wDol,
         view.kopiuj, view.wytnij, view.wklej, view.wklejZa };
     EXPECT_EQ(view.stepList->actions(), commands);

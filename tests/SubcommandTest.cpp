@@ -166,7 +166,7 @@ TEST_P(ExportOfFile, WritesTheDialogsBytes)
     const QString file = folder.save(QString::fromUtf8(c.fileName), c.table());
     StepTable loaded;
     loaded.LastStep = SequenceFile::load(file, loaded) - 1;
-    const SequenceExport::Source source { loaded, SequenceFile::displayName(file), {} };
+    const SequenceExport::Source source { loaded, SequenceFile::displayName(file), {}, {} };
 
     const struct {
         const char* argument;

@@ -29,6 +29,8 @@ struct ProgramWindows {
         // Undo, redo, F1, F3 and F10 work while the sequence view has the keys.
         sequenceView.shareActions(
             Form1.cofnij1, Form1.ponw1, { Form1.Koniec1, Form1.Przebiegsekwencji1, Form1.Oprogramie1 });
+        sequenceView.keepProfile
+            = [&core](const RobotProfile& profile) { core.keepProfile(profile, Config::configFolder()); };
         sequenceView.followProfile(core.profileInUse);
         sequenceView.followFrame(core.frame);
         // The view comes up beside the main window, then where it was left.

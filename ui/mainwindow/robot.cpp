@@ -109,6 +109,7 @@ TForm1::TForm1(ProgramCore& core, ProgramWindows& windows)
     followEditor();
     followHistory();
     followRobot();
+    followChannelNames();
 
     move(WindowPosition);
     applyOuterSize();
@@ -342,6 +343,25 @@ void TForm1::placeStatusBar()
     // Only the status bar follows the bottom edge; the controls keep their places.
     if (StatusBar1)
         StatusBar1->setGeometry(0, m_client->height() - StatusBarHeight, m_client->width(), StatusBarHeight);
+}
+
+// The servo sliders' tooltips and the C header's comments name the channels
+// as the robot's profile does; a channel it names not has no tooltip, as
+// before, and the sliders' captions stay their letters.
+void TForm1::followChannelNames()
+{
+    const auto show = [this] {
+        const RobotProfile& profile = m_core.profile();
+        const std::array<Slider*, 8> sliders = servoSliders();
+        for (int k = 0; k < ServoCount; ++k) {
+            const bool named = !profile.channels[static_cast<std::size_t>(k)].name.isEmpty();
+            sliders[static_cast<std::size_t>(k)]->setToolTip(
+                named ? QStringLiteral("Serwo %1").arg(profile.channelTitle(k)) : QString());
+        }
+        m_exporter.setChannelNames(profile.channelNames());
+    };
+    connect(&m_core.profileInUse, &ProfileInUse::changed, this, show);
+    show();
 }
 
 void TForm1::drawSlider(EditorSlider which)

@@ -161,6 +161,7 @@ private:
     void followRobot();
     void createStatusBar();
     void placeStatusBar();
+    void followChannelNames();
     void drawSlider(EditorSlider which);
     void drawText(EditorText which);
     void applyOuterSize();

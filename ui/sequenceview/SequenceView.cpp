@@ -3,6 +3,7 @@
 
 #include "editor/Config.h"
 #include "editor/EditHistory.h"
+#include "editor/MirrorPairs.h"
 #include "editor/PlaybackControl.h"
 #include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
@@ -14,6 +15,7 @@
 #include "link/CommandFrame.h"
 #include "playback/Trajectory.h"
 #include "ui/sequenceview/ClipboardReader.h"
+#include "ui/sequenceview/PoseList.h"
 #include "ui/sequenceview/PosePanel.h"
 #include "ui/sequenceview/PosePicture.h"
 #include "ui/sequenceview/RehearsalControls.h"
@@ -30,6 +32,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -158,6 +161,7 @@ void SequenceView::createActions()
     connect(robotFollows, &QAction::toggled, this, [](bool on) { Config::instance().set(Config::RobotFollows, on); });
     wklejZa = make(QStringLiteral("Wklej za"), { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) },
         QStringLiteral("Kroki ze schowka za zaznaczonym"), [this] { paste(true); });
+    createProfileActions();
 }
 
 void SequenceView::shareActions(QAction* undo, QAction* redo, const QList<QAction*>& others)
@@ -284,20 +288,26 @@ void SequenceView::build()
     poseScroll->setFrameShape(QFrame::NoFrame);
     poseScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     poseScroll->setMinimumWidth(posePanel->minimumSizeHint().width());
-    // The picture beside the panel, in a splitter of their own.
+    // The picture beside the panel, in a splitter of their own; "Pozy" in a
+    // column of its own beside them.
     poseSplitter = new QSplitter(Qt::Horizontal, listSplitter);
     poseSplitter->addWidget(poseScroll);
     posePicture = new PosePicture(poseSplitter);
     poseSplitter->addWidget(posePicture);
     poseSplitter->setStretchFactor(0, 1);
     poseSplitter->setStretchFactor(1, 1);
+    poseList = new PoseList(zapiszPoze, wstawPoze, nalozPoze, listSplitter);
+    connect(poseList, &PoseList::choiceChanged, this, &SequenceView::followProfileActions);
+    poseList->showProfile(robotProfile());
     listSplitter->addWidget(stepList);
     listSplitter->addWidget(poseSplitter);
+    listSplitter->addWidget(poseList);
     listSplitter->setStretchFactor(0, 3);
     listSplitter->setStretchFactor(1, 1);
-    // Until the user moves them: the list three fifths, the panel and the
-    // picture the rest, half each (the list's columns would take it all).
-    listSplitter->setSizes({ 3000, 2000 });
+    listSplitter->setStretchFactor(2, 1);
+    // Until the user moves them: the list half, the panel and the picture
+    // two sixths, "Pozy" the rest (the list's columns would take it all).
+    listSplitter->setSizes({ 3000, 2000, 1000 });
     poseSplitter->setSizes({ 1000, 1000 });
     splitter->addWidget(chart);
     splitter->addWidget(listSplitter);
@@ -336,6 +346,7 @@ void SequenceView::build()
 
     menuBar = new QMenuBar(this);
     edycjaMenu = menuBar->addMenu(QStringLiteral("&Edycja"));
+    edycjaMenu->setToolTipsVisible(true); // a disabled side command says why
     buildMenus();
 
     auto* layout = new QVBoxLayout(this);
@@ -347,14 +358,37 @@ void SequenceView::build()
 
     followEditor();
     followPictureSource();
+    showChannelNames();
     refresh();
     followCurrentStep();
     restoreSplitter();
 }
 
+// The legend, the hover readout and the pose panel name the channels as the
+// profile does; the step list's headings follow it on their own.
+void SequenceView::showChannelNames()
+{
+    const RobotProfile& profile = robotProfile();
+    for (int channel = 0; channel < ServoCount; ++channel) {
+        QCheckBox* box = legend[static_cast<std::size_t>(channel)];
+        box->setText(profile.channelTitle(channel));
+        box->setToolTip(QStringLiteral("Serwo %1: krzywa widoczna lub ukryta").arg(profile.channelTitle(channel)));
+    }
+    chart->setChannelNames(profile.channelNames());
+    posePanel->setChannelNames(profile.channelNames());
+}
+
 void SequenceView::followProfile(const ProfileInUse& profile)
 {
     m_profile = &profile;
+    connect(m_profile, &ProfileInUse::changed, this, [this] {
+        if (poseList)
+            poseList->showProfile(robotProfile());
+        if (isBuilt())
+            showChannelNames();
+        followProfileActions();
+    });
+    followProfileActions();
     if (steps)
         followProfileInList();
     if (posePicture)
@@ -447,6 +481,10 @@ void SequenceView::buildMenus()
     edycjaMenu->addActions({ wGore, wDol });
     edycjaMenu->addSeparator();
     edycjaMenu->addActions({ kopiuj, wytnij, wklej, wklejZa });
+    edycjaMenu->addSeparator();
+    edycjaMenu->addActions({ odbij, kopiujLewa, kopiujPrawa, przesunPol });
+    edycjaMenu->addSeparator();
+    edycjaMenu->addActions({ zapiszPoze, wstawPoze, nalozPoze });
     edycjaMenu->addSeparator();
     edycjaMenu->addAction(robotFollows);
 }
@@ -895,4 +933,114 @@ std::pair<int, int> SequenceView::selectedSteps() const
     if (rows.empty())
         return { focusedStep(), focusedStep() };
     return { rows.front(), rows.back() };
+}
+
+const RobotProfile& SequenceView::robotProfile() const
+{
+    static const RobotProfile bareBoard;
+    return m_profile ? m_profile->profile() : bareBoard;
+}
+
+void SequenceView::createProfileActions()
+{
+    const auto make = [this](const QString& text, const QKeySequence& key, const QString& tip,
+                          std::function<StepSelection(const RobotProfile&)> command) {
+        auto* action = new QAction(text, this);
+        if (!key.isEmpty())
+            action->setShortcut(key);
+        // What it does, kept for when the profile lets it run again.
+        action->setStatusTip(
+            key.isEmpty() ? tip : tip + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')');
+        action->setToolTip(action->statusTip());
+        addAction(action);
+        if (command)
+            connect(action, &QAction::triggered, this, [this, command] {
+                if (isBuilt())
+                    ErrorBoundary::guard([&] { runListCommand([&] { return command(robotProfile()); }); });
+            });
+        return action;
+    };
+    EditHistory& h = m_history;
+    odbij = make(QStringLiteral("Odbij lewo↔prawo"), QKeySequence(Qt::CTRL | Qt::Key_M),
+        QStringLiteral("Zaznaczone kroki: lewa strona z prawą zamienione"),
+        [this, &h](const RobotProfile& p) { return h.mirrorSteps(selectedRows(), p, focusedRow()); });
+    kopiujLewa = make(QStringLiteral("Kopiuj lewą stronę na prawą"), {},
+        QStringLiteral("Zaznaczone kroki: prawa strona jak lewa"), [this, &h](const RobotProfile& p) {
+            return h.copySide(selectedRows(), SequenceDocument::Side::Left, p, focusedRow());
+        });
+    kopiujPrawa = make(QStringLiteral("Kopiuj prawą stronę na lewą"), {},
+        QStringLiteral("Zaznaczone kroki: lewa strona jak prawa"), [this, &h](const RobotProfile& p) {
+            return h.copySide(selectedRows(), SequenceDocument::Side::Right, p, focusedRow());
+        });
+    przesunPol = make(QStringLiteral("Przesuń stronę o pół cyklu"), {},
+        QStringLiteral("Prawa strona zaznaczonych kroków o połowę z nich później (chód)"),
+        [this, &h](const RobotProfile& p) { return h.shiftSideHalfCycle(selectedRows(), p, focusedRow()); });
+    zapiszPoze
+        = make(QStringLiteral("Zapisz pozę…"), {}, QStringLiteral("Zaznaczony krok jako poza profilu robota"), {});
+    connect(zapiszPoze, &QAction::triggered, this, [this] {
+        if (isBuilt())
+            ErrorBoundary::guard([this] { storePose(); });
+    });
+    wstawPoze = make(QStringLiteral("Wstaw pozę"), {}, QStringLiteral("Wybrana poza jako krok przed zaznaczonym"),
+        [this, &h](const RobotProfile& p) {
+            const NamedPose* pose = poseList ? p.pose(poseList->chosenPose().value_or(QString())) : nullptr;
+            if (!pose)
+                return StepSelection { {}, m_editor.CurrentStep() };
+            return h.insertPose(focusedRow() < 0 ? m_editor.document().rowCount() : focusedRow(), pose->pose);
+        });
+    nalozPoze = make(QStringLiteral("Nałóż pozę na grupę"), {},
+        QStringLiteral("Kanały wybranej grupy z wybranej pozy w zaznaczonych krokach"),
+        [this, &h](const RobotProfile& p) {
+            const NamedPose* pose = poseList ? p.pose(poseList->chosenPose().value_or(QString())) : nullptr;
+            const std::optional<unsigned> group = poseList ? poseList->chosenGroup() : std::nullopt;
+            if (!pose || !group)
+                return StepSelection { {}, m_editor.CurrentStep() };
+            return h.applyPose(selectedRows(), pose->pose, *group, p, focusedRow());
+        });
+    followProfileActions();
+}
+
+// The side commands need mirror pairs, the pose commands a chosen pose (and
+// a group); a command that cannot run is disabled and its tooltip says why.
+void SequenceView::followProfileActions()
+{
+    const RobotProfile& profile = robotProfile();
+    const bool sides = !MirrorPairs(profile).isEmpty();
+    for (QAction* action : { odbij, kopiujLewa, kopiujPrawa, przesunPol }) {
+        action->setEnabled(sides);
+        action->setToolTip(sides ? action->statusTip() : MirrorPairs::NoPairsMessage);
+    }
+    const bool pose = poseList && poseList->chosenPose() && profile.pose(*poseList->chosenPose());
+    const bool group = poseList && poseList->chosenGroup();
+    const QString noPose = profile.poses.isEmpty() ? QStringLiteral("Profil robota nie ma póz")
+                                                   : QStringLiteral("Wybierz pozę z listy „Pozy”");
+    wstawPoze->setEnabled(pose);
+    wstawPoze->setToolTip(pose ? wstawPoze->statusTip() : noPose);
+    nalozPoze->setEnabled(pose && group);
+    nalozPoze->setToolTip(!pose ? noPose
+            : group             ? nalozPoze->statusTip()
+                                : QStringLiteral("Profil robota nie ma grup kanałów"));
+    // Storing a pose needs a profile the program can keep.
+    zapiszPoze->setEnabled(static_cast<bool>(keepProfile));
+}
+
+// "Zapisz pozę…": the focused step under a name the user gives, kept in the
+// profile (its file) — the sequence stays as it is.
+void SequenceView::storePose()
+{
+    const int row = focusedRow();
+    if (row < 0 || !keepProfile)
+        return;
+    const QString name = askPoseName
+        ? askPoseName(this)
+        : QInputDialog::getText(this, QStringLiteral("Zapisz pozę"), QStringLiteral("Nazwa pozy:"), QLineEdit::Normal,
+            poseList ? poseList->chosenPose().value_or(QString()) : QString());
+    if (name.trimmed().isEmpty())
+        return;
+    const TStep& step = m_editor.step(row);
+    ServoPositions pose {};
+    std::copy(std::begin(step.Servo), std::end(step.Servo), pose.begin());
+    RobotProfile changed = robotProfile();
+    changed.storePose(name, pose);
+    keepProfile(changed);
 }

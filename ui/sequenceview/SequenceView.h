@@ -28,6 +28,8 @@ class QSplitter;
 class PosePanel;
 class PosePicture;
 struct CommandFrame;
+class PoseList;
+class RobotProfile;
 class QToolBar;
 class ClipboardReader;
 class Rehearsal;
@@ -62,6 +64,11 @@ public:
     void followProfile(const ProfileInUse& profile);
     // The pose picture shows what the robot gets while anything plays.
     void followFrame(const CommandFrame& frame);
+    // Where "Zapisz pozę…" keeps the profile with the new pose (the
+    // program's: its file), and how it asks for the pose's name (empty: no
+    // pose stored).
+    std::function<void(const RobotProfile&)> keepProfile;
+    std::function<QString(QWidget* parent)> askPoseName;
 
     // The main window's commands that work here too: undo and redo (also in
     // this window's "Edycja"), and the keys of the others (F1, F3, F10).
@@ -76,6 +83,7 @@ public:
     PosePanel* posePanel = nullptr; // the focused step's values
     QSplitter* poseSplitter = nullptr; // the pose panel, the picture
     PosePicture* posePicture = nullptr; // the robot in the pose shown
+    PoseList* poseList = nullptr; // "Pozy": the profile's poses
     SequenceChart* chart = nullptr;
     StepListView* stepList = nullptr;
     StepListModel* steps = nullptr;
@@ -97,6 +105,16 @@ public:
     QAction* wklej; // "Wklej", Ctrl+V: before the focused step
     QAction* wklejZa; // "Wklej za", Ctrl+Shift+V: after it
     QAction* robotFollows; // "Robot podąża": the robot gets a dragged step's pose
+    // The side commands on the profile's mirror pairs, disabled (saying
+    // why in their tooltips) when it has none.
+    QAction* odbij; // "Odbij lewo↔prawo", Ctrl+M
+    QAction* kopiujLewa; // "Kopiuj lewą stronę na prawą"
+    QAction* kopiujPrawa; // "Kopiuj prawą stronę na lewą"
+    QAction* przesunPol; // "Przesuń stronę o pół cyklu"
+    // The profile's poses ("Pozy").
+    QAction* zapiszPoze; // "Zapisz pozę…": the focused step under a name
+    QAction* wstawPoze; // "Wstaw pozę": before the focused step
+    QAction* nalozPoze; // "Nałóż pozę na grupę": one group's channels into the selected steps
 
     bool isBuilt() const { return m_trajectory != nullptr; }
     Trajectory* trajectory() const { return m_trajectory; }
@@ -122,6 +140,11 @@ private:
     void createActions();
     void build();
     void followProfileInList();
+    void createProfileActions();
+    void showChannelNames();
+    void followProfileActions();
+    const RobotProfile& robotProfile() const;
+    void storePose();
     void buildMenus();
     void restoreSplitter();
     void showPose();
