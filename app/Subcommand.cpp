@@ -55,11 +55,6 @@ std::optional<int> wholeNumber(const QString& text)
 
 int runExport(const Parsed& parsed, const CommandStreams& streams, QString& usageError)
 {
-    static const std::array<std::pair<const char*, SequenceExport::Format>, 3> formats { {
-        { "steps", SequenceExport::Format::Steps },
-        { "trajectory", SequenceExport::Format::Trajectory },
-        { "header", SequenceExport::Format::FirmwareHeader },
-    } };
     FileCommands::ExportRequest request;
     request.file = parsed.file;
     if (!parsed.parser.isSet(QStringLiteral("format"))) {
@@ -67,13 +62,15 @@ int runExport(const Parsed& parsed, const CommandStreams& streams, QString& usag
         return UsageError;
     }
     const QString format = parsed.parser.value(QStringLiteral("format"));
-    const auto known = std::find_if(
-        formats.begin(), formats.end(), [&](const auto& entry) { return format == QLatin1String(entry.first); });
-    if (known == formats.end()) {
-        usageError = QStringLiteral("--format must be steps, trajectory or header, not '%1'").arg(format);
+    const std::optional<SequenceExport::Format> known = SequenceExport::formatOfCommandName(format);
+    if (!known) {
+        QStringList names = SequenceExport::commandNames();
+        const QString last = names.takeLast();
+        usageError
+            = QStringLiteral("--format must be %1 or %2, not '%3'").arg(names.join(QStringLiteral(", ")), last, format);
         return UsageError;
     }
-    request.format = known->second;
+    request.format = *known;
     if (parsed.parser.isSet(QStringLiteral("name"))) {
         const QString name = parsed.parser.value(QStringLiteral("name"));
         if (!FirmwareHeader::isIdentifier(name)) {

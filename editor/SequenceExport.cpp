@@ -23,17 +23,38 @@
 namespace SequenceExport {
 namespace {
 
+QByteArray stepsBytes(const Source& source)
+{
+    return stepsCsv(source);
+}
+
+QByteArray headerBytes(const Source& source)
+{
+    return firmwareHeader(source);
+}
+
+void streamTrajectory(const Source& source, QIODevice& sink, const StopRequested& stopRequested)
+{
+    writeTrajectory(source, sink, stopRequested);
+}
+
+// Everything a format is, in one row: a new format is one more row (and its
+// encoder in model/). A format is either whole (its bytes made at once: small)
+// or streamed into its sink as it is played.
 struct FormatText {
     Format format;
-    const char* filter;
+    const char* filter; // the dialog's
     const char* suffix;
+    const char* commandName; // the command line's --format
+    QByteArray (*whole)(const Source&); // null: streamed
+    void (*streamed)(const Source&, QIODevice&, const StopRequested&); // null: whole
 };
 
 // The two CSV filters share "*.csv": the caption tells them apart.
-constexpr std::array<FormatText, 3> Formats { {
-    { Format::Steps, "Kroki, CSV (*.csv)", ".csv" },
-    { Format::Trajectory, "Przebieg, CSV (*.csv)", ".csv" },
-    { Format::FirmwareHeader, "Nagłówek C (*.h)", ".h" },
+const std::array<FormatText, 3> Formats { {
+    { Format::Steps, "Kroki, CSV (*.csv)", ".csv", "steps", stepsBytes, nullptr },
+    { Format::Trajectory, "Przebieg, CSV (*.csv)", ".csv", "trajectory", nullptr, streamTrajectory },
+    { Format::FirmwareHeader, "Nagłówek C (*.h)", ".h", "header", headerBytes, nullptr },
 } };
 
 const FormatText& textOf(Format format)
@@ -279,6 +300,38 @@ QString proposedName(const QString& programName, Format format)
     return base + suffixOf(format);
 }
 
+QStringList commandNames()
+{
+    QStringList names;
+    for (const FormatText& text : Formats)
+        names.append(QString::fromLatin1(text.commandName));
+    return names;
+}
+
+std::optional<Format> formatOfCommandName(const QString& name)
+{
+    for (const FormatText& text : Formats) {
+        if (name == QLatin1String(text.commandName))
+            return text.format;
+    }
+    return std::nullopt;
+}
+
+bool isWhole(Format format)
+{
+    return textOf(format).whole != nullptr;
+}
+
+QByteArray wholeBytes(const Source& source, Format format)
+{
+    return textOf(format).whole(source);
+}
+
+void writeStreamed(const Source& source, Format format, QIODevice& sink, const StopRequested& stopRequested)
+{
+    textOf(format).streamed(source, sink, stopRequested);
+}
+
 QByteArray stepsCsv(const Source& source)
 {
     return StepsCsv::encode(source.table, countOf(source.table));
@@ -293,17 +346,10 @@ QByteArray firmwareHeader(const Source& source)
 void write(const Source& source, const Target& target, const Progress& progress, const StopRequested& stopRequested)
 {
     try {
-        switch (target.format) {
-        case Format::Steps:
-            writeWhole(target.fileName, stepsCsv(source), stopRequested);
-            break;
-        case Format::FirmwareHeader:
-            writeWhole(target.fileName, firmwareHeader(source), stopRequested);
-            break;
-        case Format::Trajectory:
+        if (isWhole(target.format))
+            writeWhole(target.fileName, wholeBytes(source, target.format), stopRequested);
+        else // the trajectory, the one streamed format, with its progress
             writeTrajectory(source, target.fileName, progress, stopRequested);
-            break;
-        }
     } catch (const InOutError& failure) {
         inPolish(failure, "wyeksportować do pliku", target.fileName);
     }

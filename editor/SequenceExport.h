@@ -110,6 +110,16 @@ void write(
 // has them.
 void writeTrajectory(const Source& source, QIODevice& sink, const StopRequested& stopRequested = {});
 
+// The formats' names on the command line (--format), in the dialog's order,
+// and the format a name stands for.
+QStringList commandNames();
+std::optional<Format> formatOfCommandName(const QString& name);
+// Whole formats are made at once (small); the others are streamed into a
+// sink as they are played (writeStreamed).
+bool isWhole(Format format);
+QByteArray wholeBytes(const Source& source, Format format);
+void writeStreamed(const Source& source, Format format, QIODevice& sink, const StopRequested& stopRequested = {});
+
 // "Importuj…": the steps of a steps table file (model/StepsCsv.h), 1 to
 // 1024 of them. A file that cannot be read is refused as an export is
 // ("Nie można zaimportować pliku taniec.csv: nie ma takiego pliku ani
