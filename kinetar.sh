@@ -22,9 +22,12 @@ jobs="$(nproc)"
 
 # The Debian packages each command needs.
 # libudev-dev: the serial ports the system has (pkg-config finds it); libxcb1-dev: another
-# program's clipboard text, its size asked for first; qt6-translations-l10n: Qt's own texts in Polish.
+# program's clipboard text, its size asked for first; qt6-translations-l10n: Qt's own texts in Polish;
+# qt6-multimedia-dev and GStreamer's plugins: songs decoded (WAV, Ogg Vorbis; FLAC, MP3); libqm-dsp-dev:
+# their beats.
 run_packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libudev-dev libxcb1-dev fonts-dejavu-core
-  fonts-liberation2 qt6-translations-l10n)
+  fonts-liberation2 qt6-translations-l10n qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libqm-dsp-dev)
 # The program's texts in English, built in: Qt Linguist's tools and their CMake package.
 run_packages+=(qt6-l10n-tools qt6-tools-dev)
 # dpkg-dev for the package's dependencies (dpkg-shlibdeps), file for CPack to find the binaries.
@@ -32,9 +35,11 @@ package_packages=("${run_packages[@]}" dpkg-dev file)
 # The checkers of the desktop files, MIME type and manual pages; tests and benchmarks (Qt
 # Charts for the sequence view benchmark's references; its CMake package also needs
 # libqt6opengl6-dev when recommends are not installed); a virtual display with a window
-# manager for the tests of how windows stack.
+# manager for the tests of how windows stack; GStreamer's tool to encode the tests' songs as FLAC, Ogg
+# and MP3, and aubio's tools, the beat tracking benchmark's reference.
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev qt6-charts-dev libqt6opengl6-dev clang-format
-  desktop-file-utils appstream libxml2-utils shared-mime-info groff-base xvfb openbox xdotool x11-utils)
+  desktop-file-utils appstream libxml2-utils shared-mime-info groff-base xvfb openbox xdotool x11-utils
+  gstreamer1.0-tools aubio-tools)
 
 # The processor time (user + system) of this script's finished child
 # processes, in seconds: fields 16 and 17 of /proc/PID/stat, in clock ticks.

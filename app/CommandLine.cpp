@@ -17,8 +17,8 @@ const QString Description = QStringLiteral("Edit and play motion sequences for a
                                            "The robot is looked for on COM1 (/dev/ttyUSB0, or the device named in\n"
                                            "KINETAR_COM1) and then on COM2 (/dev/ttyUSB1, or KINETAR_COM2).\n"
                                            "\n"
-                                           "Without a window: kinetar export, import, info, check, play and ports\n"
-                                           "(kinetar COMMAND --help tells more of each).");
+                                           "Without a window: kinetar export, import, info, check, play, ports\n"
+                                           "and beats (kinetar COMMAND --help tells more of each).");
 
 void print(std::FILE* stream, const QString& text)
 {

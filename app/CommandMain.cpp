@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command program, which `kinetar` becomes for a subcommand or an
 // option: the subcommands that need no window (export, import, info, check,
-// play, ports), --help, --version and a wrong command line are answered
+// play, ports, beats), --help, --version and a wrong command line are answered
 // here, with Qt Core alone; anything else is for the window program, which
 // this process becomes.
 #include "app/CommandLine.h"

@@ -75,25 +75,17 @@ int exportSequence(const ExportRequest& request, const CommandStreams& streams)
     if (!table)
         return EXIT_FAILURE;
     // The name "Otwórz" puts under "PROGRAM", as the dialog's export has it.
-    const SequenceExport::Source source { *table, SequenceFile::displayName(request.file), request.headerName };
+    const SequenceExport::Source source { *table, SequenceFile::displayName(request.file), request.headerName, {} };
     try {
         if (request.output != StandardOutput) {
             SequenceExport::write(source, { request.output, request.format });
             return EXIT_SUCCESS;
         }
-        switch (request.format) {
-        case SequenceExport::Format::Steps:
-            streams.write(SequenceExport::stepsCsv(source));
-            break;
-        case SequenceExport::Format::FirmwareHeader:
-            streams.write(SequenceExport::firmwareHeader(source));
-            break;
-        case SequenceExport::Format::Trajectory:
-            if (!writeToStandardOutput(
-                    streams, [&](QIODevice& sink) { SequenceExport::writeTrajectory(source, sink); }))
-                return EXIT_FAILURE;
-            break;
-        }
+        if (SequenceExport::isWhole(request.format))
+            streams.write(SequenceExport::wholeBytes(source, request.format));
+        else if (!writeToStandardOutput(
+                     streams, [&](QIODevice& sink) { SequenceExport::writeStreamed(source, request.format, sink); }))
+            return EXIT_FAILURE;
     } catch (const RunError& failure) {
         streams.tell(QString::fromStdString(failure.what()));
         return EXIT_FAILURE;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Subcommand.h"
 
+#include "app/BeatsCommand.h"
 #include "app/CommandStreams.h"
 #include "app/FileCommands.h"
 #include "app/PlayCommand.h"
@@ -56,11 +57,6 @@ std::optional<int> wholeNumber(const QString& text)
 
 int runExport(const Parsed& parsed, const CommandStreams& streams, QString& usageError)
 {
-    static const std::array<std::pair<const char*, SequenceExport::Format>, 3> formats { {
-        { "steps", SequenceExport::Format::Steps },
-        { "trajectory", SequenceExport::Format::Trajectory },
-        { "header", SequenceExport::Format::FirmwareHeader },
-    } };
     FileCommands::ExportRequest request;
     request.file = parsed.file;
     if (!parsed.parser.isSet(QStringLiteral("format"))) {
@@ -68,13 +64,15 @@ int runExport(const Parsed& parsed, const CommandStreams& streams, QString& usag
         return UsageError;
     }
     const QString format = parsed.parser.value(QStringLiteral("format"));
-    const auto known = std::find_if(
-        formats.begin(), formats.end(), [&](const auto& entry) { return format == QLatin1String(entry.first); });
-    if (known == formats.end()) {
-        usageError = QStringLiteral("--format must be steps, trajectory or header, not '%1'").arg(format);
+    const std::optional<SequenceExport::Format> known = SequenceExport::formatOfCommandName(format);
+    if (!known) {
+        QStringList names = SequenceExport::commandNames();
+        const QString last = names.takeLast();
+        usageError
+            = QStringLiteral("--format must be %1 or %2, not '%3'").arg(names.join(QStringLiteral(", ")), last, format);
         return UsageError;
     }
-    request.format = known->second;
+    request.format = *known;
     if (parsed.parser.isSet(QStringLiteral("name"))) {
         const QString name = parsed.parser.value(QStringLiteral("name"));
         if (!FirmwareHeader::isIdentifier(name)) {
@@ -213,9 +211,9 @@ int runPorts(const Parsed&, const CommandStreams& streams, QString&)
     return streams.finish(EXIT_SUCCESS);
 }
 
-const std::array<Definition, 6>& definitions()
+const std::array<Definition, 7>& definitions()
 {
-    static const std::array<Definition, 6> all { {
+    static const std::array<Definition, 7> all { {
         { "export", "--format steps|trajectory|header FILE.seq [-o OUT] [--name IDENT]",
             "Writes the sequence as \"Eksportuj...\" does: the steps table (CSV), the run the\n"
             "robot gets, tick by tick (CSV), or a C header for the robot's firmware. The\n"
@@ -281,6 +279,15 @@ const std::array<Definition, 6>& definitions()
             "Lists the serial ports the Robot menu would list, one a line, with what the\n"
             "system knows of each.",
             false, [](QCommandLineParser&) {}, runPorts },
+        { "beats", "SONG",
+            "Finds the beats of a song (WAV, FLAC, Ogg Vorbis or MP3) and fits a steady\n"
+            "grid to them. The first line holds the tempo in BPM (one decimal) and the\n"
+            "first beat's time in seconds (three decimals); then each beat's time follows,\n"
+            "one a line. Exit status 1 when the song cannot be decoded.",
+            true, [](QCommandLineParser&) {},
+            [](const Parsed& parsed, const CommandStreams& streams, QString&) {
+                return BeatsCommand::run(parsed.file, BeatsCommand::modulePath(), streams);
+            } },
     } };
     return all;
 }

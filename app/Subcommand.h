@@ -7,8 +7,9 @@
 #include <cstdio>
 
 // The subcommands of `kinetar` that work without a window: export, import,
-// info, check, play and ports. They need a QCoreApplication and nothing of
-// the window system, whose libraries the program that runs them never loads.
+// info, check, play, ports and beats. They need a QCoreApplication and nothing
+// of the window system, whose libraries the program that runs them does not
+// link; only beats loads the audio module, and with it Qt Multimedia's.
 namespace Subcommand {
 
 inline constexpr int Failed = 1;

@@ -6,5 +6,5 @@
 
 // The first words that name a subcommand (`kinetar info FILE.seq`), for
 // `kinetar` to tell them before it loads any library beyond the C library.
-inline constexpr std::array<std::string_view, 6> SubcommandNames { "export", "import", "info", "check", "play",
-    "ports" };
+inline constexpr std::array<std::string_view, 7> SubcommandNames { "export", "import", "info", "check", "play", "ports",
+    "beats" };

@@ -15,11 +15,14 @@
 #include "ui/shared/AppIcon.h"
 #include "ui/shared/ErrorBoundary.h"
 #include "ui/shared/ExtensionIconStyle.h"
-#include "ui/shared/FontConfigWarmUp.h"
+#include "ui/shared/FontWarmUp.h"
 #include "ui/shared/LanguageChoice.h"
+#include "ui/shared/QtServicesWarmUp.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
@@ -45,16 +48,18 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
     const QStringList afterQtOptions = arguments.mid(qtArgc);
     // No display: one line that says how to get one, and status 1.
     std::optional<DisplayFailureGuard> displayFailure(std::in_place);
-    FontConfigWarmUp fonts; // meanwhile: the main window's texts need it at once
+    FontWarmUp fonts; // meanwhile: the main window's texts need it at once
     QApplication app(qtArgc, argv);
-    fonts.wait();
+    fonts.applicationMade();
+    // However the program leaves, the font database is done with before the application object goes.
+    const auto fontsDone = qScopeGuard([&fonts] { fonts.wait(); });
     displayFailure.reset();
     const CommandLine commandLine(CommandLine::argumentsOf(qtArgc, argv) + afterQtOptions);
     if (commandLine.exitCode())
         return commandLine.answer(stdout, stderr);
+    const QtServicesWarmUp services;
 
     QApplication::setApplicationName(QStringLiteral("Kinetar"));
-    // Polish unless the user chose English (Qt's own texts follow).
     LanguageChoice languages(app);
     ExtensionIconStyle::install();
     QApplication::setWindowIcon(AppIcon::icon());
@@ -67,6 +72,8 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
     // reads a setting.
     SettingsFiles settings(Config::configFolder(), SettingsFiles::programFiles());
     Config::instance().takeOverOldSettings(Config::configFolder());
+    // Polish unless the user chose English (Qt's own texts follow), before any window is made.
+    languages.choose(LanguageChoice::fromCode(Config::instance().get(Config::LanguageCode)).value_or(Language::Polish));
     // Made before the windows, as detection already holds a port.
     TerminationSignals termination;
     // Only the main window shows; the others never end the program when they close.
@@ -90,7 +97,12 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
     }
     // The unsaved sequence kept on disk; removed when the program ends normally.
     RecoveryStore recovery(core.editor, RecoveryStore::defaultDirectory());
+    fonts.wait();
     ProgramWindows windows(core);
+    windows.Form1.offerLanguages(languages.language(), [&languages](Language language) {
+        languages.choose(language);
+        Config::instance().set(Config::LanguageCode, LanguageChoice::code(language));
+    });
     // Asked to end by the system: no one may be there to answer a question.
     // The main window's close work is done first (the port and its lock go),
     // then the unsaved sequence is written for the next start, and out,

@@ -2,9 +2,12 @@
 // What the edit history costs: 1024 "dodaj" in a row (a whole table
 // recorded step by step) on the editor alone and through the history, the
 // heap the history then holds beside what full copies of the table would
-// hold, undo and redo of all of it, and a history of full-file loads.
+// hold, undo and redo of all of it, a history of full-file loads, and
+// 1,000 nudges on a full table, and the side commands (mirror, half-cycle
+// shift) on every row of one.
 //   bench_edit_history
 #include "editor/EditHistory.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/SequenceFile.h"
 
@@ -14,8 +17,10 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -47,7 +52,8 @@ struct Program {
     Program() { editor.FormCreate(); }
     CommandFrame frame;
     FrameComposer composer { frame };
-    SequenceEditor editor { composer };
+    SequenceDocument document;
+    SequenceEditor editor { composer, document };
     EditHistory history { editor };
 };
 
@@ -165,5 +171,53 @@ int main(int argc, char** argv)
     nudges("nudges, other cells:",
         [&](int k) { program->history.nudgeStepValues(selected, k % ServoCount, k % 2 ? -1 : 1, 100); });
     nudges("typed edits, same cells:", [&](int k) { program->history.setStepValues(selected, 0, k % 512, 100); });
+
+    // 1,000 nudges on a full table of slow moves (1024 steps at time 255),
+    // beside the 1,000 whole tables a history of copies would hold.
+    std::vector<TStep> slow(StepCapacity);
+    for (std::size_t step = 0; step < slow.size(); ++step) {
+        std::fill(std::begin(slow[step].Servo), std::end(slow[step].Servo), static_cast<std::uint16_t>(step % 300));
+        slow[step].Time = 255;
+    }
+    std::vector<int> everyRow;
+    for (int row = 0; row < StepCapacity; ++row)
+        everyRow.push_back(row);
+    const auto onFullTable = [&](const char* what, const std::function<void(int)>& edit) {
+        fresh();
+        program->editor.document().take(slow);
+        const double before = heapBytes();
+        QElapsedTimer timer;
+        timer.start();
+        for (int k = 0; k < 1000; ++k)
+            edit(k);
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        const double bytes = heapBytes() - before;
+        std::printf("full table, 1000 %-34s %9.1f KiB held in %4d steps, %.1f us each\n", what, bytes / 1024,
+            program->history.stack().count(), ms);
+    };
+    onFullTable(
+        "nudges of one cell, held:", [&](int k) { program->history.nudgeStepValues({ 512 }, 0, 1 + k % 2, 512); });
+    onFullTable("nudges, a cell each:",
+        [&](int k) { program->history.nudgeStepValues({ (k * 37) % StepCapacity }, k % ServoCount, 1, 0); });
+    onFullTable("nudges of every row, held:", [&](int) { program->history.nudgeStepValues(everyRow, 0, 1, 0); });
+    onFullTable("nudges of every row, field by field:",
+        [&](int k) { program->history.nudgeStepValues(everyRow, k % ServoCount, k % 16 < 8 ? 1 : -1, 0); });
+    // The side commands on every row, beside the nudges of every row above:
+    // each writes every row once, as a nudge of every row does.
+    RobotProfile pairs;
+    for (int k = 0; k < 4; ++k)
+        pairs.channels[static_cast<std::size_t>(k)].mirror = k ^ 1;
+    pairs.channels[1].reversed = true;
+    onFullTable("mirrors of every row:", [&](int) { program->history.mirrorSteps(everyRow, pairs, 0); });
+    onFullTable(
+        "half-cycle shifts of every row:", [&](int) { program->history.shiftSideHalfCycle(everyRow, pairs, 0); });
+    program.reset();
+    {
+        const double beforeCopies = heapBytes();
+        std::vector<std::unique_ptr<StepTable>> copies;
+        for (int k = 0; k < 1000; ++k)
+            copies.push_back(std::make_unique<StepTable>());
+        std::printf("reference: 1000 copies of the table %9.1f KiB\n", (heapBytes() - beforeCopies) / 1024);
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 // of the same folder (the names only) measured in the same run; and the
 // descriptors the process holds while they are offered.
 #include "editor/RecoveryStore.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/DirectoryListing.h"
 #include "model/SequenceFile.h"
@@ -69,7 +70,8 @@ int main(int argc, char** argv)
         plant(folder, count);
         CommandFrame frame;
         FrameComposer composer { frame };
-        SequenceEditor editor(composer);
+        SequenceDocument document;
+        SequenceEditor editor(composer, document);
         RecoveryStore store(editor, folder);
         std::vector<double> finding, listing;
         int held = 0;

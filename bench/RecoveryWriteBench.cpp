@@ -5,6 +5,7 @@
 // writer's own time per write (temporary file, fsync, rename, folder fsync)
 // is shown as well: it is spent on the writer's thread.
 #include "editor/RecoveryStore.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/SequenceFile.h"
 
@@ -52,7 +53,8 @@ int main(int argc, char** argv)
     CommandFrame frame;
 
     FrameComposer composer { frame };
-    SequenceEditor editor(composer);
+    SequenceDocument document;
+    SequenceEditor editor(composer, document);
     RecoveryStore store(editor, dir.filePath(QStringLiteral("state/kinetar")));
     editor.RecoverFile(seed, QStringLiteral("pelna.seq")); // a full table, unsaved
     int stored = 0;

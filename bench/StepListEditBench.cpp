@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     std::printf("full table: %d steps of time 255, %lld ticks; whole run worked out afresh: %.2f ms\n",
-        core.editor.sequence().rowCount(), static_cast<long long>(view.trajectory()->tickCount()), wholeRun);
+        core.editor.document().rowCount(), static_cast<long long>(view.trajectory()->tickCount()), wholeRun);
     std::printf("%-24s %12s %14s %14s   | %s\n", "", "command", "list shown", "curves shown", "plain QTableView shown");
     for (const Case& c : cases) {
         const auto settle = [&] {

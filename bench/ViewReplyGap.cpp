@@ -124,14 +124,14 @@ int main(int argc, char** argv)
     runLoopFor(500ms);
     {
         QFile csv(steps);
-        std::vector<int> rows(static_cast<std::size_t>(core.editor.sequence().rowCount()));
+        std::vector<int> rows(static_cast<std::size_t>(core.editor.document().rowCount()));
         std::iota(rows.begin(), rows.end(), 0);
-        if (!csv.open(QIODevice::WriteOnly) || csv.write(core.editor.copySteps(rows)) < 0)
+        if (!csv.open(QIODevice::WriteOnly) || csv.write(core.editor.document().copySteps(rows)) < 0)
             return 1;
     }
     std::vector<int> hundred(100);
     std::iota(hundred.begin(), hundred.end(), 0);
-    const QByteArray hundredSteps = core.editor.copySteps(hundred);
+    const QByteArray hundredSteps = core.editor.document().copySteps(hundred);
 
     struct Case {
         const char* name;

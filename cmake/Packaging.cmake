@@ -35,7 +35,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the binaries link, as dpkg-shlibdeps finds them (needs dpkg-dev),
 # and Qt's Polish texts for its own dialogs and menus.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
+# GStreamer's plugins decode the songs for Qt Multimedia (WAV and Ogg Vorbis
+# in -base, FLAC and MP3 in -good); no library links them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
 # The windows are laid out for Liberation Sans; without it a fallback font is used.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -43,9 +43,13 @@ public:
     static inline const Key<QString> ParkingPose { QStringLiteral("robot/parkingPose"), {} };
     static inline const Key<int> MaxChange { QStringLiteral("servoGuard/maxChange"), 32,
         [](const int& value) { return value >= 1 && value <= ServoLimits::LargestChange; } };
+    // The windows' language: "pl" (the program's own, the default) or "en".
+    static inline const Key<QString> LanguageCode { QStringLiteral("language"), QStringLiteral("pl"),
+        [](const QString& code) { return code == QLatin1String("pl") || code == QLatin1String("en"); } };
     static inline const Key<bool> RobotFollows { QStringLiteral("sequenceView/robotFollows"), true };
     static inline const Key<QByteArray> SequenceViewSplitter { QStringLiteral("sequenceView/splitter"), {} };
     static inline const Key<QByteArray> SequenceViewListSplitter { QStringLiteral("sequenceView/listSplitter"), {} };
+    static inline const Key<QByteArray> SequenceViewPoseSplitter { QStringLiteral("sequenceView/poseSplitter"), {} };
     // Set once the settings that older versions kept elsewhere are taken over.
     static inline const Key<bool> OldSettingsTakenOver { QStringLiteral("settings/oldFileTakenOver"), false };
     // A window's place, under the name its placement goes by.

@@ -30,11 +30,12 @@ void EditCommand::perform()
     m_before = m_editor.snapshot();
     if (m_mergeKind != -1)
         m_documentFound = m_before.document;
-    m_revisionFound = m_editor.sequence().revision();
+    m_revisionFound = m_editor.document().revision();
     m_editor.recordChanges(&m_changes);
     // Whatever the command did before a failure is noted all the same.
     const auto noted = qScopeGuard([this] {
         m_editor.recordChanges(nullptr);
+        m_changes.shrinkToFit();
         noteAfter();
         m_body = nullptr; // it runs once: undo and redo replay the journal
     });
@@ -44,7 +45,7 @@ void EditCommand::perform()
 void EditCommand::noteAfter()
 {
     m_after = m_editor.snapshot();
-    m_revisionLeft = m_editor.sequence().revision();
+    m_revisionLeft = m_editor.document().revision();
     if (m_before.document == m_after.document) {
         m_before.document.reset();
         m_after.document.reset();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <span>
 #include <utility>
 
 namespace {
@@ -46,10 +47,10 @@ void EditHistory::run(const QString& text, std::function<void()> body)
     execute(std::make_unique<EditCommand>(m_editor, text, std::move(body)));
 }
 
-StepSelection EditHistory::runList(const QString& text, const std::function<StepSelection()>& body)
+StepSelection EditHistory::listCommand(const QString& text, const std::function<StepSelection(SequenceDocument&)>& body)
 {
     StepSelection selection;
-    run(text, [&] { selection = body(); });
+    run(text, [&] { selection = m_editor.listCommand(body); });
     return selection;
 }
 
@@ -85,60 +86,74 @@ void EditHistory::importSteps(const QString& fileName)
 
 StepSelection EditHistory::insertStep(int row)
 {
-    return runList(QStringLiteral("Wstaw krok"), [&] { return m_editor.insertStep(row); });
+    return listCommand(QStringLiteral("Wstaw krok"), [&](SequenceDocument& document) {
+        const TStep pose = m_editor.slidersAsStep();
+        return document.insertSteps(row, std::span<const TStep>(&pose, 1));
+    });
 }
 
 StepSelection EditHistory::insertStep(int row, const TStep& step)
 {
-    return runList(QStringLiteral("Wstaw krok"), [&] { return m_editor.insertStep(row, step); });
+    return listCommand(QStringLiteral("Wstaw krok"),
+        [&](SequenceDocument& document) { return document.insertSteps(row, std::span<const TStep>(&step, 1)); });
 }
 
 StepSelection EditHistory::storeSliders(int row)
 {
-    return runList(QStringLiteral("Zapisz suwaki w kroku"), [&] { return m_editor.storeSliders(row); });
+    return listCommand(QStringLiteral("Zapisz suwaki w kroku"),
+        [&](SequenceDocument& document) { return document.replaceStep(row, m_editor.slidersAsStep()); });
 }
 
 StepSelection EditHistory::duplicateSteps(const std::vector<int>& rows)
 {
-    return runList(QStringLiteral("Powiel"), [&] { return m_editor.duplicateSteps(rows); });
+    return listCommand(
+        QStringLiteral("Powiel"), [&](SequenceDocument& document) { return document.duplicateSteps(rows); });
 }
 
 StepSelection EditHistory::removeSteps(const std::vector<int>& rows)
 {
-    return runList(QStringLiteral("Usuń"), [&] { return m_editor.removeSteps(rows); });
+    return listCommand(QStringLiteral("Usuń"), [&](SequenceDocument& document) { return document.removeSteps(rows); });
 }
 
 StepSelection EditHistory::moveSteps(const std::vector<int>& rows, int by, int focus)
 {
-    return runList(by < 0 ? QStringLiteral("W górę") : QStringLiteral("W dół"),
-        [&] { return m_editor.moveSteps(rows, by, focus); });
+    return listCommand(by < 0 ? QStringLiteral("W górę") : QStringLiteral("W dół"),
+        [&](SequenceDocument& document) { return document.moveSteps(rows, by, focus); });
 }
 
 StepSelection EditHistory::cutSteps(const std::vector<int>& rows)
 {
-    return runList(QStringLiteral("Wytnij"), [&] { return m_editor.removeSteps(rows); });
+    return listCommand(
+        QStringLiteral("Wytnij"), [&](SequenceDocument& document) { return document.removeSteps(rows); });
 }
 
 StepSelection EditHistory::pasteSteps(int row, const QByteArray& text)
 {
-    return runList(QStringLiteral("Wklej"), [&] { return m_editor.pasteSteps(row, text); });
+    return listCommand(
+        QStringLiteral("Wklej"), [&](SequenceDocument& document) { return document.pasteSteps(row, text); });
 }
 
 StepSelection EditHistory::pasteStepsAfter(int row, const QByteArray& text)
 {
-    return runList(QStringLiteral("Wklej za"), [&] { return m_editor.pasteSteps(row + 1, text); });
+    return listCommand(
+        QStringLiteral("Wklej za"), [&](SequenceDocument& document) { return document.pasteSteps(row + 1, text); });
 }
 
 StepSelection EditHistory::setStepValues(const std::vector<int>& rows, int field, int value, int focus)
 {
-    return runList(QStringLiteral("Zmień wartość"), [&] { return m_editor.setStepValues(rows, field, value, focus); });
+    return listCommand(QStringLiteral("Zmień wartość"), [&](SequenceDocument& document) {
+        return document.setStepValues(rows, field, value, m_editor.valueRange(field), focus);
+    });
 }
 
 StepSelection EditHistory::nudgeStepValues(const std::vector<int>& rows, int field, int by, int focus)
 {
     StepSelection selection;
-    auto command = std::make_unique<EditCommand>(m_editor, QStringLiteral("Zmień wartość"),
-        [&] { selection = m_editor.nudgeStepValues(rows, field, by, focus); });
+    auto command = std::make_unique<EditCommand>(m_editor, QStringLiteral("Zmień wartość"), [&] {
+        selection = m_editor.listCommand([&](SequenceDocument& document) {
+            return document.nudgeStepValues(rows, field, by, m_editor.valueRange(field), focus);
+        });
+    });
     std::vector<int> cells = rows;
     std::sort(cells.begin(), cells.end());
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
@@ -152,8 +167,10 @@ StepSelection EditHistory::dragStepValues(
     const std::vector<int>& rows, int field, const std::vector<int>& values, int focus, int drag)
 {
     StepSelection selection;
-    auto command = std::make_unique<EditCommand>(m_editor, QStringLiteral("przeciągnij"),
-        [&] { selection = m_editor.setStepFieldValues(rows, field, values, focus); });
+    auto command = std::make_unique<EditCommand>(m_editor, QStringLiteral("przeciągnij"), [&] {
+        selection = m_editor.listCommand(
+            [&](SequenceDocument& document) { return document.setStepFieldValues(rows, field, values, focus); });
+    });
     std::vector<int> cells = rows;
     cells.push_back(field);
     cells.push_back(drag); // another drag of the same cells is another step
@@ -164,8 +181,8 @@ StepSelection EditHistory::dragStepValues(
 
 StepSelection EditHistory::splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime)
 {
-    return runList(
-        QStringLiteral("Podziel ruch"), [&] { return m_editor.splitMove(row, pose, firstTime, secondTime); });
+    return listCommand(QStringLiteral("Podziel ruch"),
+        [&](SequenceDocument& document) { return document.splitMove(row, pose, firstTime, secondTime); });
 }
 
 void EditHistory::undo()
@@ -176,4 +193,40 @@ void EditHistory::undo()
 void EditHistory::redo()
 {
     m_stack.redo();
+}
+
+StepSelection EditHistory::mirrorSteps(const std::vector<int>& rows, const RobotProfile& profile, int focus)
+{
+    return listCommand(QStringLiteral("Odbij lewo↔prawo"),
+        [&](SequenceDocument& document) { return document.mirrorSteps(rows, profile, focus); });
+}
+
+StepSelection EditHistory::copySide(
+    const std::vector<int>& rows, SequenceDocument::Side from, const RobotProfile& profile, int focus)
+{
+    return listCommand(from == SequenceDocument::Side::Left ? QStringLiteral("Kopiuj lewą stronę na prawą")
+                                                            : QStringLiteral("Kopiuj prawą stronę na lewą"),
+        [&](SequenceDocument& document) { return document.copySide(rows, from, profile, focus); });
+}
+
+StepSelection EditHistory::shiftSideHalfCycle(const std::vector<int>& rows, const RobotProfile& profile, int focus)
+{
+    return listCommand(QStringLiteral("Przesuń stronę o pół cyklu"),
+        [&](SequenceDocument& document) { return document.shiftSideHalfCycle(rows, profile, focus); });
+}
+
+StepSelection EditHistory::insertPose(int row, const ServoPositions& pose)
+{
+    return listCommand(QStringLiteral("Wstaw pozę"), [&](SequenceDocument& document) {
+        const int last = document.rowCount() - 1;
+        const std::int32_t time = document.step(std::clamp(row, 0, last)).Time;
+        return document.insertPose(row, pose, time);
+    });
+}
+
+StepSelection EditHistory::applyPose(
+    const std::vector<int>& rows, const ServoPositions& pose, unsigned channels, const RobotProfile& profile, int focus)
+{
+    return listCommand(QStringLiteral("Nałóż pozę na grupę"),
+        [&](SequenceDocument& document) { return document.applyPose(rows, pose, channels, profile, focus); });
 }

@@ -38,7 +38,12 @@ public:
     void load(const QString& fileName); // "Otwórz" in the open dialog
     void importSteps(const QString& fileName); // "Zbiór" -> "Importuj…"
 
-    // The step list's commands (see SequenceEditor), under their menu names.
+    // Any command of the step list: `body` on the document (see
+    // SequenceEditor::listCommand), one undo step named `text` as the menu
+    // names it. The commands below are made so.
+    StepSelection listCommand(const QString& text, const std::function<StepSelection(SequenceDocument&)>& body);
+
+    // The step list's commands (see SequenceDocument), under their menu names.
     StepSelection insertStep(int row); // "Wstaw krok"
     StepSelection insertStep(int row, const TStep& step); // "Wstaw krok" of a given step
     StepSelection storeSliders(int row); // "Zapisz suwaki w kroku"
@@ -58,8 +63,19 @@ public:
     StepSelection dragStepValues(
         const std::vector<int>& rows, int field, const std::vector<int>& values, int focus, int drag);
 
-    // A double click on a curve: "Podziel ruch" (see SequenceEditor::splitMove).
+    // A double click on a curve: "Podziel ruch" (see SequenceDocument::splitMove).
     StepSelection splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime);
+
+    // The side commands on the rows (see SequenceDocument), under their menu names.
+    StepSelection mirrorSteps(const std::vector<int>& rows, const RobotProfile& profile, int focus);
+    StepSelection copySide(
+        const std::vector<int>& rows, SequenceDocument::Side from, const RobotProfile& profile, int focus);
+    StepSelection shiftSideHalfCycle(const std::vector<int>& rows, const RobotProfile& profile, int focus);
+    // The profile's poses: "Wstaw pozę" before `row` with the time of the
+    // step it goes before (the last's after the last), "Nałóż pozę na grupę".
+    StepSelection insertPose(int row, const ServoPositions& pose);
+    StepSelection applyPose(const std::vector<int>& rows, const ServoPositions& pose, unsigned channels,
+        const RobotProfile& profile, int focus);
 
     void undo();
     void redo();
@@ -69,10 +85,10 @@ public:
 
     // Steps kept before the oldest is dropped: enough to take back a whole
     // table recorded step by step (1024 "dodaj"). A step keeps the records
-    // it changed and under 1 KiB besides (1,000 cell edits: about 0.8 MiB),
+    // it changed and under 1 KiB besides (1,000 cell edits: about 0.9 MiB),
     // so such a history holds about 1 MiB; the most a step can keep is a
     // load or an import of a full table that differs in every record, about
-    // 41 KiB.
+    // 61 KiB (the records before and after, and the file as it was saved).
     static constexpr int UndoLimit = 1024;
 
     // The kinds of commands that merge with the one before them (see EditCommand::setMergeKey).
@@ -80,7 +96,6 @@ public:
 
 private:
     void run(const QString& text, std::function<void()> body);
-    StepSelection runList(const QString& text, const std::function<StepSelection()>& body);
 
     SequenceEditor& m_editor;
     QUndoStack m_stack;

@@ -23,7 +23,8 @@ ProgramCore::ProgramCore(const QString& stateFolder)
         if (channels == 0)
             status.clear(StatusSource::EndStops);
         else
-            status.set(StatusSource::EndStops, FrameComposer::ClampText.arg(ServoGuard::channelNames(channels)));
+            status.set(StatusSource::EndStops,
+                FrameComposer::ClampText.arg(ServoGuard::channelNames(channels, profile().channelNames())));
     };
     QObject::connect(&robot, &RobotLink::robotConnected, &status, [this](const QString& key) {
         m_keptPose = lastPoses.pose(key);
@@ -50,6 +51,13 @@ ProgramCore::ProgramCore(const QString& stateFolder)
     // A tick comes from the event loop: an error shows its box.
     QObject::connect(
         &m_parkingClock, &QTimer::timeout, &status, [this] { ErrorSink::guard([this] { parkingTick(); }); });
+    // The playback window plays on its own 50 ms timer, which the robot's
+    // timing rests on; the transport follows it tick by tick, so the
+    // playhead has one writer. Its ticks count from the last set-up.
+    QObject::connect(&playback, &PlaybackControl::playingChanged, &transport,
+        [this](bool playing) { transport.followOutsideClock(playing, Transport::LifeTick); });
+    QObject::connect(
+        &playback, &PlaybackControl::ticked, &transport, [this] { transport.present(playback.ticksSinceSetUp()); });
     useProfile(profile(), profilePath());
 }
 
@@ -81,6 +89,7 @@ void ProgramCore::useProfile(const RobotProfile& profile, const QString& path)
     const ServoLimits limits = profile.limits(Config::instance().get(Config::MaxChange));
     composer.setEndStops(limits);
     rehearsal.setLimits(limits);
+    rehearsal.setChannelNames(profile.channelNames());
     profileInUse.set(profile, path);
 }
 

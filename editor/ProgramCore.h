@@ -9,8 +9,11 @@
 #include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
 #include "editor/RobotProfile.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
+#include "editor/SequenceRun.h"
 #include "editor/StatusLine.h"
+#include "editor/Transport.h"
 #include "link/CommandFrame.h"
 #include "link/RobotLink.h"
 
@@ -20,8 +23,9 @@
 #include <optional>
 
 // Everything the program holds apart from its windows: the latest command
-// frame, the status line, the editor that owns the sequence with the history
-// of its editing commands, the playback and the robot link.
+// frame, the status line, the sequence document, the editor (the main
+// window's model) that works on it with the history of its editing commands,
+// the playback and the robot link.
 // The program entry makes one and hands it to the windows; a test makes a
 // fresh one, with or without windows.
 class ProgramCore {
@@ -41,12 +45,22 @@ public:
     // The main window's status field: the editor, the rehearsal's servo
     // guard, the exports, the robot link and the views speak there.
     StatusLine status;
-    SequenceEditor editor { composer, status };
+    // The sequence, its name and saved state; everything that follows the
+    // sequence follows its one notification.
+    SequenceDocument document;
+    SequenceEditor editor { composer, document, status };
     // The windows give their editing commands here, so that each can be undone.
     EditHistory history { editor };
     PlaybackControl playback { editor, composer };
+    // The run of the sequence, worked out once after each change, that the
+    // sequence view, the rehearsal and the export read. Made before them, so
+    // that it hears of each change first.
+    SequenceRun run { document };
+    // The clock the playhead, the rehearsal and scrubbing follow; the
+    // playback window's timer plays it while it plays.
+    Transport transport;
     // Rehearsals from the sequence view: they take the frame while they run.
-    Rehearsal rehearsal { editor, composer, playback };
+    Rehearsal rehearsal { editor, composer, playback, run, transport };
     // The pose each robot got last, kept in the state folder: with a robot
     // profile in use, a robot found again is led from there to the frame's
     // pose by a ramp (the default profile sends as it always has).

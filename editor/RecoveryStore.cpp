@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/RecoveryStore.h"
 
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/ErrorSink.h"
 #include "model/FileErrorText.h"
@@ -208,13 +209,11 @@ RecoveryStore::RecoveryStore(SequenceEditor& editor, const QString& directory, Q
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &RecoveryStore::flush);
-    // Whatever may change the sequence (its records, its length, its name)
-    // or whether it is unsaved.
-    connect(&m_editor, &SequenceEditor::sequenceChanged, this, &RecoveryStore::changed);
-    connect(&m_editor, &SequenceEditor::cursorsChanged, this, &RecoveryStore::changed);
-    connect(&m_editor, &SequenceEditor::modifiedChanged, this, &RecoveryStore::changed);
-    connect(&m_editor, &SequenceEditor::textChanged, this, [this](EditorText which) {
-        if (which == EditorText::ProgramName)
+    // Whatever changes the sequence (its records, its rows, its name) or
+    // whether it is unsaved: the document tells it all in one notification.
+    // The step the editor stands on is no part of the copy.
+    connect(&m_editor.document(), &SequenceDocument::changed, this, [this](const SequenceChange& change) {
+        if (change.kind != SequenceChange::Kind::CurrentStep)
             changed();
     });
 }
@@ -273,11 +272,11 @@ void RecoveryStore::changed()
 
 RecoveryStore::State RecoveryStore::current() const
 {
-    if (!m_editor.isModified())
+    const SequenceDocument& document = m_editor.document();
+    if (!document.isModified())
         return std::nullopt;
-    const int count = std::clamp(m_editor.LastStep() + 1, 0, StepCapacity);
-    return Content { SequenceFile::encode(m_editor.table(), count),
-        NativeName::encode(m_editor.text(EditorText::ProgramName)) };
+    return Content { SequenceFile::encode(document.table(), document.rowCount()),
+        NativeName::encode(document.programName()) };
 }
 
 void RecoveryStore::flush()

@@ -2,31 +2,39 @@
 #include "editor/Rehearsal.h"
 
 #include "editor/PlaybackControl.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
-#include "editor/StepSequence.h"
 #include "model/ErrorSink.h"
 
 #include <algorithm>
 #include <iterator>
 
+Rehearsal::Rehearsal(SequenceEditor& editor, FrameComposer& composer, const PlaybackControl& playback, SequenceRun& run,
+    Transport& transport, QObject* parent)
+    : Rehearsal(editor, composer, playback, nullptr, nullptr, &run, &transport, parent)
+{
+}
+
 Rehearsal::Rehearsal(SequenceEditor& editor, FrameComposer& composer, const PlaybackControl& playback, QObject* parent)
+    : Rehearsal(editor, composer, playback, std::make_unique<SequenceRun>(editor.document()),
+        std::make_unique<Transport>(), nullptr, nullptr, parent)
+{
+}
+
+Rehearsal::Rehearsal(SequenceEditor& editor, FrameComposer& composer, const PlaybackControl& playback,
+    std::unique_ptr<SequenceRun> ownRun, std::unique_ptr<Transport> ownTransport, SequenceRun* run,
+    Transport* transport, QObject* parent)
     : QObject(parent)
     , m_editor(editor)
     , m_composer(composer)
     , m_playback(playback)
-    , m_run(editor.table())
+    , m_ownRun(std::move(ownRun))
+    , m_ownTransport(std::move(ownTransport))
+    , m_run(run ? run : m_ownRun.get())
+    , m_transport(transport ? transport : m_ownTransport.get())
 {
-    // The run follows the sequence row by row, as the sequence view's does.
-    const StepSequence& sequence = editor.sequence();
-    connect(
-        &sequence, &StepSequence::stepsChanged, this, [this](int first, int last) { m_run.stepsChanged(first, last); });
-    connect(&sequence, &StepSequence::stepsInserted, this,
-        [this](int first, int count) { m_run.stepsInserted(first, count); });
-    connect(&sequence, &StepSequence::stepsRemoved, this,
-        [this](int first, int count) { m_run.stepsRemoved(first, count); });
-    connect(&sequence, &StepSequence::stepMoved, this, [this](int from, int to) { m_run.stepMoved(from, to); });
     // A tick comes from the event loop: an error shows its box and the rehearsal stops.
-    m_timer.OnTimer = [this] {
+    m_transport->setPlayer([this] {
         ErrorSink::guard([this] {
             try {
                 onTick();
@@ -35,11 +43,17 @@ Rehearsal::Rehearsal(SequenceEditor& editor, FrameComposer& composer, const Play
                 throw;
             }
         });
-    };
+    });
 }
 
 Rehearsal::~Rehearsal()
 {
+    // The transport may outlive the rehearsal (the program's): its clock
+    // stops and forgets its player.
+    if (m_mode == Mode::Playing)
+        m_transport->stop();
+    m_transport->clock().setEnabled(false);
+    m_transport->setPlayer({});
     letGoOfFrame();
 }
 
@@ -48,13 +62,18 @@ int Rehearsal::tickMs() const
     return PlaybackEngine::TickMs * 100 / m_speed;
 }
 
+Transport::TickLength Rehearsal::tickLength() const
+{
+    return Transport::LifeTick * 100 / m_speed;
+}
+
 void Rehearsal::setSpeed(int percent)
 {
     if (std::find(Speeds.begin(), Speeds.end(), percent) == Speeds.end() || percent == m_speed)
         return;
     m_speed = percent;
     if (m_mode == Mode::Playing)
-        m_timer.setInterval(tickMs());
+        m_transport->setTickLength(tickLength());
 }
 
 void Rehearsal::setLimits(const ServoLimits& limits)
@@ -88,23 +107,21 @@ bool Rehearsal::startPlaying(int first, int last, bool loop)
     m_firstStep = first;
     m_lastStep = last;
     m_loop = loop;
-    m_next = range->first;
     holdFrame();
     setMode(Mode::Playing);
-    aimAt(m_run.poseAt(m_next));
-    m_timer.setInterval(tickMs());
-    m_timer.setEnabled(true);
+    aimAt(run().poseAt(range->first));
+    m_transport->play(range->first, tickLength());
     return true;
 }
 
 std::optional<Rehearsal::Range> Rehearsal::rangeOf(int first, int last)
 {
-    const std::optional<Trajectory::Move> from = m_run.moveInto(first + 1);
+    const std::optional<Trajectory::Move> from = run().moveInto(first + 1);
     if (!from)
         return std::nullopt;
-    Range range { from->start + 1, m_run.tickCount() };
+    Range range { from->start + 1, run().tickCount() };
     if (last >= 0) {
-        const std::optional<Trajectory::Move> to = m_run.moveInto(last);
+        const std::optional<Trajectory::Move> to = run().moveInto(last);
         if (!to)
             return std::nullopt;
         range.last = to->start + to->ticks;
@@ -117,7 +134,11 @@ std::optional<Rehearsal::Range> Rehearsal::rangeOf(int first, int last)
 void Rehearsal::stop()
 {
     m_dragging = false;
-    m_timer.setEnabled(false);
+    // The transport plays the playback window's playback meanwhile: only a
+    // play of the rehearsal's own is stopped.
+    if (m_mode == Mode::Playing)
+        m_transport->stop();
+    m_transport->clock().setEnabled(false);
     m_rampTarget.reset();
     letGoOfFrame();
     setMode(Mode::Stopped);
@@ -131,17 +152,17 @@ void Rehearsal::onTick()
         send(next);
         if (m_guard.withinOneTick(next, *m_rampTarget)) {
             m_rampTarget.reset();
-            if (m_mode == Mode::Scrubbing && (m_draggedPose || m_playhead)) {
+            if (m_mode == Mode::Scrubbing && (m_draggedPose || playhead())) {
                 // The ramp has arrived next to the pose under the playhead (or dragged).
-                m_timer.setEnabled(false);
-                send(m_draggedPose ? *m_draggedPose : m_run.poseAt(*m_playhead));
+                m_transport->clock().setEnabled(false);
+                send(m_draggedPose ? *m_draggedPose : run().poseAt(*playhead()));
                 settle();
             }
         }
         return;
     }
     if (m_mode != Mode::Playing) {
-        m_timer.setEnabled(false);
+        m_transport->clock().setEnabled(false);
         return;
     }
 
@@ -152,47 +173,47 @@ void Rehearsal::onTick()
         stop();
         return;
     }
-    m_next = std::clamp(m_next, range->first, range->last);
-    send(m_run.poseAt(m_next));
-    m_playhead = m_next;
+    const std::int64_t tick = std::clamp(m_transport->next(), range->first, range->last);
+    send(run().poseAt(tick));
+    m_transport->present(tick);
     emit playheadMoved();
-    if (++m_next <= range->last)
+    if (tick + 1 <= range->last)
         return;
     if (!m_loop) {
         stop();
         return;
     }
-    m_next = range->first;
-    aimAt(m_run.poseAt(m_next));
+    m_transport->cue(range->first);
+    aimAt(run().poseAt(range->first));
 }
 
 void Rehearsal::stepTicks(int delta)
 {
     if (isRunning())
         return;
-    const std::int64_t total = m_run.tickCount();
+    const std::int64_t total = run().tickCount();
     if (total == 0)
         return;
-    goToTick(std::clamp<std::int64_t>(m_playhead.value_or(0) + delta, 1, total));
+    goToTick(std::clamp<std::int64_t>(playhead().value_or(0) + delta, 1, total));
 }
 
 void Rehearsal::stepMoves(int delta)
 {
     if (isRunning())
         return;
-    const int moves = m_run.moveCount();
+    const int moves = run().moveCount();
     if (moves == 0 || delta == 0)
         return;
     // Each move has one tick that shows its step's pose (its key tick): a
     // step on lands on the next key tick after the playhead, a step back on
     // the one before it, so one key press shows one step's pose.
     int index = -1; // before the first move, when nothing was sent yet
-    if (m_playhead) {
-        index = m_run.moveAt(*m_playhead);
+    if (const std::optional<std::int64_t> at = playhead()) {
+        index = run().moveAt(*at);
         const std::int64_t key = keyTickOf(index);
-        if (delta > 0 && *m_playhead < key)
+        if (delta > 0 && *at < key)
             --index; // the move's own key tick is the first one on
-        else if (delta < 0 && *m_playhead > key)
+        else if (delta < 0 && *at > key)
             ++index; // past the move's key tick: that is the first one back
     }
     index = std::clamp(index + delta, 0, moves - 1);
@@ -205,7 +226,7 @@ void Rehearsal::stepMoves(int delta)
 // jump carries increments left over) gives its last tick.
 std::int64_t Rehearsal::keyTickOf(int index)
 {
-    const Trajectory::Move move = m_run.move(index);
+    const Trajectory::Move move = run().move(index);
     const std::int64_t last = move.start + move.ticks;
     if (move.step < 0 || move.step >= StepCapacity)
         return last;
@@ -217,10 +238,10 @@ std::int64_t Rehearsal::keyTickOf(int index)
         // last tick, or holds it from its first when it moves nothing. (A
         // file's step times can make a move of millions of ticks: none is
         // played through here.)
-        return m_run.poseAt(move.start + 1) == pose ? move.start + 1 : last;
+        return run().poseAt(move.start + 1) == pose ? move.start + 1 : last;
     }
     std::int64_t key = last;
-    m_run.forEachPose(move.start + 1, last, [&](std::int64_t tick, const ServoPositions& sent) {
+    run().forEachPose(move.start + 1, last, [&](std::int64_t tick, const ServoPositions& sent) {
         if (sent == pose && tick < key)
             key = tick;
     });
@@ -231,7 +252,7 @@ void Rehearsal::scrubTo(std::int64_t tick)
 {
     if (m_mode == Mode::Playing)
         stop();
-    const std::int64_t total = m_run.tickCount();
+    const std::int64_t total = run().tickCount();
     if (total == 0)
         return;
     m_dragging = true;
@@ -277,14 +298,16 @@ void Rehearsal::settle()
 
 void Rehearsal::goToTick(std::int64_t tick)
 {
-    if (m_playhead != tick) {
-        m_playhead = tick;
+    // Going to a tick is the transport's seek: the playhead is drawn there
+    // and the robot gets that tick's pose; nothing plays.
+    if (playhead() != tick) {
+        m_transport->seek(tick);
         emit playheadMoved();
     }
     m_draggedPose.reset();
     holdFrame();
     setMode(Mode::Scrubbing);
-    if (reachOrRamp(m_run.poseAt(tick)))
+    if (reachOrRamp(run().poseAt(tick)))
         settle();
 }
 
@@ -293,20 +316,20 @@ bool Rehearsal::reachOrRamp(const ServoPositions& pose)
     aimAt(pose);
     if (m_rampTarget) {
         // Ramp ticks at the speed of life, whatever the rehearsal's speed.
-        m_timer.setInterval(PlaybackEngine::TickMs);
-        m_timer.setEnabled(true);
+        m_transport->runClock(Transport::LifeTick);
         return false;
     }
-    m_timer.setEnabled(false);
+    m_transport->clock().setEnabled(false);
     send(pose);
     return true;
 }
 
 std::optional<int> Rehearsal::stepAtPlayhead()
 {
-    if (!m_playhead || m_run.tickCount() == 0)
+    const std::optional<std::int64_t> at = playhead();
+    if (!at || run().tickCount() == 0)
         return std::nullopt;
-    return m_run.move(m_run.moveAt(*m_playhead)).step;
+    return run().move(run().moveAt(*at)).step;
 }
 
 void Rehearsal::aimAt(const ServoPositions& target)
@@ -328,7 +351,7 @@ void Rehearsal::send(const ServoPositions& pose)
     const std::optional<ServoPositions> sent
         = m_composer.write(FrameSource::Rehearsal, guarded, m_editor.ScrollBar11.Position());
     if (clamped)
-        m_editor.status().set(StatusSource::Guard, ClampText.arg(ServoGuard::channelNames(clamped)));
+        m_editor.status().set(StatusSource::Guard, ClampText.arg(ServoGuard::channelNames(clamped, m_channelNames)));
     emit poseSent(sent.value_or(guarded));
 }
 

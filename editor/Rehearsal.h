@@ -2,7 +2,9 @@
 #pragma once
 
 #include "editor/FrameComposer.h"
+#include "editor/SequenceRun.h"
 #include "editor/ServoGuard.h"
+#include "editor/Transport.h"
 #include "playback/TickTimer.h"
 #include "playback/Trajectory.h"
 
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class PlaybackControl;
@@ -30,25 +33,38 @@ class SequenceEditor;
 // holds the frame (a hold of the frame's composer, whose end stops every pose
 // passes too); stopped, it lets go and the pose stays until the sliders or
 // the playback write again.
+//
+// The run is the program's one (SequenceRun) and the rehearsal plays on the
+// program's transport: its playhead is the transport's position, a scrub or
+// a step is a seek, and playing is the transport's clock, whose ticks the
+// rehearsal decides (a ramp spends them, a loop returns).
 class Rehearsal : public QObject {
     Q_OBJECT
 
 public:
+    Rehearsal(SequenceEditor& editor, FrameComposer& composer, const PlaybackControl& playback, SequenceRun& run,
+        Transport& transport, QObject* parent = nullptr);
+    // With a run and a transport of its own.
     Rehearsal(
         SequenceEditor& editor, FrameComposer& composer, const PlaybackControl& playback, QObject* parent = nullptr);
     ~Rehearsal() override;
 
     // The whole run the poses come from, following the editor's sequence.
-    Trajectory& run() { return m_run; }
+    Trajectory& run() { return m_run->trajectory(); }
+    SequenceRun& sequenceRun() { return *m_run; }
+    Transport& transport() { return *m_transport; }
 
     // Speed in per cent of life: each tick is held 50 ms x 100 / percent.
     static constexpr std::array<int, 4> Speeds { 100, 50, 25, 10 };
     void setSpeed(int percent);
     int speed() const { return m_speed; }
     int tickMs() const;
+    Transport::TickLength tickLength() const;
 
     void setLimits(const ServoLimits& limits);
     const ServoLimits& limits() const { return m_guard.limits(); }
+    // The channels' names the guard's message gives (the robot's profile).
+    void setChannelNames(const std::array<QString, ServoCount>& names) { m_channelNames = names; }
 
     // Plays from the first tick of the move into step `step` + 1 to the end
     // of the run. False (nothing done) when no move follows the step or the
@@ -78,12 +94,14 @@ public:
     // so that nothing new reaches the robot until endScrub.
     void holdDuringDrag();
 
-    // The rehearsal's clock: ticks are held tickMs() while playing and 50 ms
-    // while a ramp leads to a scrubbed pose. Tests and benchmarks tick it by hand.
-    TickTimer& timer() { return m_timer; }
+    // The rehearsal's clock, the transport's: ticks are held tickMs() while
+    // playing and 50 ms while a ramp leads to a scrubbed pose. Tests and
+    // benchmarks tick it by hand.
+    TickTimer& timer() { return m_transport->clock(); }
 
-    // The tick of the whole run whose pose was sent last (1..), if any.
-    std::optional<std::int64_t> playhead() const { return m_playhead; }
+    // The tick of the whole run whose pose was sent last (1..), if any: the
+    // transport's position.
+    std::optional<std::int64_t> playhead() const { return m_transport->position(); }
     // The step the playhead's move leads into.
     std::optional<int> stepAtPlayhead();
 
@@ -105,6 +123,9 @@ private:
         std::int64_t last = -1;
     };
 
+    Rehearsal(SequenceEditor& editor, FrameComposer& composer, const PlaybackControl& playback,
+        std::unique_ptr<SequenceRun> ownRun, std::unique_ptr<Transport> ownTransport, SequenceRun* run,
+        Transport* transport, QObject* parent);
     void onTick();
     bool startPlaying(int first, int last, bool loop);
     std::optional<Range> rangeOf(int first, int last);
@@ -124,18 +145,19 @@ private:
     FrameComposer& m_composer;
     FrameComposer::Hold m_hold; // while it plays, ramps or scrubs
     const PlaybackControl& m_playback;
-    Trajectory m_run;
+    std::unique_ptr<SequenceRun> m_ownRun; // without the program's
+    std::unique_ptr<Transport> m_ownTransport;
+    SequenceRun* m_run;
+    Transport* m_transport;
     ServoGuard m_guard;
-    TickTimer m_timer { 50 };
+    std::array<QString, ServoCount> m_channelNames;
     int m_speed = 100;
 
     Mode m_mode = Mode::Stopped;
     bool m_loop = false;
     int m_firstStep = 0; // the steps played: moves into m_firstStep + 1 .. m_lastStep
     int m_lastStep = 0; // -1: to the end of the run
-    std::int64_t m_next = 0; // the tick to send next while playing
     std::optional<ServoPositions> m_rampTarget; // a ramp under way leads here
-    std::optional<std::int64_t> m_playhead;
     bool m_dragging = false; // the playhead (or a step's value) is being dragged
     std::optional<ServoPositions> m_draggedPose; // a step's pose dragged, not the playhead's
 };

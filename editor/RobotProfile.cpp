@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -20,6 +22,8 @@ const QStringList ChannelKeys { QStringLiteral("name"), QStringLiteral("min"), Q
     QStringLiteral("centre"), QStringLiteral("reversed"), QStringLiteral("mirror") };
 const QString GroupsSection = QStringLiteral("groups");
 const QString PosesSection = QStringLiteral("poses");
+const QString PictureSection = QStringLiteral("picture");
+const QString TemplateKey = QStringLiteral("template");
 const QString RobotNameKey = QStringLiteral("name");
 
 [[noreturn]] void refuse(const QString& fileName, const QString& why)
@@ -90,6 +94,14 @@ private:
 
 } // namespace
 
+double ChannelProfile::angleAt(int position) const
+{
+    if (maximum <= minimum)
+        return angleMin;
+    const double share = (static_cast<double>(position) - minimum) / (static_cast<double>(maximum) - minimum);
+    return angleMin + share * (static_cast<double>(angleMax) - angleMin);
+}
+
 ServoLimits RobotProfile::limits(int maxChange) const
 {
     ServoLimits result;
@@ -111,6 +123,54 @@ void RobotProfile::setEndStops(const ServoLimits& limits)
     }
 }
 
+QString RobotProfile::channelTitle(int channel) const
+{
+    return channelTitle(channel, channels[static_cast<std::size_t>(channel)].name);
+}
+
+QString RobotProfile::channelTitle(int channel, const QString& name)
+{
+    return name.isEmpty() ? QString(letter(channel)) : letter(channel) + QStringLiteral(" · ") + name;
+}
+
+std::array<QString, ServoCount> RobotProfile::channelNames() const
+{
+    std::array<QString, ServoCount> names;
+    for (std::size_t k = 0; k < ServoCount; ++k)
+        names[k] = channels[k].name;
+    return names;
+}
+
+void RobotProfile::storePose(const QString& name, const ServoPositions& pose)
+{
+    const QString key = name.trimmed();
+    if (key.isEmpty())
+        throw RunError(QStringLiteral("Poza bez nazwy nie zapisana").toStdString());
+    if (key.contains(u'/') || key.contains(u'\\'))
+        throw RunError(QStringLiteral("Nazwa pozy %1: bez znaków / i \\").arg(quoted(key)).toStdString());
+    // A step may hold more than the sliders reach (a file brought it); a
+    // profile keeps poses within 0..511.
+    ServoPositions kept = pose;
+    for (std::uint16_t& position : kept)
+        position = std::min<std::uint16_t>(position, ServoLimits::HighestPosition);
+    for (NamedPose& named : poses) {
+        if (named.name == key) {
+            named.pose = kept;
+            return;
+        }
+    }
+    poses.append(NamedPose { key, kept });
+}
+
+const NamedPose* RobotProfile::pose(const QString& name) const
+{
+    for (const NamedPose& kept : poses) {
+        if (kept.name == name)
+            return &kept;
+    }
+    return nullptr;
+}
+
 QString RobotProfile::fault() const
 {
     const auto outside = [](int value) { return value < 0 || value > ServoLimits::HighestPosition; };
@@ -129,6 +189,28 @@ QString RobotProfile::fault() const
                       .arg(channel.centre)
                       .arg(channel.minimum)
                       .arg(channel.maximum);
+        for (const auto& [key, angle] :
+            { std::pair { "angleMin", channel.angleMin }, std::pair { "angleMax", channel.angleMax } }) {
+            if (std::abs(angle) > PictureTemplates::LargestAngle)
+                return section
+                    + QStringLiteral("%1: %2 poza zakresem -%3…%3")
+                          .arg(QLatin1String(key))
+                          .arg(angle)
+                          .arg(PictureTemplates::LargestAngle);
+        }
+        if (!channel.joint.isEmpty()) {
+            if (picture == PictureTemplate::None)
+                return section
+                    + QStringLiteral("joint: %1 bez szablonu ([picture] template)").arg(quoted(channel.joint));
+            if (!PictureTemplates::joints(picture).contains(channel.joint))
+                return section
+                    + QStringLiteral("joint: %1 nie jest stawem szablonu %2")
+                          .arg(quoted(channel.joint), PictureTemplates::key(picture));
+            for (int earlier = 0; earlier < k; ++earlier) {
+                if (channels[static_cast<std::size_t>(earlier)].joint == channel.joint)
+                    return section + QStringLiteral("joint: %1 ma już kanał %2").arg(channel.joint, letter(earlier));
+            }
+        }
         if (channel.mirror == -1)
             continue;
         if (channel.mirror < 0 || channel.mirror >= ServoCount)
@@ -206,6 +288,12 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
                     else
                         refuse(fileName,
                             place + QStringLiteral("reversed: %1 nie jest true ani false").arg(quoted(value)));
+                } else if (key == QLatin1String("joint")) {
+                    into.joint = value.trimmed();
+                } else if (key == QLatin1String("angleMin")) {
+                    number(key, into.angleMin);
+                } else if (key == QLatin1String("angleMax")) {
+                    number(key, into.angleMax);
                 } else if (key == QLatin1String("mirror")) {
                     const QString letterText = value.trimmed();
                     into.mirror = letterText.isEmpty() ? -1 : channelOf(letterText);
@@ -214,6 +302,23 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
                 } else {
                     refuse(fileName, place + QStringLiteral("%1: nieznany klucz").arg(key));
                 }
+            }
+        } else if (section == PictureSection) {
+            ini.beginGroup(section);
+            const QStringList names = ini.childKeys();
+            const QStringList nested = ini.childGroups();
+            ini.endGroup();
+            if (!nested.isEmpty())
+                refuse(fileName, place + QStringLiteral("%1: nieznany klucz").arg(nested.front()));
+            for (const QString& key : names) {
+                if (key != TemplateKey)
+                    refuse(fileName, place + QStringLiteral("%1: nieznany klucz").arg(key));
+                const QString value = textOf(ini.value(section + QLatin1Char('/') + key)).trimmed();
+                const std::optional<PictureTemplate> shape = PictureTemplates::fromKey(value);
+                if (!shape)
+                    refuse(fileName,
+                        place + QStringLiteral("template: %1 nie jest biped, quadruped ani arm").arg(quoted(value)));
+                profile.picture = *shape;
             }
         } else if (section == GroupsSection || section == PosesSection) {
             ini.beginGroup(section);
@@ -300,8 +405,17 @@ QByteArray RobotProfile::text() const
             ini.setValue(QStringLiteral("centre"), channel.centre);
             ini.setValue(QStringLiteral("reversed"), channel.reversed);
             ini.setValue(QStringLiteral("mirror"), channel.mirror >= 0 ? QString(letter(channel.mirror)) : QString());
+            // A profile without a picture keeps the keys it always had.
+            if (!channel.joint.isEmpty() || channel.angleMin != PictureTemplates::DefaultAngleMin
+                || channel.angleMax != PictureTemplates::DefaultAngleMax) {
+                ini.setValue(QStringLiteral("joint"), channel.joint);
+                ini.setValue(QStringLiteral("angleMin"), channel.angleMin);
+                ini.setValue(QStringLiteral("angleMax"), channel.angleMax);
+            }
             ini.endGroup();
         }
+        if (picture != PictureTemplate::None)
+            ini.setValue(PictureSection + QLatin1Char('/') + TemplateKey, PictureTemplates::key(picture));
         ini.beginGroup(GroupsSection);
         for (const ChannelGroup& group : groups)
             ini.setValue(group.name, letters(group.channels));

@@ -4,11 +4,11 @@
 
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
-#include "model/StepsCsv.h"
 
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <vector>
 
@@ -21,17 +21,17 @@ constexpr int TrimMax = 5;
 
 } // namespace
 
-SequenceEditor::SequenceEditor(FrameComposer& composer, StatusLine& status, QObject* parent)
-    : SequenceEditor(composer, &status, parent)
+SequenceEditor::SequenceEditor(FrameComposer& composer, SequenceDocument& document, StatusLine& status, QObject* parent)
+    : SequenceEditor(composer, document, &status, parent)
 {
 }
 
-SequenceEditor::SequenceEditor(FrameComposer& composer, QObject* parent)
-    : SequenceEditor(composer, nullptr, parent)
+SequenceEditor::SequenceEditor(FrameComposer& composer, SequenceDocument& document, QObject* parent)
+    : SequenceEditor(composer, document, nullptr, parent)
 {
 }
 
-SequenceEditor::SequenceEditor(FrameComposer& composer, StatusLine* status, QObject* parent)
+SequenceEditor::SequenceEditor(FrameComposer& composer, SequenceDocument& document, StatusLine* status, QObject* parent)
     : QObject(parent)
     , ScrollBar1(0, StepSliderMaxAsCreated, 0, updates(EditorSlider::Step),
           [this] {
@@ -51,19 +51,28 @@ SequenceEditor::SequenceEditor(FrameComposer& composer, StatusLine* status, QObj
     , m_composer(composer)
     , m_ownStatus(status ? nullptr : std::make_unique<StatusLine>())
     , m_status(status ? *status : *m_ownStatus)
+    , m_document(document)
+    , m_programNameShown(document.programName())
+    , m_modifiedShown(document.isModified())
 {
     connect(&m_status, &StatusLine::changed, this, [this] { emit textChanged(EditorText::Status); });
-    connect(&m_sequence, &StepSequence::stepsChanged, this, &SequenceEditor::stepsChanged);
-    connect(&m_sequence, &StepSequence::currentStepChanged, this, &SequenceEditor::cursorsChanged);
-    // Rows inserted or removed move LastStep.
-    connect(&m_sequence, &StepSequence::stepsInserted, this, &SequenceEditor::cursorsChanged);
-    connect(&m_sequence, &StepSequence::stepsRemoved, this, &SequenceEditor::cursorsChanged);
-    // A move of rows changes no cursor and no count, yet the sequence all the same.
-    connect(&m_sequence, &StepSequence::stepsChanged, this, &SequenceEditor::sequenceChanged);
-    connect(&m_sequence, &StepSequence::stepsInserted, this, &SequenceEditor::sequenceChanged);
-    connect(&m_sequence, &StepSequence::stepsRemoved, this, &SequenceEditor::sequenceChanged);
-    connect(&m_sequence, &StepSequence::stepMoved, this, &SequenceEditor::sequenceChanged);
-    m_savedSequence = sequenceBytes();
+    connect(&m_document, &SequenceDocument::changed, this, &SequenceEditor::followDocument);
+}
+
+// The name under "PROGRAM" is the document's; and "Zapisano do pliku …" no
+// longer tells how things stand once the sequence changes.
+void SequenceEditor::followDocument(const SequenceChange& change)
+{
+    if (change.kind != SequenceChange::Kind::Document)
+        return;
+    if (m_document.programName() != m_programNameShown) {
+        m_programNameShown = m_document.programName();
+        emit textChanged(EditorText::ProgramName);
+    }
+    const bool modified = m_document.isModified();
+    if (modified && !m_modifiedShown)
+        m_status.clear(StatusSource::Save);
+    m_modifiedShown = modified;
 }
 
 SequenceEditor::~SequenceEditor() = default;
@@ -106,7 +115,7 @@ QString SequenceEditor::text(EditorText which) const
     case EditorText::Count:
         return m_countText;
     case EditorText::ProgramName:
-        return m_programName;
+        return m_document.programName();
     case EditorText::Status:
         return m_status.text();
     }
@@ -124,8 +133,8 @@ void SequenceEditor::setText(EditorText which, const QString& text)
         slot = &m_countText;
         break;
     case EditorText::ProgramName:
-        slot = &m_programName;
-        break;
+        m_document.setProgramName(text); // the views hear of it from the document
+        return;
     case EditorText::Status:
         break; // the status line's own
     }
@@ -160,63 +169,47 @@ const TStep& SequenceEditor::step(int index) const
 // road from reading or writing outside it.
 const TStep& SequenceEditor::stepAt(int index) const
 {
-    return m_sequence.step(index);
+    return m_document.step(index);
 }
 
 void SequenceEditor::writeStep(int index, const TStep& value)
 {
-    m_sequence.setStep(index, value);
+    m_document.setStep(index, value);
 }
 
 void SequenceEditor::setCurrentStep(std::int32_t index)
 {
-    m_sequence.setCurrentStep(index);
+    m_document.setCurrentStep(index);
 }
 
 void SequenceEditor::setLastStep(std::int32_t index)
 {
-    m_sequence.setLastStep(index);
-}
-
-QByteArray SequenceEditor::sequenceBytes() const
-{
-    return SequenceFile::encode(m_sequence.table(), m_sequence.rowCount());
-}
-
-void SequenceEditor::markSaved()
-{
-    m_savedSequence = sequenceBytes();
-    refreshModified();
-}
-
-void SequenceEditor::refreshModified()
-{
-    const bool modified = !m_savedSequence || sequenceBytes() != *m_savedSequence;
-    if (modified == m_modified)
-        return;
-    m_modified = modified;
-    // "Zapisano do pliku …" no longer tells how things stand once the sequence changes.
-    if (m_modified)
-        m_status.clear(StatusSource::Save);
-    emit modifiedChanged(m_modified);
+    m_document.setLastStep(index);
 }
 
 // Whatever a command did before a failure stays done, and what follows from
-// the sequence (the unsaved state, the full-table message) follows it either way.
+// the sequence (the unsaved state, the full-table message) follows it either
+// way: the document works out the unsaved state once, as the command ends.
 template <typename Body> void SequenceEditor::asCommand(Body&& body)
 {
-    try {
-        body();
-    } catch (...) {
-        afterCommand();
-        throw;
+    std::exception_ptr failure;
+    {
+        // Ended in the open, not while a failure unwinds: its end tells the
+        // listeners of the unsaved state.
+        const SequenceDocument::Batch batch(m_document);
+        try {
+            body();
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     afterCommand();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void SequenceEditor::afterCommand()
 {
-    refreshModified();
     // Once "Nowy", "reset" or a load has made room, the table is no longer full.
     if (LastStep() < LastStepIndex)
         m_status.clear(StatusSource::Editor);
@@ -317,8 +310,7 @@ void SequenceEditor::nowy1Click()
             writeStep(0, start);
             sliders[k]->setPosition(0);
         }
-        m_imported = false;
-        markSaved(); // a sequence started anew has nothing unsaved
+        m_document.markSaved(); // a sequence started anew has nothing unsaved
         // Nor is it in any file: what the status bar said of a save is over.
         m_status.clear(StatusSource::Save);
     });
@@ -344,7 +336,7 @@ void SequenceEditor::goToStep(int index)
 void SequenceEditor::showTakenSteps(std::span<const TStep> steps, const QString& fileName)
 {
     const int last = static_cast<int>(steps.size()) - 1;
-    m_sequence.take(steps);
+    m_document.take(steps);
     setText(EditorText::Count, QString::number(last));
     ScrollBar1.setMax(last); // moves the step slider down to it if it stood higher
     setText(EditorText::ProgramName, SequenceFile::displayName(fileName));
@@ -358,8 +350,7 @@ void SequenceEditor::LoadFile(const QString& fileName)
         const auto read = std::make_unique<StepTable>();
         const int count = SequenceFile::load(fileName, *read);
         showTakenSteps(std::span<const TStep>(read->Steps.data(), static_cast<std::size_t>(count)), fileName);
-        m_imported = false;
-        markSaved();
+        m_document.markSaved();
     });
 }
 
@@ -370,8 +361,7 @@ void SequenceEditor::ImportFile(const QString& fileName)
         const std::vector<TStep> steps = SequenceExport::importedSteps(fileName);
         showTakenSteps(steps, fileName); // the reader gives 1 to 1024 steps
         // Not a load: the sequence is still to be saved as a .seq file.
-        m_savedSequence.reset();
-        m_imported = true;
+        m_document.markUnsaved(true);
     });
 }
 
@@ -382,20 +372,18 @@ void SequenceEditor::RecoverFile(const QString& fileName, const QString& program
         const int count = SequenceFile::load(fileName, *read);
         showTakenSteps(std::span<const TStep>(read->Steps.data(), static_cast<std::size_t>(count)), fileName);
         setText(EditorText::ProgramName, programName);
-        m_savedSequence.reset(); // no file holds it yet
-        m_imported = false;
+        m_document.markUnsaved(false); // no file holds it yet
     });
 }
 
 void SequenceEditor::SaveFile(const QString& typedName)
 {
     const QString fileName = SequenceFile::withSeqExtension(typedName);
-    SequenceFile::save(fileName, m_sequence.table());
+    SequenceFile::save(fileName, m_document.table());
     const QString shown = SequenceFile::displayName(fileName);
     setText(EditorText::ProgramName, shown);
     m_status.set(StatusSource::Save, SavedMessage + shown);
-    m_imported = false;
-    markSaved();
+    m_document.markSaved();
 }
 
 SequenceEditor::Snapshot SequenceEditor::snapshot() const
@@ -409,23 +397,25 @@ SequenceEditor::Snapshot SequenceEditor::snapshot() const
     }
     state.stepText = m_stepText;
     state.countText = m_countText;
-    state.document = Document { m_programName, m_savedSequence, m_imported };
+    state.document = m_document.state();
     return state;
 }
 
 void SequenceEditor::recordChanges(SequenceJournal* journal)
 {
-    m_sequence.setJournal(journal);
+    m_document.recordChanges(journal);
 }
 
 void SequenceEditor::restore(const Snapshot& state, const SequenceJournal& journal, Replay replay)
 {
+    // The unsaved state is worked out once, with the document put back.
+    const SequenceDocument::Batch batch(m_document);
     // The sequence first, so that whoever hears of the cursors or sliders
     // reads the table as it will stay.
     if (replay == Replay::TakeBack)
-        journal.undo(m_sequence);
+        m_document.takeBack(journal);
     else
-        journal.redo(m_sequence);
+        m_document.makeAgain(journal);
 
     setCurrentStep(state.currentStep);
     setLastStep(state.lastStep);
@@ -437,12 +427,8 @@ void SequenceEditor::restore(const Snapshot& state, const SequenceJournal& journ
         restoreSlider(static_cast<EditorSlider>(k), state.sliders[k]);
     setText(EditorText::Step, state.stepText);
     setText(EditorText::Count, state.countText);
-    if (state.document) {
-        setText(EditorText::ProgramName, state.document->programName);
-        m_savedSequence = state.document->savedSequence;
-        m_imported = state.document->imported;
-    }
-    refreshModified();
+    if (state.document)
+        m_document.setState(*state.document);
 }
 
 void SequenceEditor::restoreSlider(EditorSlider which, const SliderState& state)
@@ -460,15 +446,7 @@ void SequenceEditor::restoreSlider(EditorSlider which, const SliderState& state)
 
 QString SequenceEditor::proposedSaveName() const
 {
-    if (!m_imported)
-        return SequenceFile::withSeqExtension(m_programName);
-    // "taniec.csv" is saved as "taniec.seq", not "taniec.csv.seq"; a name
-    // that is all extension (".csv") keeps it.
-    QString base = m_programName;
-    const qsizetype dot = base.lastIndexOf(u'.');
-    if (dot > 0)
-        base.truncate(dot);
-    return SequenceFile::withSeqExtension(base);
+    return m_document.proposedSaveName();
 }
 
 TStep SequenceEditor::slidersAsStep() const
@@ -480,14 +458,12 @@ TStep SequenceEditor::slidersAsStep() const
     return step;
 }
 
-// The rows asked for, each once, in order; any that is no row is refused.
-std::vector<int> SequenceEditor::rowsOf(std::vector<int> rows) const
+// The ranges of the sliders that show a field: what a typed value or a
+// nudge may give it.
+SequenceDocument::ValueRange SequenceEditor::valueRange(int field) const
 {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    if (!rows.empty() && (rows.front() < 0 || rows.back() >= m_sequence.rowCount()))
-        throw RunError("Range check error");
-    return rows;
+    const SliderValue& range = field == TimeField ? ScrollBar2 : ScrollBar3;
+    return { range.Min(), range.Max() };
 }
 
 // After a list command: the count label shows LastStep, the step slider
@@ -506,222 +482,16 @@ StepSelection SequenceEditor::endListCommand(StepSelection selection)
     return selection;
 }
 
-template <typename Body> StepSelection SequenceEditor::asListCommand(Body&& body)
+StepSelection SequenceEditor::listCommand(const std::function<StepSelection(SequenceDocument&)>& body)
 {
     StepSelection selection;
     asCommand([&] {
-        const std::uint64_t revision = m_sequence.revision();
-        selection = body();
+        const std::uint64_t revision = m_document.revision();
+        selection = body(m_document);
         // A command that found nothing to change (a move at the edge, a
         // value a step holds already) leaves the editor where it stands.
-        if (m_sequence.revision() != revision)
+        if (m_document.revision() != revision)
             selection = endListCommand(selection);
     });
     return selection;
-}
-
-StepSelection SequenceEditor::insertStep(int row)
-{
-    return asListCommand([&] {
-        const TStep pose = slidersAsStep();
-        m_sequence.insertSteps(row, std::span<const TStep>(&pose, 1));
-        return StepSelection { { row }, row };
-    });
-}
-
-StepSelection SequenceEditor::insertStep(int row, const TStep& step)
-{
-    return asListCommand([&] {
-        m_sequence.insertSteps(row, std::span<const TStep>(&step, 1));
-        return StepSelection { { row }, row };
-    });
-}
-
-StepSelection SequenceEditor::storeSliders(int row)
-{
-    return asListCommand([&] {
-        rowsOf({ row });
-        writeStep(row, slidersAsStep());
-        return StepSelection { { row }, row };
-    });
-}
-
-StepSelection SequenceEditor::duplicateSteps(std::vector<int> rows)
-{
-    return asListCommand([&] {
-        rows = rowsOf(std::move(rows));
-        if (rows.empty())
-            return StepSelection { {}, CurrentStep() };
-        std::vector<TStep> copies;
-        copies.reserve(rows.size());
-        for (const int row : rows)
-            copies.push_back(stepAt(row));
-        const int first = rows.back() + 1;
-        m_sequence.insertSteps(first, copies);
-        StepSelection selection { {}, first };
-        for (int k = 0; k < static_cast<int>(copies.size()); ++k)
-            selection.rows.push_back(first + k);
-        return selection;
-    });
-}
-
-StepSelection SequenceEditor::removeSteps(std::vector<int> rows)
-{
-    return asListCommand([&] {
-        rows = rowsOf(std::move(rows));
-        if (rows.empty())
-            return StepSelection { {}, CurrentStep() };
-        if (static_cast<int>(rows.size()) >= m_sequence.rowCount())
-            throw RunError(LastStepStaysMessage.toStdString());
-        // Runs of adjacent rows, the last first, so the rows before them keep their numbers.
-        for (std::size_t end = rows.size(); end > 0;) {
-            std::size_t begin = end - 1;
-            while (begin > 0 && rows[begin - 1] == rows[begin] - 1)
-                --begin;
-            m_sequence.removeSteps(rows[begin], static_cast<int>(end - begin));
-            end = begin;
-        }
-        const int focus = std::min(rows.front(), m_sequence.rowCount() - 1);
-        return StepSelection { { focus }, focus };
-    });
-}
-
-StepSelection SequenceEditor::moveSteps(std::vector<int> rows, int by, int focus)
-{
-    return asListCommand([&] {
-        rows = rowsOf(std::move(rows));
-        if (rows.empty() || (by != -1 && by != 1))
-            return StepSelection { rows, focus };
-        if ((by < 0 && rows.front() == 0) || (by > 0 && rows.back() == m_sequence.rowCount() - 1))
-            return StepSelection { rows, focus }; // a run at the edge: nothing moves
-        const bool focusMoves = std::binary_search(rows.begin(), rows.end(), focus);
-        // Each run of adjacent rows passes its neighbour: the neighbour goes
-        // round it. Upwards the first run first, downwards the last first.
-        const auto moveRun = [&](std::size_t begin, std::size_t end) {
-            if (by < 0)
-                m_sequence.moveStep(rows[begin] - 1, rows[end - 1]);
-            else
-                m_sequence.moveStep(rows[end - 1] + 1, rows[begin]);
-        };
-        std::vector<std::pair<std::size_t, std::size_t>> runs;
-        for (std::size_t begin = 0; begin < rows.size();) {
-            std::size_t end = begin + 1;
-            while (end < rows.size() && rows[end] == rows[end - 1] + 1)
-                ++end;
-            runs.emplace_back(begin, end);
-            begin = end;
-        }
-        if (by < 0)
-            for (const auto& [begin, end] : runs)
-                moveRun(begin, end);
-        else
-            for (auto run = runs.rbegin(); run != runs.rend(); ++run)
-                moveRun(run->first, run->second);
-        for (int& row : rows)
-            row += by;
-        return StepSelection { rows, focusMoves ? focus + by : focus };
-    });
-}
-
-QByteArray SequenceEditor::copySteps(std::vector<int> rows) const
-{
-    return StepsCsv::encodeRows(m_sequence.table(), rowsOf(std::move(rows)));
-}
-
-StepSelection SequenceEditor::pasteSteps(int row, const QByteArray& text)
-{
-    return asListCommand([&] {
-        // Read and checked whole before anything changes.
-        const std::vector<TStep> steps = StepsCsv::decode(text, StepsCsv::StepNumbers::Ignored);
-        m_sequence.insertSteps(row, steps);
-        StepSelection selection { {}, row };
-        for (int k = 0; k < static_cast<int>(steps.size()); ++k)
-            selection.rows.push_back(row + k);
-        return selection;
-    });
-}
-
-StepSelection SequenceEditor::setStepValues(std::vector<int> rows, int field, int value, int focus)
-{
-    return asListCommand([&] {
-        rows = rowsOf(std::move(rows));
-        const SliderValue& range = field == TimeField ? ScrollBar2 : ScrollBar3;
-        if (field < 0 || field > TimeField || value < range.Min() || value > range.Max())
-            throw RunError("Range check error");
-        for (const int row : rows) {
-            TStep changed = stepAt(row);
-            if (field == TimeField)
-                changed.Time = value;
-            else
-                changed.Servo[field] = static_cast<std::uint16_t>(value);
-            writeStep(row, changed);
-        }
-        return StepSelection { rows, focus };
-    });
-}
-
-StepSelection SequenceEditor::nudgeStepValues(std::vector<int> rows, int field, int by, int focus)
-{
-    return asListCommand([&] {
-        rows = rowsOf(std::move(rows));
-        if (field < 0 || field > TimeField)
-            throw RunError("Range check error");
-        const SliderValue& range = field == TimeField ? ScrollBar2 : ScrollBar3;
-        for (const int row : rows) {
-            TStep changed = stepAt(row);
-            const std::int64_t old = field == TimeField ? std::int64_t { changed.Time } : changed.Servo[field];
-            std::int64_t value = std::clamp<std::int64_t>(old + by, range.Min(), range.Max());
-            if ((by > 0 && value < old) || (by < 0 && value > old))
-                value = old; // beyond the range already: a nudge never jumps across it
-            if (field == TimeField)
-                changed.Time = static_cast<std::int32_t>(value);
-            else
-                changed.Servo[field] = static_cast<std::uint16_t>(value);
-            writeStep(row, changed);
-        }
-        return StepSelection { rows, focus };
-    });
-}
-
-StepSelection SequenceEditor::setStepFieldValues(
-    const std::vector<int>& rows, int field, const std::vector<int>& values, int focus)
-{
-    return asListCommand([&] {
-        if (field < 0 || field > TimeField || rows.size() != values.size())
-            throw RunError("Range check error");
-        rowsOf(rows); // every one a row
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            TStep changed = stepAt(rows[i]);
-            const int value = values[i];
-            // The caller keeps the values within what it allows; a position
-            // is still one the record can hold.
-            if (field != TimeField && (value < 0 || value > 0xFFFF))
-                throw RunError("Range check error");
-            if (field == TimeField)
-                changed.Time = static_cast<std::int32_t>(value);
-            else
-                changed.Servo[field] = static_cast<std::uint16_t>(value);
-            writeStep(rows[i], changed);
-        }
-        std::vector<int> selected = rows;
-        std::sort(selected.begin(), selected.end());
-        return StepSelection { selected, focus };
-    });
-}
-
-StepSelection SequenceEditor::splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime)
-{
-    return asListCommand([&] {
-        rowsOf({ row });
-        if (row < 1)
-            throw RunError("Range check error"); // nothing moves into step 0
-        TStep added {};
-        std::copy(pose.begin(), pose.end(), std::begin(added.Servo));
-        added.Time = firstTime;
-        m_sequence.insertSteps(row, std::span<const TStep>(&added, 1));
-        TStep after = stepAt(row + 1);
-        after.Time = secondTime;
-        writeStep(row + 1, after);
-        return StepSelection { { row }, row };
-    });
 }

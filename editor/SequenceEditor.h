@@ -2,6 +2,7 @@
 #pragma once
 
 #include "editor/FrameComposer.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SliderValue.h"
 #include "editor/StatusLine.h"
 #include "editor/StepSequence.h"
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,34 +31,27 @@ inline constexpr int EditorSliderCount = 11;
 // LastStep is 1.
 enum class EditorText { Step, Count, ProgramName, Status };
 
-// A field of a step as the step list edits it: a servo channel (0..7) or the time.
-inline constexpr int TimeField = ServoCount;
-
-// Rows of the step list to select after a command, and the one to focus.
-struct StepSelection {
-    std::vector<int> rows;
-    int focus = 0;
-    bool operator==(const StepSelection&) const = default;
-};
-
-// Everything that edits the sequence, without a window: the values of the
-// main window's sliders, its texts, the live writer of the command frame,
-// and the commands of the main window and of the step list, all working on
-// the sequence (StepSequence), which this editor owns. Each command keeps
-// the order of its steps, so the slider semantics decide which handlers run
-// in turn; a failure is thrown with whatever was done before it left done.
+// The main window as a model, without a window: the values of its sliders,
+// its texts, the live writer of the command frame, and the commands of the
+// main window and of the step list, all working on the sequence document
+// (SequenceDocument), which the editor uses and does not own. Each command
+// keeps the order of its steps, so the slider semantics decide which
+// handlers run in turn; a failure is thrown with whatever was done before it
+// left done. The step list's commands are the document's, run through
+// listCommand() and given the sliders' ranges as their limits.
 //
 // Views draw what the signals report and pass user actions in: a slider
-// moved by the user is a setPosition on its value here. A list of the steps
-// follows the sequence's own row reports (sequence()).
+// moved by the user is a setPosition on its value here. Whatever follows the
+// sequence itself (a list of the steps, a run, a copy) follows the
+// document's one notification (document()).
 class SequenceEditor : public QObject {
     Q_OBJECT
 
 public:
     // The editor tells `status` of a full table and of a save.
-    SequenceEditor(FrameComposer& composer, StatusLine& status, QObject* parent = nullptr);
+    SequenceEditor(FrameComposer& composer, SequenceDocument& document, StatusLine& status, QObject* parent = nullptr);
     // An editor on its own (a test, a benchmark) has a status line of its own.
-    explicit SequenceEditor(FrameComposer& composer, QObject* parent = nullptr);
+    SequenceEditor(FrameComposer& composer, SequenceDocument& document, QObject* parent = nullptr);
     ~SequenceEditor() override;
 
     // A slider's range and position.
@@ -67,17 +62,8 @@ public:
         bool operator==(const SliderState&) const = default;
     };
 
-    // What a document is known by: its name under "PROGRAM" and the sequence
-    // as last loaded, saved or started anew. Only loading, importing, saving
-    // and "Nowy" change it.
-    struct Document {
-        QString programName;
-        // Empty for an imported sequence: no .seq file holds it yet.
-        std::optional<QByteArray> savedSequence;
-        // Imported from a table: its .seq file is still to be named.
-        bool imported = false;
-        bool operator==(const Document&) const = default;
-    };
+    // What the document is known by (its name, the sequence as last saved).
+    using Document = SequenceDocument::State;
 
     // Everything an editing command changes apart from the records of the
     // table: the cursors, the step, step-time and servo sliders, the texts
@@ -112,10 +98,11 @@ public:
     const SliderValue& slider(EditorSlider which) const;
     std::array<SliderValue*, ServoCount> servoSliders();
 
-    const StepSequence& sequence() const { return m_sequence; }
-    const StepTable& table() const { return m_sequence.table(); }
-    std::int32_t CurrentStep() const { return m_sequence.CurrentStep(); }
-    std::int32_t LastStep() const { return m_sequence.LastStep(); }
+    const SequenceDocument& document() const { return m_document; }
+    SequenceDocument& document() { return m_document; }
+    const StepTable& table() const { return m_document.table(); }
+    std::int32_t CurrentStep() const { return m_document.CurrentStep(); }
+    std::int32_t LastStep() const { return m_document.LastStep(); }
     const TStep& step(int index) const; // throws "Range check error" outside the table
 
     QString text(EditorText which) const;
@@ -124,7 +111,7 @@ public:
 
     // True when the sequence (Steps[0..LastStep]) differs from what was last
     // loaded, saved or started anew.
-    bool isModified() const { return m_modified; }
+    bool isModified() const { return m_document.isModified(); }
 
     // Navigation: the step slider moved, by the user or by code.
     void ScrollBar1Change();
@@ -144,52 +131,20 @@ public:
     // no step, so it is no undo step either.
     void goToStep(int index);
 
-    // The step list's commands. Rows are rows of the sequence, in any order;
-    // `focus` is the list's focused row. Each ends at the row it returns as
-    // the focus, as navigation leaves it: the count label shows LastStep,
-    // the step slider ranges over 0..LastStep and stands at the focus, and
-    // the sliders show that step. One that finds nothing to change changes
-    // nothing, the editor's place included. A command that would make more than 1024
-    // steps is refused whole (TableFullMessage), as is removing every step.
-    //
-    // "Wstaw krok": a step holding the sliders' pose and time before `row`
-    // (rowCount: after the last).
-    StepSelection insertStep(int row);
-    // "Wstaw krok" from the view's pose panel: `step` before `row`.
-    StepSelection insertStep(int row, const TStep& step);
-    // "Zapisz suwaki w kroku": the sliders into that step alone.
-    StepSelection storeSliders(int row);
-    // "Powiel": copies of the steps right after the last of them.
-    StepSelection duplicateSteps(std::vector<int> rows);
-    // "Usuń": the steps go; the later ones move up.
-    StepSelection removeSteps(std::vector<int> rows);
-    // "W górę" (by -1) and "W dół" (by +1): each run of adjacent rows moves
-    // by one, past its neighbour. Nothing moves when a run is at the edge.
-    StepSelection moveSteps(std::vector<int> rows, int by, int focus);
-    // "Kopiuj": the steps as a steps table (model/StepsCsv.h) numbered as in
-    // the sequence.
-    QByteArray copySteps(std::vector<int> rows) const;
-    // "Wklej": a steps table read as an import reads it, its step numbers
-    // ignored, inserted before `row`. Text that is no steps table is refused
-    // whole, naming the line and the field.
-    StepSelection pasteSteps(int row, const QByteArray& text);
-    // A value typed into a cell: the same field of every row (positions
-    // 0..511, time 1..255, the sliders' ranges).
-    StepSelection setStepValues(std::vector<int> rows, int field, int value, int focus);
-    // A nudge key: the same field of every row moved by `by`, each value
-    // kept within the field's range (positions 0..511, time 1..255). A value
-    // beyond the range (a file may bring one) moves only back towards it.
-    StepSelection nudgeStepValues(std::vector<int> rows, int field, int by, int focus);
-    // A drag: the field of each row takes its own value (values[i] for
-    // rows[i]), as the caller has kept it within its limits (a drag puts a
-    // file's value beyond the sliders back as it found it).
-    StepSelection setStepFieldValues(
-        const std::vector<int>& rows, int field, const std::vector<int>& values, int focus);
-
-    // A move split where the run stands at some tick: a step holding
-    // `pose` with `firstTime` goes in before `row` (1..LastStep), and the
-    // step at `row` takes `secondTime`.
-    StepSelection splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime);
+    // A command of the step list: `body` changes the document (one of its
+    // list commands, given what it needs) and returns the rows to select.
+    // It then ends at the row it returns as the focus, as navigation leaves
+    // it: the count label shows LastStep, the step slider ranges over
+    // 0..LastStep and stands at the focus, and the sliders show that step.
+    // One that finds nothing to change changes nothing, the editor's place
+    // included. A refusal (see SequenceDocument) changes nothing either.
+    StepSelection listCommand(const std::function<StepSelection(SequenceDocument&)>& body);
+    // What the list's commands take from the main window: the sliders' pose
+    // and time as a step ("Wstaw krok", "Zapisz suwaki w kroku"), and the
+    // range of the slider that shows a field (positions 0..511, time 1..255),
+    // within which a typed value or a nudge keeps it.
+    TStep slidersAsStep() const;
+    SequenceDocument::ValueRange valueRange(int field) const;
 
     // "Otwórz" in the open dialog: reads and checks the whole file, then
     // takes its records. A failure (InOutError) changes nothing.
@@ -235,55 +190,40 @@ public:
 
     // Status text when "dodaj" has filled the last step of the table, and the
     // refusal of a list command that would go beyond it.
-    static inline const QString TableFullMessage = StepSequence::TableFullMessage;
-    static inline const QString LastStepStaysMessage = QStringLiteral("Sekwencja musi mieć co najmniej jeden krok");
+    static inline const QString TableFullMessage = SequenceDocument::TableFullMessage;
+    static inline const QString LastStepStaysMessage = SequenceDocument::LastStepStaysMessage;
     static inline const QString SavedMessage = QStringLiteral("Zapisano do pliku ");
 
 signals:
     // A slider's range or position changed; its value label shows the position.
     void sliderChanged(EditorSlider which);
+    // The program name among them follows the document's.
     void textChanged(EditorText which);
-    // Records first..last of the table were written. Rows inserted, removed
-    // or moved are told by the sequence alone (sequence()).
-    void stepsChanged(int first, int last);
-    // Anything of the sequence changed: records written, rows inserted,
-    // removed or moved. One signal for whoever keeps a copy of it.
-    void sequenceChanged();
-    // CurrentStep or LastStep changed.
-    void cursorsChanged();
-    void modifiedChanged(bool modified);
 
 private:
-    SequenceEditor(FrameComposer& composer, StatusLine* status, QObject* parent);
+    SequenceEditor(FrameComposer& composer, SequenceDocument& document, StatusLine* status, QObject* parent);
     const TStep& stepAt(int index) const;
     void writeStep(int index, const TStep& value);
-    TStep slidersAsStep() const;
-    std::vector<int> rowsOf(std::vector<int> rows) const;
+    void followDocument(const SequenceChange& change);
     StepSelection endListCommand(StepSelection selection);
-    template <typename Body> StepSelection asListCommand(Body&& body);
     void setCurrentStep(std::int32_t index);
     void setLastStep(std::int32_t index);
     void setText(EditorText which, const QString& text);
     void showPose(const TStep& step);
     void showTakenSteps(std::span<const TStep> steps, const QString& fileName);
-    void markSaved();
-    void refreshModified();
     void afterCommand();
-    QByteArray sequenceBytes() const;
     template <typename Body> void asCommand(Body&& body);
     SliderValue::Callback updates(EditorSlider which);
     SliderValue::Callback liveFrame();
     void restoreSlider(EditorSlider which, const SliderState& state);
 
     FrameComposer& m_composer;
-    StepSequence m_sequence;
-    QString m_stepText = QStringLiteral("0");
-    QString m_countText = QStringLiteral("0");
-    QString m_programName = QStringLiteral(" nowy ");
-    std::optional<QByteArray> m_savedSequence; // as last loaded, saved or started anew; empty after an import
-    bool m_imported = false; // the program name is the imported table's
-    bool m_modified = false;
-    bool m_restoring = false; // the step slider is set back without navigating
     std::unique_ptr<StatusLine> m_ownStatus; // only for an editor on its own
     StatusLine& m_status;
+    SequenceDocument& m_document;
+    QString m_stepText = QStringLiteral("0");
+    QString m_countText = QStringLiteral("0");
+    QString m_programNameShown; // the document's name as last told to the views
+    bool m_modifiedShown = false; // whether it was unsaved when last heard of
+    bool m_restoring = false; // the step slider is set back without navigating
 };

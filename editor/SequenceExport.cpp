@@ -11,6 +11,7 @@
 #include "model/TrajectoryCsv.h"
 #include "playback/PlaybackEngine.h"
 #include "playback/PlaybackState.h"
+#include "playback/Trajectory.h"
 
 #include <QByteArrayView>
 
@@ -22,17 +23,38 @@
 namespace SequenceExport {
 namespace {
 
+QByteArray stepsBytes(const Source& source)
+{
+    return stepsCsv(source);
+}
+
+QByteArray headerBytes(const Source& source)
+{
+    return firmwareHeader(source);
+}
+
+void streamTrajectory(const Source& source, QIODevice& sink, const StopRequested& stopRequested)
+{
+    writeTrajectory(source, sink, stopRequested);
+}
+
+// Everything a format is, in one row: a new format is one more row (and its
+// encoder in model/). A format is either whole (its bytes made at once: small)
+// or streamed into its sink as it is played.
 struct FormatText {
     Format format;
-    const char* filter;
+    const char* filter; // the dialog's
     const char* suffix;
+    const char* commandName; // the command line's --format
+    QByteArray (*whole)(const Source&); // null: streamed
+    void (*streamed)(const Source&, QIODevice&, const StopRequested&); // null: whole
 };
 
 // The two CSV filters share "*.csv": the caption tells them apart.
-constexpr std::array<FormatText, 3> Formats { {
-    { Format::Steps, "Kroki, CSV (*.csv)", ".csv" },
-    { Format::Trajectory, "Przebieg, CSV (*.csv)", ".csv" },
-    { Format::FirmwareHeader, "Nagłówek C (*.h)", ".h" },
+const std::array<FormatText, 3> Formats { {
+    { Format::Steps, "Kroki, CSV (*.csv)", ".csv", "steps", stepsBytes, nullptr },
+    { Format::Trajectory, "Przebieg, CSV (*.csv)", ".csv", "trajectory", nullptr, streamTrajectory },
+    { Format::FirmwareHeader, "Nagłówek C (*.h)", ".h", "header", headerBytes, nullptr },
 } };
 
 const FormatText& textOf(Format format)
@@ -138,31 +160,6 @@ public:
 
     const PlaybackState& state() const { return m_state; }
 
-    // The ticks of the whole run, without playing every one: within a move
-    // the engine changes only PlayTick and PlayPos, and a tick that neither
-    // ends the move nor moves on sends a pose that the next tick overwrites,
-    // so after a move's first tick its ticks up to the last two are stepped
-    // over by moving PlayTick on. A full table takes a few thousand ticks in
-    // place of millions.
-    static std::int64_t tickCount(const StepTable& table)
-    {
-        PlayedRun run(table);
-        std::int64_t count = 0;
-        for (;;) {
-            const std::int32_t step = run.m_state.PlayStep;
-            if (run.tick() == nullptr)
-                return count;
-            ++count;
-            if (run.m_ended || run.m_state.PlayStep != step)
-                continue;
-            const std::int64_t left = std::int64_t { run.m_state.PlayTicks } - run.m_state.PlayTick;
-            if (left > 2) {
-                run.m_state.PlayTick = static_cast<std::int32_t>(run.m_state.PlayTick + (left - 2));
-                count += left - 2;
-            }
-        }
-    }
-
 private:
     PlaybackState m_state;
     PlaybackEngine m_engine;
@@ -203,10 +200,13 @@ void writeRows(const StepTable& table, std::int64_t total, TrajectoryCsv::Writer
     }
 }
 
-// The run's ticks, refused when there are too many to write.
-std::int64_t trajectoryTicks(const StepTable& table)
+// The run's ticks, refused when there are too many to write. They are the
+// ticks of the run the sequence view shows, counted by that run
+// (playback/Trajectory.h): the program's own when the source carries its
+// count, one made for the table otherwise.
+std::int64_t trajectoryTicks(const Source& source)
 {
-    const std::int64_t total = PlayedRun::tickCount(table);
+    const std::int64_t total = source.runTicks ? *source.runTicks : Trajectory(source.table).tickCount();
     if (total > MaxTrajectoryTicks)
         throw RunError("Przebieg jest za długi na plik: " + std::to_string(total) + " taktów, a najwięcej "
             + std::to_string(MaxTrajectoryTicks));
@@ -214,9 +214,10 @@ std::int64_t trajectoryTicks(const StepTable& table)
 }
 
 void writeTrajectory(
-    const StepTable& table, const QString& fileName, const Progress& progress, const StopRequested& stopRequested)
+    const Source& source, const QString& fileName, const Progress& progress, const StopRequested& stopRequested)
 {
-    const std::int64_t total = trajectoryTicks(table);
+    const StepTable& table = source.table;
+    const std::int64_t total = trajectoryTicks(source);
     // Nothing is created on disk until the run is known to fit.
     SafeFileDevice file(fileName);
     try {
@@ -299,6 +300,38 @@ QString proposedName(const QString& programName, Format format)
     return base + suffixOf(format);
 }
 
+QStringList commandNames()
+{
+    QStringList names;
+    for (const FormatText& text : Formats)
+        names.append(QString::fromLatin1(text.commandName));
+    return names;
+}
+
+std::optional<Format> formatOfCommandName(const QString& name)
+{
+    for (const FormatText& text : Formats) {
+        if (name == QLatin1String(text.commandName))
+            return text.format;
+    }
+    return std::nullopt;
+}
+
+bool isWhole(Format format)
+{
+    return textOf(format).whole != nullptr;
+}
+
+QByteArray wholeBytes(const Source& source, Format format)
+{
+    return textOf(format).whole(source);
+}
+
+void writeStreamed(const Source& source, Format format, QIODevice& sink, const StopRequested& stopRequested)
+{
+    textOf(format).streamed(source, sink, stopRequested);
+}
+
 QByteArray stepsCsv(const Source& source)
 {
     return StepsCsv::encode(source.table, countOf(source.table));
@@ -306,23 +339,17 @@ QByteArray stepsCsv(const Source& source)
 
 QByteArray firmwareHeader(const Source& source)
 {
-    return FirmwareHeader::encode(source.table, countOf(source.table), source.programName.trimmed(), source.headerName);
+    return FirmwareHeader::encode(
+        source.table, countOf(source.table), source.programName.trimmed(), source.headerName, source.channelNames);
 }
 
 void write(const Source& source, const Target& target, const Progress& progress, const StopRequested& stopRequested)
 {
     try {
-        switch (target.format) {
-        case Format::Steps:
-            writeWhole(target.fileName, stepsCsv(source), stopRequested);
-            break;
-        case Format::FirmwareHeader:
-            writeWhole(target.fileName, firmwareHeader(source), stopRequested);
-            break;
-        case Format::Trajectory:
-            writeTrajectory(source.table, target.fileName, progress, stopRequested);
-            break;
-        }
+        if (isWhole(target.format))
+            writeWhole(target.fileName, wholeBytes(source, target.format), stopRequested);
+        else // the trajectory, the one streamed format, with its progress
+            writeTrajectory(source, target.fileName, progress, stopRequested);
     } catch (const InOutError& failure) {
         inPolish(failure, "wyeksportować do pliku", target.fileName);
     }
@@ -330,7 +357,7 @@ void write(const Source& source, const Target& target, const Progress& progress,
 
 void writeTrajectory(const Source& source, QIODevice& sink, const StopRequested& stopRequested)
 {
-    const std::int64_t total = trajectoryTicks(source.table);
+    const std::int64_t total = trajectoryTicks(source);
     TrajectoryCsv::Writer writer(sink);
     writeRows(source.table, total, writer, {}, stopRequested);
     writer.finish();

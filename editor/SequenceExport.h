@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class SequenceEditor;
@@ -60,6 +62,10 @@ struct Source {
     StepTable table;
     QString programName; // the name under "PROGRAM", as the header's comment names the sequence
     QByteArray headerName; // the header's identifiers' name, a C identifier; empty: from programName
+    std::array<QString, ServoCount> channelNames {}; // the robot profile's, for the header's comments; empty: none
+    // The ticks of the table's run, read from the program's run (editor/
+    // SequenceRun.h) where there is one; worked out from the table otherwise.
+    std::optional<std::int64_t> runTicks = std::nullopt;
 };
 // Defined beside the exporter (editor/SequenceExporter.cpp), so that what
 // exports a file that was only read links without the editor.
@@ -103,6 +109,16 @@ void write(
 // (a run too long). Failures of the sink are RunError as TrajectoryCsv::write
 // has them.
 void writeTrajectory(const Source& source, QIODevice& sink, const StopRequested& stopRequested = {});
+
+// The formats' names on the command line (--format), in the dialog's order,
+// and the format a name stands for.
+QStringList commandNames();
+std::optional<Format> formatOfCommandName(const QString& name);
+// Whole formats are made at once (small); the others are streamed into a
+// sink as they are played (writeStreamed).
+bool isWhole(Format format);
+QByteArray wholeBytes(const Source& source, Format format);
+void writeStreamed(const Source& source, Format format, QIODevice& sink, const StopRequested& stopRequested = {});
 
 // "Importuj…": the steps of a steps table file (model/StepsCsv.h), 1 to
 // 1024 of them. A file that cannot be read is refused as an export is

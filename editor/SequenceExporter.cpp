@@ -2,6 +2,7 @@
 #include "editor/SequenceExporter.h"
 
 #include "editor/SequenceEditor.h"
+#include "editor/SequenceRun.h"
 #include "editor/StatusLine.h"
 #include "model/ErrorSink.h"
 #include "model/SequenceFile.h"
@@ -11,12 +12,13 @@
 
 SequenceExport::Source SequenceExport::sourceOf(const SequenceEditor& editor)
 {
-    return { editor.table(), editor.text(EditorText::ProgramName), {} };
+    return { editor.table(), editor.text(EditorText::ProgramName), {}, {} };
 }
 
-SequenceExporter::SequenceExporter(SequenceEditor& editor, QObject* parent)
+SequenceExporter::SequenceExporter(SequenceEditor& editor, SequenceRun* run, QObject* parent)
     : QObject(parent)
     , m_editor(editor)
+    , m_run(run)
 {
 }
 
@@ -48,8 +50,14 @@ void SequenceExporter::start(const SequenceExport::Target& target)
     m_editor.status().setPassing(StatusSource::Export, progressText(m_shownName));
     emit runningChanged(true);
 
+    // The run is read here, on the window's thread, where it is kept; the
+    // worker plays the copy's ticks up to its count.
+    SequenceExport::Source source = SequenceExport::sourceOf(m_editor);
+    source.channelNames = m_channelNames;
+    if (m_run)
+        source.runTicks = m_run->trajectory().tickCount();
     // The reports come back through the event loop, to this object's thread.
-    m_worker = std::thread([this, source = SequenceExport::sourceOf(m_editor), target] {
+    m_worker = std::thread([this, source = std::move(source), target] {
         QString failure;
         bool cancelled = false;
         int shownPercent = -1;

@@ -10,6 +10,7 @@
 #include <thread>
 
 class SequenceEditor;
+class SequenceRun;
 
 // Runs "Eksportuj…" on a thread of its own, from a copy of the sequence taken
 // when it starts: a trajectory of a full table is some 100 MB, and the robot
@@ -29,7 +30,8 @@ class SequenceExporter : public QObject {
     Q_OBJECT
 
 public:
-    explicit SequenceExporter(SequenceEditor& editor, QObject* parent = nullptr);
+    // The trajectory's ticks come from the program's run where one is given.
+    explicit SequenceExporter(SequenceEditor& editor, SequenceRun* run = nullptr, QObject* parent = nullptr);
     ~SequenceExporter() override;
     SequenceExporter(const SequenceExporter&) = delete;
     SequenceExporter& operator=(const SequenceExporter&) = delete;
@@ -39,6 +41,8 @@ public:
     // Starts writing the sequence as it stands now. Refused with a RunError
     // while another export runs.
     void start(const SequenceExport::Target& target);
+    // The channels' names the C header's comments give (the robot's profile).
+    void setChannelNames(const std::array<QString, ServoCount>& names) { m_channelNames = names; }
 
     static inline const QString ExportedMessage = QStringLiteral("Wyeksportowano do pliku ");
     // "Eksport do pliku taniec.csv…", then with the share done: "…: 42%".
@@ -54,8 +58,10 @@ private:
     void finish(const QString& failure, bool cancelled);
 
     SequenceEditor& m_editor;
+    SequenceRun* m_run;
     std::thread m_worker;
     std::atomic<bool> m_stop { false };
     bool m_running = false;
     QString m_shownName; // the target's display name
+    std::array<QString, ServoCount> m_channelNames;
 };

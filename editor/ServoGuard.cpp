@@ -99,12 +99,15 @@ ServoPositions ServoGuard::rampStep(const ServoPositions& from, const ServoPosit
     return next;
 }
 
-QString ServoGuard::channelNames(unsigned channels)
+QString ServoGuard::channelNames(unsigned channels, const std::array<QString, ServoCount>& names)
 {
-    QStringList names;
+    QStringList shown;
     for (int k = 0; k < ServoCount; ++k) {
-        if (channels & (1u << k))
-            names << QString(QChar(QLatin1Char(ChannelLetter(k))));
+        if (!(channels & (1u << k)))
+            continue;
+        const QString letter(QChar(QLatin1Char(ChannelLetter(k))));
+        const QString& name = names[static_cast<std::size_t>(k)];
+        shown << (name.isEmpty() ? letter : letter + QStringLiteral(" · ") + name);
     }
-    return names.join(QStringLiteral(", "));
+    return shown.join(QStringLiteral(", "));
 }

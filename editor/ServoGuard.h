@@ -48,8 +48,9 @@ public:
     // One tick of a ramp: each channel moves towards its target by at most the largest change.
     ServoPositions rampStep(const ServoPositions& from, const ServoPositions& to) const;
 
-    // "A", "A, C": the channels whose bits are set.
-    static QString channelNames(unsigned channels);
+    // "A", "A, C": the channels whose bits are set; a channel with a name
+    // in `names` (the robot's profile) as "A · lewe ramię".
+    static QString channelNames(unsigned channels, const std::array<QString, ServoCount>& names = {});
 
 private:
     ServoLimits m_limits;

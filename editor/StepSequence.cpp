@@ -60,7 +60,7 @@ void StepSequence::setSteps(int first, std::span<const TStep> values)
             { values.begin(), values.end() } });
     std::copy(values.begin(), values.end(), target);
     ++m_revision;
-    emit stepsChanged(first, first + static_cast<int>(count) - 1);
+    emit changed(SequenceChange::records(first, first + static_cast<int>(count) - 1));
 }
 
 void StepSequence::insertSteps(int row, std::span<const TStep> values)
@@ -80,7 +80,7 @@ void StepSequence::insertSteps(int row, std::span<const TStep> values)
     std::copy(values.begin(), values.end(), steps + row);
     m_table.LastStep = rows + count - 1;
     ++m_revision;
-    emit stepsInserted(row, count);
+    emit changed(SequenceChange::rowsInserted(row, count));
 }
 
 void StepSequence::removeSteps(int row, int count)
@@ -99,7 +99,7 @@ void StepSequence::removeSteps(int row, int count)
     std::copy(steps + row + count, steps + rows, steps + row);
     m_table.LastStep = rows - count - 1;
     ++m_revision;
-    emit stepsRemoved(row, count);
+    emit changed(SequenceChange::rowsRemoved(row, count));
 }
 
 void StepSequence::moveStep(int from, int to)
@@ -117,7 +117,7 @@ void StepSequence::moveStep(int from, int to)
     else
         std::rotate(steps + to, steps + from, steps + from + 1);
     ++m_revision;
-    emit stepMoved(from, to);
+    emit changed(SequenceChange::rowMoved(from, to));
 }
 
 void StepSequence::setLastStep(std::int32_t last)
@@ -131,9 +131,9 @@ void StepSequence::setLastStep(std::int32_t last)
     ++m_revision;
     const int rowsAfter = rowCount();
     if (rowsAfter > rowsBefore)
-        emit stepsInserted(rowsBefore, rowsAfter - rowsBefore);
+        emit changed(SequenceChange::rowsInserted(rowsBefore, rowsAfter - rowsBefore));
     else if (rowsAfter < rowsBefore)
-        emit stepsRemoved(rowsAfter, rowsBefore - rowsAfter);
+        emit changed(SequenceChange::rowsRemoved(rowsAfter, rowsBefore - rowsAfter));
 }
 
 void StepSequence::setCurrentStep(std::int32_t index)
@@ -141,7 +141,7 @@ void StepSequence::setCurrentStep(std::int32_t index)
     if (index == m_table.CurrentStep)
         return;
     m_table.CurrentStep = index;
-    emit currentStepChanged();
+    emit changed(SequenceChange::currentStep());
 }
 
 void StepSequence::take(std::span<const TStep> values)
@@ -152,9 +152,28 @@ void StepSequence::take(std::span<const TStep> values)
 
 void SequenceJournal::add(Entry entry)
 {
-    entry.before.shrink_to_fit();
-    entry.after.shrink_to_fit();
+    // A command that writes the rows of a selection one after another writes
+    // a run of records: one entry holds the run, so its size follows the
+    // records, not their number, and merging a held key stays cheap.
+    if (entry.kind == Kind::Set && !m_entries.empty()) {
+        Entry& last = m_entries.back();
+        if (last.kind == Kind::Set
+            && static_cast<std::int64_t>(last.first) + static_cast<std::int64_t>(last.after.size()) == entry.first) {
+            last.before.insert(last.before.end(), entry.before.begin(), entry.before.end());
+            last.after.insert(last.after.end(), entry.after.begin(), entry.after.end());
+            return;
+        }
+    }
     m_entries.push_back(std::move(entry));
+}
+
+void SequenceJournal::shrinkToFit()
+{
+    m_entries.shrink_to_fit();
+    for (Entry& entry : m_entries) {
+        entry.before.shrink_to_fit();
+        entry.after.shrink_to_fit();
+    }
 }
 
 int SequenceJournal::recordsBefore() const
@@ -235,8 +254,10 @@ void SequenceJournal::append(const SequenceJournal& later)
         return a.first < bEnd && b.first < aEnd;
     };
     for (const Entry& entry : later.m_entries) {
-        // Folded into an earlier write of the very same records only when no
-        // other entry touches them: the order of the rest stays as it was.
+        // Folded into an earlier write that holds all of its records only
+        // when no other entry touches them: the order of the rest stays as
+        // it was. (A held key on rows some of which stop at the range's end
+        // writes fewer of them each time.)
         Entry* same = nullptr;
         int touching = 0;
         for (Entry& mine : m_entries)
@@ -244,9 +265,14 @@ void SequenceJournal::append(const SequenceJournal& later)
                 ++touching;
                 same = &mine;
             }
-        if (touching == 1 && entry.kind == Kind::Set && same->kind == Kind::Set && same->first == entry.first
-            && same->after.size() == entry.after.size())
-            same->after = entry.after;
+        const auto covers = [](const Entry& outer, const Entry& inner) {
+            return outer.first <= inner.first
+                && static_cast<std::int64_t>(inner.first) + static_cast<std::int64_t>(inner.after.size())
+                <= static_cast<std::int64_t>(outer.first) + static_cast<std::int64_t>(outer.after.size());
+        };
+        if (touching == 1 && entry.kind == Kind::Set && same->kind == Kind::Set && covers(*same, entry))
+            std::copy(entry.after.begin(), entry.after.end(),
+                same->after.begin() + static_cast<std::ptrdiff_t>(entry.first - same->first));
         else
             add(entry);
     }

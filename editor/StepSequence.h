@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/SequenceChange.h"
 #include "model/StepTable.h"
 
 #include <QObject>
@@ -18,19 +19,12 @@ class SequenceJournal;
 // bring them back), so every operation leaves them as the seed's commands
 // expect.
 //
-// Every change is reported as it is made, row by row, so that a list can
-// map it onto its own rows and the trajectory can rerun only from where it
-// changed:
-// - stepsChanged(first, last): records first..last were written (they may
-//   lie beyond LastStep);
-// - stepsInserted(first, count): rows first..first+count-1 are new, the rows
-//   that stood there and after them moved down by count (a raised LastStep
-//   is rows appearing at the end);
-// - stepsRemoved(first, count): those rows are gone, the rows after them
-//   moved up (a lowered LastStep is rows going at the end);
-// - stepMoved(from, to): one row taken out at `from` and put back at `to`.
-// Each signal comes once the change is complete, so listeners read the
-// table as it stands.
+// Every change is reported as it is made, as one SequenceChange (records
+// written, rows inserted, removed or moved, the current step moved), so that
+// a list can map it onto its own rows and the trajectory can rerun only from
+// where it changed. Each comes once the change is complete, so listeners
+// read the table as it stands. Only the document (SequenceDocument) listens
+// here; everyone else follows the document's one notification.
 //
 // While a journal is attached, each change is written into it with what it
 // replaced; the journal can then take the changes back or make them again
@@ -76,11 +70,7 @@ public:
     static inline const QString TableFullMessage = QStringLiteral("Tablica kroków pełna (1024 kroki)");
 
 signals:
-    void stepsChanged(int first, int last);
-    void stepsInserted(int first, int count);
-    void stepsRemoved(int first, int count);
-    void stepMoved(int from, int to);
-    void currentStepChanged();
+    void changed(const SequenceChange& change);
 
 private:
     friend class SequenceJournal;
@@ -117,6 +107,8 @@ public:
     void append(const SequenceJournal& later);
     // True when the changes, taken together, leave every record as it was.
     bool changesNothing() const;
+    // Gives back the room kept for more changes, once no more come.
+    void shrinkToFit();
 
 private:
     friend class StepSequence;

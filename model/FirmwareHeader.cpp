@@ -58,11 +58,22 @@ void appendTime(QByteArray& out, std::int32_t time)
         appendNumber(out, time);
 }
 
-QByteArray timingComment(const QString& sequenceName, const Names& names)
+QByteArray timingComment(
+    const QString& sequenceName, const Names& names, const std::array<QString, ServoCount>& channelNames)
 {
     QByteArray text;
     text.append("/* Motion sequence of the eight-servo robot, written by Kinetar.\n");
     text.append(" * Sequence: ").append(commentSafe(sequenceName).toUtf8()).append("\n");
+    // A name goes through the same filter as the sequence's: it cannot end the comment.
+    for (int k = 0; k < ServoCount; ++k) {
+        const QString& name = channelNames[static_cast<std::size_t>(k)];
+        if (!name.trimmed().isEmpty())
+            text.append(" * Channel ")
+                .append(static_cast<char>('A' + k))
+                .append(": ")
+                .append(commentSafe(name).toUtf8())
+                .append("\n");
+    }
     text.append(" *\n");
     text.append(" * ").append(names.positions).append("[s][k] is the position of servo k (0..7 = A..H) in step s,\n");
     text.append(" * ").append(names.stepTimes).append("[s] the time of step s. Playback sends one pose every\n");
@@ -133,7 +144,8 @@ QString commentSafe(const QString& sequenceName)
     return shown;
 }
 
-QByteArray encode(const StepTable& table, int count, const QString& sequenceName, const QByteArray& identifier)
+QByteArray encode(const StepTable& table, int count, const QString& sequenceName, const QByteArray& identifier,
+    const std::array<QString, ServoCount>& channelNames)
 {
     if (count > StepCapacity)
         throw RunError("Range check error");
@@ -141,7 +153,7 @@ QByteArray encode(const StepTable& table, int count, const QString& sequenceName
         throw RunError("Sekwencja nie ma kroków, a tablica w C nie może być pusta");
     const Names names = namesFor(identifier.isEmpty() ? identifierFor(sequenceName) : identifier);
 
-    QByteArray out = timingComment(sequenceName, names);
+    QByteArray out = timingComment(sequenceName, names, channelNames);
     out.append("#ifndef ").append(names.includeGuard).append('\n');
     out.append("#define ").append(names.includeGuard).append("\n\n");
     out.append("#include <stdint.h>\n\n");

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+
 // The sequence as a C99 header for the robot's firmware:
 //
 //     /* ...the sequence's name and how the step times turn into time... */
@@ -56,6 +58,10 @@ QString commentSafe(const QString& sequenceName);
 // is refused with a RunError, because C has no arrays of zero elements and a
 // header without them would break the firmware that uses them; a count above
 // the table's capacity is a range error.
-QByteArray encode(const StepTable& table, int count, const QString& sequenceName, const QByteArray& identifier = {});
+// Each channel with a name in `channelNames` (the robot's profile) gets a
+// line of the first comment (" * Channel A: lewe ramię"); without names the
+// header is as it always was.
+QByteArray encode(const StepTable& table, int count, const QString& sequenceName, const QByteArray& identifier = {},
+    const std::array<QString, ServoCount>& channelNames = {});
 
 } // namespace FirmwareHeader

@@ -11,6 +11,8 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace RegularFile {
 namespace {
 
@@ -67,7 +69,13 @@ public:
             throw InOutError(InOutError::KernelFile);
         }
     }
-    ~ReadDescriptor() { ::close(m_fd); }
+    ~ReadDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // The descriptor, for the caller to close.
+    int release() { return std::exchange(m_fd, -1); }
     ReadDescriptor(const ReadDescriptor&) = delete;
     ReadDescriptor& operator=(const ReadDescriptor&) = delete;
     int fd() const { return m_fd; }
@@ -103,6 +111,12 @@ QByteArray readAtMost(const QString& fileName, qsizetype limit)
     }
     bytes.truncate(filled);
     return bytes;
+}
+
+int openForReading(const QString& fileName)
+{
+    ReadDescriptor file(fileName);
+    return file.release();
 }
 
 } // namespace RegularFile

@@ -23,4 +23,9 @@ namespace RegularFile {
 // between the check and the open.
 QByteArray readAtMost(const QString& fileName, qsizetype limit);
 
+// The same checks, and the open descriptor (read-only, non-blocking,
+// close-on-exec) for a reader that cannot take the bytes whole, such as a
+// decoder that opens /proc/self/fd/N: the caller closes it.
+int openForReading(const QString& fileName);
+
 } // namespace RegularFile

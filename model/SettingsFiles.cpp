@@ -188,7 +188,7 @@ bool SettingsFiles::makePrivateFolder()
         ? QString()
         : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     const QString folder = base.isEmpty() ? QDir::tempPath() : base;
-    removeAbandonedFolders(folder);
+    m_privateParent = folder;
     // A later start may find the folder between its making and its lock,
     // take it for a killed program's and remove it: then another is made.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -257,6 +257,8 @@ void SettingsFiles::writerLoop()
 {
     // Named, so that a look at the process (top -H, a test) tells it apart.
     ::pthread_setname_np(::pthread_self(), "kinetar-settings");
+    // Ours is locked by now, so it is left alone.
+    removeAbandonedFolders(m_privateParent);
     for (;;) {
         std::uint64_t number = 0;
         {

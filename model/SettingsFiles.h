@@ -35,7 +35,8 @@
 //     a network home for ever), replacing the name in its own folder (never
 //     the target of a link under it), and again when this object goes.
 // The private folder is held locked while this object lives; one that a
-// killed program left behind is removed by the next start.
+// killed program left behind is removed by the next start, on the writer's
+// thread, so that the start does not wait for it.
 // One such object at a time, made before anything reads a setting.
 class SettingsFiles : public QObject {
     Q_OBJECT
@@ -72,6 +73,7 @@ private:
     const QString m_configFolder;
     const QStringList m_names;
     std::unique_ptr<QTemporaryDir> m_private;
+    QString m_privateParent; // where killed programs' private folders may be left
     int m_held = -1; // the private folder, locked while we live
     QFileSystemWatcher m_watcher;
     QTimer m_soon;

@@ -206,6 +206,7 @@ void Trajectory::update()
     if (m_valid && !lastStepChanged && !stepsDirty)
         return;
     m_ticksRun = 0;
+    ++m_updatesRun;
 
     // The first move to play again; -1 for the whole run from the set-up.
     // A step's increments are worked out by the last tick of the move before

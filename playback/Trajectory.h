@@ -126,6 +126,8 @@ public:
     // How many engine ticks the last update that found something to do ran
     // (for measuring; looking up poses is not counted).
     std::int64_t ticksRunByLastUpdate() const { return m_ticksRun; }
+    // How many updates found something to do since the run was made.
+    std::int64_t updatesRun() const { return m_updatesRun; }
 
     static constexpr double SecondsPerTick = PlaybackEngine::TickMs / 1000.0;
     // A move is run tick by tick up to this many ticks; the middle of a
@@ -179,4 +181,5 @@ private:
     int m_dirtyFirst = 0;
     int m_dirtyLast = -1;
     std::int64_t m_ticksRun = 0;
+    std::int64_t m_updatesRun = 0;
 };

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of the program point one way:
-#   model <- link, playback <- editor <- ui <- app
+#   model <- link, playback, audio <- editor <- ui <- app
 # Each folder may include its own headers and those of the layers below it.
 # Inside ui/, each feature's folder may use its own headers, the shared ones
 # and the core; only the main window, which opens the others, and the
@@ -11,10 +11,11 @@ cmake_minimum_required(VERSION 3.25)
 set(allowed_model "model")
 set(allowed_link "model;link")
 set(allowed_playback "model;playback")
-set(allowed_editor "model;link;playback;editor")
+set(allowed_audio "model;audio")
+set(allowed_editor "model;link;playback;audio;editor")
 
 set(failures "")
-foreach(layer model link playback editor)
+foreach(layer model link playback audio editor)
   file(GLOB sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
   foreach(source IN LISTS sources)
     file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+/")

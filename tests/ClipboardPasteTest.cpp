@@ -39,11 +39,11 @@ protected:
     void pasteAfterTheLast(const QString& refusal = {})
     {
         view.stepList->setCurrentIndex(view.steps->index(view.steps->rowCount() - 1, 0));
-        const int rows = editor.sequence().rowCount();
+        const int rows = editor.document().rowCount();
         view.wklejZa->trigger();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return refusal.isEmpty() ? editor.sequence().rowCount() != rows
+                return refusal.isEmpty() ? editor.document().rowCount() != rows
                                          : editor.text(EditorText::Status) == refusal;
             },
             5000));
@@ -75,7 +75,7 @@ TEST_P(ClipboardPasteFrom, ASmallTextIsPasted)
     ClipboardOwner owner(display(), stepsText(2), GetParam().answer);
     ASSERT_TRUE(owner.owns());
     pasteAfterTheLast();
-    ASSERT_EQ(editor.sequence().rowCount(), 5);
+    ASSERT_EQ(editor.document().rowCount(), 5);
     EXPECT_EQ(editor.step(3).Servo[0], 300);
     EXPECT_EQ(editor.step(4).Servo[0], 301);
 }
@@ -90,7 +90,7 @@ TEST_P(ClipboardPasteFrom, ATextLargerThanAFullTableIsRefusedBeforeItIsRead)
     ClipboardOwner owner(display(), huge, GetParam().answer);
     ASSERT_TRUE(owner.owns());
     pasteAfterTheLast(ClipboardReader::TooLargeText.arg(70));
-    EXPECT_EQ(editor.sequence().rowCount(), 3);
+    EXPECT_EQ(editor.document().rowCount(), 3);
     if (GetParam().answer == ClipboardOwner::Answer::InPieces) {
         EXPECT_EQ(owner.bytesSent(), 0);
     }
@@ -120,7 +120,7 @@ TEST_F(ClipboardPaste, AnOwnerThatNeverAnswersIsGivenUp)
     EXPECT_NE(editor.text(EditorText::Status), ClipboardReader::NoAnswerText);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return editor.text(EditorText::Status) == ClipboardReader::NoAnswerText; }, 5000));
-    EXPECT_EQ(editor.sequence().rowCount(), 3);
+    EXPECT_EQ(editor.document().rowCount(), 3);
 }
 
 // Text this program copied is taken at once, as Qt holds it.
@@ -130,7 +130,7 @@ TEST_F(ClipboardPaste, OwnTextIsPastedAtOnce)
     ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->ownsClipboard(); }, 5000));
     view.stepList->setCurrentIndex(view.steps->index(0, 0));
     view.wklej->trigger();
-    EXPECT_EQ(editor.sequence().rowCount(), 4);
+    EXPECT_EQ(editor.document().rowCount(), 4);
     EXPECT_EQ(editor.step(0).Servo[0], 300);
 }
 

@@ -21,6 +21,7 @@
 #include "ui/sequenceview/StepListModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
@@ -28,11 +29,14 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,11 +97,11 @@ protected:
     std::vector<int> channel(int k) const
     {
         std::vector<int> values;
-        for (int row = 0; row < editor.sequence().rowCount(); ++row)
+        for (int row = 0; row < editor.document().rowCount(); ++row)
             values.push_back(editor.step(row).Servo[k]);
         return values;
     }
-    QByteArray saved() const { return SequenceFile::encode(editor.table(), editor.sequence().rowCount()); }
+    QByteArray saved() const { return SequenceFile::encode(editor.table(), editor.document().rowCount()); }
     // Motions without a button come through the window system's queue.
     void hover(QPoint at) const
     {
@@ -241,6 +245,118 @@ TEST_F(CurveEditingTest, DraggingOneOfTheChosenMovesThemAllByTheSameOffset)
     core.history.undo();
     core.history.undo();
     EXPECT_EQ(saved(), before);
+}
+
+// Each gesture on the curves and each key on the list's cells, from the
+// steps chosen and the cell focused, is one undo step under its own name:
+// it changes those cells alone, and undone and done again gives the saved
+// file back byte for byte.
+TEST_F(CurveEditingTest, EachGestureIsOneUndoStepUndoneAndRedoneToTheByte)
+{
+    using Cells = std::vector<std::pair<int, int>>; // (row, field)
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+        QTest::qWait(0);
+    };
+    const auto typed = [&](const char* digits) {
+        press(Qt::Key_F2);
+        auto* box = qobject_cast<QSpinBox*>(QApplication::focusWidget());
+        ASSERT_NE(box, nullptr);
+        box->selectAll();
+        QTest::keyClicks(box, digits);
+        press(Qt::Key_Return);
+        // The view selects the command's rows once the editor has closed, a
+        // turn of the event loop later.
+        QTest::qWait(20);
+    };
+    const int a = StepListModel::FirstServoColumn;
+    const int c = StepListModel::FirstServoColumn + 2;
+    const int time = StepListModel::TimeColumn;
+    const struct {
+        const char* name;
+        std::vector<int> chosen; // rows chosen beforehand
+        int focus; // the focused row
+        int column; // and its column
+        std::function<void()> gesture;
+        const char* undoText;
+        Cells changed; // empty: rows come or go
+        std::vector<int> values; // the changed cells' values afterwards, where exact
+    } gestures[] = {
+        { "a point dragged up", { 2 }, 2, a, [&] { drag(point(1, 0), QPoint(0, -30)); }, "przeciągnij", { { 1, 0 } },
+            {} },
+        { "a point of two chosen with Ctrl", { 1, 3 }, 3, a, [&] { drag(point(3, 0), QPoint(0, 30)); }, "przeciągnij",
+            { { 1, 0 }, { 3, 0 } }, {} },
+        { "a boundary dragged right", { 0 }, 0, a, [&] { drag(boundary(3), QPoint(40, 0)); }, "przeciągnij",
+            { { 3, TimeField } }, {} },
+        { "a move split by a double click", { 0 }, 0, a,
+            [&] {
+                QTest::mouseDClick(plot(), Qt::LeftButton, {}, (point(2, 0) + point(3, 0)) / 2);
+                QTest::qWait(0);
+            },
+            "Podziel ruch", {}, {} },
+        { "] on two rows", { 1, 2 }, 2, c, [&] { press(Qt::Key_BracketRight); }, "Zmień wartość",
+            { { 1, 2 }, { 2, 2 } }, { 41, 201 } },
+        { "Shift+] held", { 1, 2 }, 2, c,
+            [&] {
+                for (int k = 0; k < 3; ++k)
+                    press(Qt::Key_BracketRight, Qt::ShiftModifier);
+            },
+            "Zmień wartość", { { 1, 2 }, { 2, 2 } }, { 70, 230 } },
+        { "[ on a time", { 4 }, 4, time, [&] { press(Qt::Key_BracketLeft); }, "Zmień wartość", { { 4, TimeField } },
+            { 9 } },
+        { "a value typed for two rows", { 1, 5 }, 5, c, [&] { typed("77"); }, "Zmień wartość", { { 1, 2 }, { 5, 2 } },
+            { 77, 77 } },
+        { "a value typed on a row not chosen", { 1 }, 1, a,
+            [&] {
+                view.stepList->setCurrentIndex(view.steps->index(4, a));
+                typed("5");
+            },
+            "Zmień wartość", { { 4, 0 } }, { 5 } },
+    };
+    for (const auto& g : gestures) {
+        SCOPED_TRACE(g.name);
+        view.activateWindow();
+        view.stepList->setFocus();
+        view.stepList->setCurrentIndex(view.steps->index(g.focus, g.column));
+        QItemSelection chosen;
+        for (const int row : g.chosen)
+            chosen.select(view.steps->index(row, 0), view.steps->index(row, StepListModel::ColumnCount - 1));
+        view.stepList->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+        const StepTable table = editor.table();
+        const int rows = editor.document().rowCount();
+        const QByteArray before = saved();
+        const int steps = core.history.stack().index();
+
+        g.gesture();
+        EXPECT_EQ(core.history.stack().index(), steps + 1);
+        EXPECT_EQ(core.history.stack().undoText(), QString::fromUtf8(g.undoText));
+        if (g.changed.empty()) {
+            EXPECT_NE(editor.document().rowCount(), rows);
+        } else {
+            Cells changed;
+            for (int row = 0; row < rows; ++row)
+                for (int field = 0; field <= TimeField; ++field) {
+                    const TStep& was = table.Steps[static_cast<std::size_t>(row)];
+                    const TStep& is = editor.step(row);
+                    if (field == TimeField ? was.Time != is.Time : was.Servo[field] != is.Servo[field])
+                        changed.emplace_back(row, field);
+                }
+            EXPECT_EQ(changed, g.changed);
+            for (std::size_t k = 0; k < g.values.size() && k < g.changed.size(); ++k) {
+                const auto [row, field] = g.changed[k];
+                EXPECT_EQ(field == TimeField ? editor.step(row).Time : editor.step(row).Servo[field], g.values[k]);
+            }
+        }
+        const QByteArray after = saved();
+        core.history.undo();
+        EXPECT_EQ(saved(), before);
+        core.history.redo();
+        EXPECT_EQ(saved(), after);
+        core.history.undo(); // the next one starts from the same steps
+        ASSERT_EQ(saved(), before);
+    }
 }
 
 // Escape in the middle of a drag puts everything back and leaves no step.
@@ -387,10 +503,10 @@ TEST_F(CurveEditingTest, ADoubleClickOnACurveSplitsTheMove)
             static_cast<int>(std::lround(chart().plotArea().top() + chart().plotArea().height()
                 - (pose[2] - chart().positionAxis()->min()) * chart().plotArea().height()
                     / (chart().positionAxis()->max() - chart().positionAxis()->min()))));
-        const int rows = editor.sequence().rowCount();
+        const int rows = editor.document().rowCount();
         QTest::mouseDClick(plot(), Qt::LeftButton, {}, at);
         QTest::qWait(0);
-        ASSERT_EQ(editor.sequence().rowCount(), rows + 1);
+        ASSERT_EQ(editor.document().rowCount(), rows + 1);
         for (int k = 0; k < ServoCount; ++k)
             EXPECT_EQ(editor.step(split.step).Servo[k], pose[static_cast<std::size_t>(k)]) << k;
         EXPECT_EQ(editor.step(split.step).Time, split.firstTime);

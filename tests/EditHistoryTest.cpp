@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/EditHistory.h"
 #include "editor/EditCommand.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
@@ -87,7 +88,8 @@ protected:
     CommandFrame frame;
 
     FrameComposer composer { frame };
-    SequenceEditor editor { composer };
+    SequenceDocument document;
+    SequenceEditor editor { composer, document };
     EditHistory history { editor };
 
 private:
@@ -377,7 +379,11 @@ TEST_F(HistoryTest, TheOldestStepsGoPastTheLimit)
 
 TEST_F(HistoryTest, UndoingBackToTheSavedSequenceCountsAsSaved)
 {
-    QSignalSpy reports(&editor, &SequenceEditor::modifiedChanged);
+    std::vector<bool> reports; // the unsaved state whenever the document tells of itself
+    QObject::connect(&document, &SequenceDocument::changed, [&](const SequenceChange& change) {
+        if (change.kind == SequenceChange::Kind::Document)
+            reports.push_back(document.isModified());
+    });
     run("A100 T5");
     history.dodaj();
     editor.SaveFile(path(QStringLiteral("taniec")));
@@ -388,14 +394,14 @@ TEST_F(HistoryTest, UndoingBackToTheSavedSequenceCountsAsSaved)
     EXPECT_TRUE(editor.isModified());
     history.undo();
     EXPECT_FALSE(editor.isModified());
-    EXPECT_EQ(reports.last().at(0).toBool(), false);
+    EXPECT_EQ(reports.back(), false);
     history.undo(); // before the save: the file holds more than this
     EXPECT_TRUE(editor.isModified());
     history.redo();
     EXPECT_FALSE(editor.isModified());
     history.redo();
     EXPECT_TRUE(editor.isModified());
-    EXPECT_EQ(reports.last().at(0).toBool(), true);
+    EXPECT_EQ(reports.back(), true);
 }
 
 // Loading and "Nowy" change what the sequence is compared with; undoing them

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ProgramFixture.h"
 #include "ui/about/Unit5.h"
+#include "ui/mainwindow/robot.h"
 #include "ui/playback/Unit4.h"
 #include "ui/shared/AutoLabel.h"
 #include "ui/shared/LanguageChoice.h"
@@ -8,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -80,6 +82,35 @@ TEST_F(Languages, TheWindowsSwitchAtOnceBothWays)
     // The label fits its text again, as it does when the window is built.
     EXPECT_EQ(
         playback.Label1->width(), QFontMetrics(playback.Label1->font()).horizontalAdvance(QStringLiteral("Krok nr ")));
+}
+
+// "Pomoc → Język / Language" offers both, checks the one in use, and a
+// choice switches the windows at once.
+TEST_F(Languages, TheHelpMenuOffersBothAndSwitches)
+{
+    std::optional<Language> chosen;
+    main.offerLanguages(choice.language(), [&](Language language) {
+        chosen = language;
+        choice.choose(language);
+    });
+    ASSERT_NE(main.Jezyk1, nullptr);
+    EXPECT_EQ(main.Jezyk1->title(), QStringLiteral("Język / Language"));
+    EXPECT_EQ(main.pomoc1->actions().last(), main.Jezyk1->menuAction());
+    EXPECT_TRUE(main.Polski1->isChecked());
+    EXPECT_FALSE(main.English1->isChecked());
+
+    windows.Form5.show();
+    main.English1->trigger();
+    EXPECT_EQ(chosen, Language::English);
+    EXPECT_TRUE(main.English1->isChecked());
+    EXPECT_FALSE(main.Polski1->isChecked());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windows.Form5.windowTitle(), QStringLiteral("About Kinetar"));
+    EXPECT_EQ(main.Jezyk1->title(), QStringLiteral("Język / Language")) << "named in both, it is never translated";
+
+    main.Polski1->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windows.Form5.windowTitle(), QStringLiteral("O programie"));
 }
 
 TEST(LanguageCodes, AreTheSettingsOwn)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/PlaybackControl.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "support/ErrorRecorder.h"
 #include "support/SequenceFixtures.h"
@@ -33,7 +34,8 @@ protected:
     CommandFrame frame;
 
     FrameComposer composer { frame };
-    SequenceEditor editor { composer };
+    SequenceDocument document;
+    SequenceEditor editor { composer, document };
     PlaybackControl playback { editor, composer };
 };
 

@@ -41,7 +41,7 @@ public:
     PosePanel& panel() const { return *view.posePanel; }
     QSlider* slider(int field) const { return panel().sliders[static_cast<std::size_t>(field)]; }
     QSpinBox* spin(int field) const { return panel().spinBoxes[static_cast<std::size_t>(field)]; }
-    QByteArray saved() const { return SequenceFile::encode(editor.table(), editor.sequence().rowCount()); }
+    QByteArray saved() const { return SequenceFile::encode(editor.table(), editor.document().rowCount()); }
     void focusRow(int row)
     {
         view.stepList->selectionModel()->setCurrentIndex(view.steps->index(row, StepListModel::StepColumn),
@@ -178,7 +178,7 @@ TEST_F(PosePanelTest, EditsTheFocusedStepOneUndoStepADrag)
                 EXPECT_EQ(main.ScrollBar3->Position(), value) << "the main window follows";
             }
         }
-        EXPECT_EQ(saved(), SequenceFile::encode(expected, editor.sequence().rowCount()));
+        EXPECT_EQ(saved(), SequenceFile::encode(expected, editor.document().rowCount()));
 
         const QByteArray after = saved();
         for (int k = 0; k < c.undoSteps; ++k)
@@ -200,21 +200,21 @@ TEST_F(PosePanelTest, InsertStepFromThePanelCopiesTheFocusedPose)
     spin(4)->setFocus();
     QTest::keyClick(spin(4), Qt::Key_Insert);
     QTest::qWait(0);
-    ASSERT_EQ(editor.sequence().rowCount(), 5);
+    ASSERT_EQ(editor.document().rowCount(), 5);
     EXPECT_EQ(poseOf(3), focused);
     EXPECT_EQ(editor.step(3).Time, 30);
     EXPECT_EQ(poseOf(4), focused);
     EXPECT_EQ(view.stepList->currentIndex().row(), 3);
     EXPECT_EQ(main.cofnij1->text(), "&Cofnij: Wstaw krok");
     core.history.undo();
-    ASSERT_EQ(editor.sequence().rowCount(), 4);
+    ASSERT_EQ(editor.document().rowCount(), 4);
 
     focusRow(3);
     view.stepList->setFocus();
     ASSERT_TRUE(view.stepList->hasFocus());
     QTest::keyClick(view.stepList, Qt::Key_Insert);
     QTest::qWait(0);
-    ASSERT_EQ(editor.sequence().rowCount(), 5);
+    ASSERT_EQ(editor.document().rowCount(), 5);
     EXPECT_EQ(editor.step(3).Servo[1], 511);
     EXPECT_EQ(poseOf(4), focused);
 }

@@ -162,6 +162,54 @@ TEST_F(ProfileDialogTest, ImportAndExportCopyAProfileFile)
     EXPECT_EQ(readAll(given), QByteArray("name=Reksio\n[C]\nname=przednia lewa\nmin=100\nmax=400\ncentre=250\n"));
 }
 
+// The picture's template offers its joints to each channel; a joint kept
+// where the next template has it, and the angles go into the profile in
+// use, which the sequence view's picture draws.
+TEST_F(ProfileDialogTest, ThePictureTemplateAndEachChannelsJointAreChosen)
+{
+    const auto choose = [](QComboBox* box, const QVariant& data) {
+        ASSERT_GE(box->findData(data), 0) << data.toString().toStdString();
+        box->setCurrentIndex(box->findData(data));
+    };
+    ASSERT_TRUE(openAndFill([&](ProfileDialog& dialog) {
+        EXPECT_FALSE(dialog.joint[0]->isEnabled()) << "no template, no joints";
+        EXPECT_FALSE(dialog.angleMin[0]->isEnabled());
+        choose(dialog.pictureTemplate, static_cast<int>(PictureTemplate::Biped));
+        EXPECT_EQ(dialog.pictureTemplate->currentText(), QStringLiteral("dwunożny z rękami"));
+        EXPECT_TRUE(dialog.joint[0]->isEnabled());
+        EXPECT_TRUE(dialog.angleMax[7]->isEnabled());
+        EXPECT_EQ(dialog.joint[0]->count(), PictureTemplates::joints(PictureTemplate::Biped).size() + 1);
+        choose(dialog.joint[0], QStringLiteral("leftElbow"));
+        choose(dialog.joint[1], QStringLiteral("rightKnee"));
+        dialog.angleMin[0]->setValue(-30);
+        dialog.angleMax[0]->setValue(120);
+        // Two channels on one joint do not hold together.
+        choose(dialog.joint[2], QStringLiteral("leftElbow"));
+        {
+            BoxAnswer answer(QStringLiteral("OK"));
+            dialog.buttons->button(QDialogButtonBox::Ok)->click();
+            EXPECT_EQ(answer.text(), QStringLiteral("Profil robota odrzucony: [C] joint: leftElbow ma już kanał A"));
+        }
+        choose(dialog.joint[2], QString());
+        // An arm has no knees: B lets go of its joint.
+        choose(dialog.pictureTemplate, static_cast<int>(PictureTemplate::Arm));
+        EXPECT_EQ(dialog.joint[1]->currentData().toString(), QString());
+        choose(dialog.joint[0], QStringLiteral("elbow"));
+        dialog.buttons->button(QDialogButtonBox::Ok)->click();
+    }));
+    const RobotProfile& inUse = core.profile();
+    EXPECT_EQ(inUse.picture, PictureTemplate::Arm);
+    EXPECT_EQ(inUse.channels[0].joint, QStringLiteral("elbow"));
+    EXPECT_EQ(inUse.channels[0].angleMin, -30);
+    EXPECT_EQ(inUse.channels[0].angleMax, 120);
+    EXPECT_TRUE(inUse.channels[1].joint.isEmpty());
+    EXPECT_EQ(RobotProfile::read(core.profilePath()), inUse);
+    ASSERT_TRUE(openAndFill([&inUse](ProfileDialog& dialog) {
+        EXPECT_EQ(dialog.profile(), inUse) << "shown again as kept";
+        dialog.reject();
+    }));
+}
+
 // Only a channel with a name is headed by it; the others keep their letter,
 // and the headings follow the profile in use.
 TEST_F(ProfileDialogTest, TheStepListHeadsTheChannelsByTheirNames)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/RecoveryStore.h"
 #include "editor/EditHistory.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
@@ -77,7 +78,8 @@ protected:
     const QString directory = home.filePath(QStringLiteral("state/kinetar"));
     CommandFrame frame;
     FrameComposer composer { frame };
-    SequenceEditor editor { composer };
+    SequenceDocument document;
+    SequenceEditor editor { composer, document };
     EditHistory history { editor };
     std::unique_ptr<RecoveryStore> store = std::make_unique<RecoveryStore>(editor, directory);
 };
@@ -138,9 +140,10 @@ TEST_F(RecoveryStoreTest, WritesAtMostOnceASecondAndAfterTheLastChange)
     EXPECT_EQ(readAll(store->sequenceFile()), sequenceOf(editor));
 }
 
-// Every command of the step list reaches the copy, one after another on
-// unsaved work; a move that leaves the focused step where it stands as well
-// (it changes neither a cursor nor the count).
+// Every command of the step list and of the curves reaches the copy, one
+// after another on unsaved work, through the document's one notification: a
+// move that leaves the focused step where it stands as well (it changes
+// neither a cursor nor the count).
 TEST_F(RecoveryStoreTest, EveryListCommandReachesTheCopy)
 {
     const QByteArray pasted = "0;300;0;0;0;0;0;0;0;9\r\n";
@@ -167,6 +170,12 @@ TEST_F(RecoveryStoreTest, EveryListCommandReachesTheCopy)
                 history.setStepValues({ 1, 2 }, 4, 123, 1);
             } },
         { "a nudge", [&] { history.nudgeStepValues({ 2 }, TimeField, 1, 2); } },
+        { "a drag", [&] { history.dragStepValues({ 1 }, 0, { 250 }, 1, 1); } },
+        { "a split",
+            [&] {
+                history.splitMove(1, ServoPositions { 9, 8, 7, 6, 5, 4, 3, 2 }, 2, 3);
+            } },
+        { "Wstaw krok of a given step", [&] { history.insertStep(0, editor.step(2)); } },
         { "undo", [&] { history.undo(); } },
         { "redo", [&] { history.redo(); } },
     };
@@ -225,7 +234,8 @@ TEST_F(RecoveryStoreTest, KeptForTheNextStartAndOfferedThenAsTheWritersLockIsFre
     // While this program holds its lock, another start must not offer it.
     CommandFrame otherFrame;
     FrameComposer otherComposer { otherFrame };
-    SequenceEditor other(otherComposer);
+    SequenceDocument otherDocument;
+    SequenceEditor other(otherComposer, otherDocument);
     RecoveryStore otherStore(other, directory);
     EXPECT_TRUE(otherStore.findLeftovers().empty());
 
@@ -282,7 +292,8 @@ TEST_F(RecoveryStoreTest, ProgramsWithTheSameProcessIdKeepFilesOfTheirOwn)
     CommandFrame otherFrame;
 
     FrameComposer otherComposer { otherFrame };
-    SequenceEditor other(otherComposer);
+    SequenceDocument otherDocument;
+    SequenceEditor other(otherComposer, otherDocument);
     auto otherStore = std::make_unique<RecoveryStore>(other, directory);
     runEditorScript(editor, "A1 dodaj");
     runEditorScript(other, "A2 dodaj A3 dodaj");

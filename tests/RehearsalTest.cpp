@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/Rehearsal.h"
 #include "editor/PlaybackControl.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/ErrorSink.h"
 #include "model/RunError.h"
@@ -77,7 +78,8 @@ protected:
     CommandFrame frame;
 
     FrameComposer composer { frame };
-    SequenceEditor editor { composer };
+    SequenceDocument document;
+    SequenceEditor editor { composer, document };
     PlaybackControl playback { editor, composer };
     Rehearsal rehearsal { editor, composer, playback };
     std::vector<ServoPositions> sent;
@@ -205,6 +207,15 @@ TEST_F(RehearsalTest, ClampingIsShownInTheStatusBar)
     ticks(1);
     EXPECT_EQ(sent.at(0)[1], 511);
     EXPECT_EQ(editor.text(EditorText::Status), Rehearsal::ClampText.arg("B"));
+
+    // A channel the profile names is named so.
+    rehearsal.stop();
+    std::array<QString, ServoCount> names;
+    names[1] = QStringLiteral("prawe ramię");
+    rehearsal.setChannelNames(names);
+    ASSERT_TRUE(rehearsal.playFrom(0));
+    ticks(1);
+    EXPECT_EQ(editor.text(EditorText::Status), Rehearsal::ClampText.arg(QStringLiteral("B · prawe ramię")));
 }
 
 // Scrubbing: the frame carries the pose of the tick under the playhead at

@@ -57,6 +57,17 @@ const FileCase FileCases[] = {
     { "UnknownKey", "[A]\nspeed=3\n", "[A] speed: nieznany klucz" },
     { "UnknownTopKey", "colour=red\n", "colour: nieznany klucz" },
     { "GroupNameWithASlash", "[groups]\nnogi/przód=AB\n", "[groups] nogi: nieznany klucz" },
+    { "Picture", "[picture]\ntemplate=arm\n[A]\njoint=shoulder\nangleMin=-45\nangleMax=135\n[B]\njoint=gripper\n", "" },
+    { "PictureUnknownTemplate", "[picture]\ntemplate=snake\n",
+        "[picture] template: „snake” nie jest biped, quadruped ani arm" },
+    { "PictureUnknownKey", "[picture]\nkind=arm\n", "[picture] kind: nieznany klucz" },
+    { "JointWithoutTemplate", "[A]\njoint=elbow\n", "[A] joint: „elbow” bez szablonu ([picture] template)" },
+    { "JointNotOfTheTemplate", "[picture]\ntemplate=arm\n[C]\njoint=leftKnee\n",
+        "[C] joint: „leftKnee” nie jest stawem szablonu arm" },
+    { "JointOfTwoChannels", "[picture]\ntemplate=biped\n[A]\njoint=leftKnee\n[D]\njoint=leftKnee\n",
+        "[D] joint: leftKnee ma już kanał A" },
+    { "AngleNotANumber", "[A]\nangleMin=prosto\n", "[A] angleMin: „prosto” nie jest liczbą całkowitą" },
+    { "AngleBeyondAFullTurn", "[B]\nangleMax=361\n", "[B] angleMax: 361 poza zakresem -360…360" },
 };
 
 class ProfileFiles : public ::testing::TestWithParam<FileCase> {
@@ -111,6 +122,10 @@ TEST(RobotProfile, AFileIsReadWholeAndWrittenBackAsItWas)
     const QByteArray written = readAll(path);
     EXPECT_TRUE(written.contains("[A]\ncentre=250\nmax=470\nmin=40\nmirror=B\nname=lewe ramię\nreversed=false\n"))
         << written.toStdString();
+    // Without a picture the file has the keys it had before pictures.
+    EXPECT_FALSE(written.contains("picture")) << written.toStdString();
+    EXPECT_FALSE(written.contains("joint")) << written.toStdString();
+    EXPECT_FALSE(written.contains("angle")) << written.toStdString();
 
     // The guard keeps to the end stops; the default profile is the whole range.
     const ServoLimits limits = profile.limits(20);
@@ -118,6 +133,30 @@ TEST(RobotProfile, AFileIsReadWholeAndWrittenBackAsItWas)
     EXPECT_EQ(limits.maximum[1], 471);
     EXPECT_EQ(limits.maxChange, 20);
     EXPECT_EQ(RobotProfile().limits(32), ServoLimits {});
+}
+
+// The picture's template and joints come back as written, and a channel's
+// end stops mean its two angles, the positions between them in proportion.
+TEST(RobotProfile, APictureIsWrittenBackAndItsAnglesFollowThePositions)
+{
+    RobotProfile profile;
+    profile.picture = PictureTemplate::Quadruped;
+    profile.channels[2]
+        = { QStringLiteral("przednia lewa"), 100, 400, 250, true, -1, QStringLiteral("frontLeftKnee"), 30, -60 };
+    profile.channels[5].joint = QStringLiteral("rearRightHip");
+    const RobotProfile back = RobotProfile::parse(profile.text(), QStringLiteral("robot.ini"));
+    EXPECT_EQ(back, profile);
+    EXPECT_TRUE(profile.text().contains("[picture]\ntemplate=quadruped\n")) << profile.text().toStdString();
+
+    const ChannelProfile& knee = profile.channels[2];
+    EXPECT_DOUBLE_EQ(knee.angleAt(100), 30);
+    EXPECT_DOUBLE_EQ(knee.angleAt(400), -60);
+    EXPECT_DOUBLE_EQ(knee.angleAt(250), -15);
+    EXPECT_DOUBLE_EQ(knee.angleAt(0), 60) << "a position beyond the end stops goes on in proportion";
+    ChannelProfile fixed;
+    fixed.minimum = fixed.maximum = 300;
+    fixed.angleMin = 10;
+    EXPECT_DOUBLE_EQ(fixed.angleAt(511), 10) << "end stops together: the one angle";
 }
 
 // Only a regular file of ours is read, and only so much of it: a FIFO would

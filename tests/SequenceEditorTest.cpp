@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/SequenceEditor.h"
+#include "editor/SequenceDocument.h"
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
 #include "support/EditorScript.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 #include <utility>
@@ -32,7 +34,8 @@ protected:
     CommandFrame frame;
 
     FrameComposer composer { frame };
-    SequenceEditor editor { composer };
+    SequenceDocument document;
+    SequenceEditor editor { composer, document };
 };
 
 // ----- The editing commands: what a sequence of them leaves.
@@ -377,11 +380,15 @@ class UnsavedChanges : public EditorFilesTest, public ::testing::WithParamInterf
 
 TEST_P(UnsavedChanges, FollowTheSequence)
 {
-    QSignalSpy reports(&editor, &SequenceEditor::modifiedChanged);
+    std::vector<bool> reports; // the unsaved state whenever the document tells of itself
+    QObject::connect(&document, &SequenceDocument::changed, [&](const SequenceChange& change) {
+        if (change.kind == SequenceChange::Kind::Document)
+            reports.push_back(document.isModified());
+    });
     run(GetParam().script);
     EXPECT_EQ(editor.isModified(), GetParam().modified);
-    if (!reports.isEmpty()) { // reported whenever it turns
-        EXPECT_EQ(reports.last().at(0).toBool(), editor.isModified());
+    if (!reports.empty()) { // reported whenever it turns
+        EXPECT_EQ(reports.back(), editor.isModified());
     }
 }
 
@@ -407,17 +414,28 @@ TEST_F(EditorTest, ViewsAreToldOfEveryChangeAsItHappens)
 {
     QSignalSpy sliders(&editor, &SequenceEditor::sliderChanged);
     QSignalSpy texts(&editor, &SequenceEditor::textChanged);
-    QSignalSpy steps(&editor, &SequenceEditor::stepsChanged);
-    QSignalSpy cursors(&editor, &SequenceEditor::cursorsChanged);
+    std::vector<SequenceChange> changes;
+    QObject::connect(
+        &document, &SequenceDocument::changed, [&](const SequenceChange& change) { changes.push_back(change); });
     run("A100 dodaj");
+    const auto ofKind = [&](std::initializer_list<SequenceChange::Kind> kinds) {
+        std::vector<SequenceChange> found;
+        for (const SequenceChange& change : changes)
+            if (std::find(kinds.begin(), kinds.end(), change.kind) != kinds.end())
+                found.push_back(change);
+        return found;
+    };
     QList<EditorSlider> moved;
     for (const QList<QVariant>& report : sliders)
         moved.append(report.at(0).value<EditorSlider>());
     // A, then the step slider's range and position.
     EXPECT_EQ(moved, (QList<EditorSlider> { EditorSlider::ServoA, EditorSlider::Step, EditorSlider::Step }));
-    EXPECT_EQ(steps.size(), 2); // step 0 stored, step 1 its copy
-    EXPECT_EQ(steps.at(1).at(0).toInt(), 1);
-    EXPECT_GE(cursors.size(), 2);
+    const std::vector<SequenceChange> records = ofKind({ SequenceChange::Kind::Records });
+    ASSERT_EQ(records.size(), 2U); // step 0 stored, step 1 its copy
+    EXPECT_EQ(records[1], SequenceChange::records(1, 1));
+    // CurrentStep moved on, LastStep raised: a row at the end.
+    EXPECT_GE(ofKind({ SequenceChange::Kind::CurrentStep, SequenceChange::Kind::RowsInserted }).size(), 2U);
+    EXPECT_EQ(ofKind({ SequenceChange::Kind::Document }).size(), 1U); // unsaved from now on
     EXPECT_EQ(texts.size(), 2); // "Krok nr" and the count
 
     // A handler that fails half-way: what was done is reported.

@@ -2,6 +2,7 @@
 #include "editor/SequenceExport.h"
 #include "editor/EditHistory.h"
 #include "editor/PlaybackControl.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "editor/SequenceExporter.h"
 #include "model/ErrorSink.h"
@@ -83,7 +84,8 @@ protected:
     CommandFrame frame;
 
     FrameComposer composer { frame };
-    SequenceEditor editor { composer };
+    SequenceDocument document;
+    SequenceEditor editor { composer, document };
     EditHistory history { editor };
 
 private:
@@ -127,7 +129,8 @@ TEST_P(StepsRoundTrip, ImportGivesTheExportedTableAndCursors)
     CommandFrame otherFrame;
 
     FrameComposer otherComposer { otherFrame };
-    SequenceEditor other { otherComposer };
+    SequenceDocument otherDocument;
+    SequenceEditor other { otherComposer, otherDocument };
     EditHistory otherHistory { other };
     other.FormCreate();
     loadTable(other, otherFullTable());
@@ -574,6 +577,28 @@ TEST_F(ExportTest, ASavedTextEndedDuringAnExportStaysGoneAfterItFails)
     ASSERT_TRUE(finished.wait(60'000));
     EXPECT_EQ(errors.messages().size(), 1);
     EXPECT_EQ(editor.text(EditorText::Status), "");
+}
+
+// The exporter gives the header the channels' names it was told of (the
+// profile's); the steps table keeps its header whatever they are.
+TEST_F(ExportTest, TheHeaderNamesTheChannelsTheExporterWasGiven)
+{
+    loadTable(editor, tableOf({ { 100, 2 } }));
+    std::array<QString, ServoCount> names;
+    names[1] = QStringLiteral("prawe ramię");
+    SequenceExporter exporter(editor);
+    exporter.setChannelNames(names);
+    QSignalSpy finished(&exporter, &SequenceExporter::finished);
+    for (const auto& [name, format] :
+        { std::pair { "taniec.h", Format::FirmwareHeader }, { "taniec.csv", Format::Steps } }) {
+        exporter.start({ path(QString::fromLatin1(name)), format });
+        ASSERT_TRUE(finished.wait(60'000));
+    }
+    const QByteArray header = readAll(path(QStringLiteral("taniec.h")));
+    EXPECT_TRUE(header.contains(QStringLiteral(" * Channel B: prawe ramię\n").toUtf8()))
+        << header.left(300).toStdString();
+    EXPECT_FALSE(header.contains(" * Channel A"));
+    EXPECT_TRUE(readAll(path(QStringLiteral("taniec.csv"))).startsWith("krok;A;B;C;D;E;F;G;H;czas\r\n"));
 }
 
 // Names that lead nowhere an export can write: the reason in Polish, and

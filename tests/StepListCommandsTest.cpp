@@ -4,6 +4,7 @@
 // each to the byte; paste refusals; the table's limit.
 #include "editor/EditCommand.h"
 #include "editor/EditHistory.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/RunError.h"
 #include "model/SequenceFile.h"
@@ -47,7 +48,7 @@ protected:
     {
         const StepTable& table = editor.table();
         ListState state { QByteArray(reinterpret_cast<const char*>(table.Steps.data()), sizeof table.Steps),
-            SequenceFile::encode(table, editor.sequence().rowCount()), editor.CurrentStep(), editor.LastStep(), {},
+            SequenceFile::encode(table, editor.document().rowCount()), editor.CurrentStep(), editor.LastStep(), {},
             editor.text(EditorText::Step), editor.text(EditorText::Count), editor.isModified() };
         for (int which = 0; which < EditorSliderCount; ++which) {
             const SliderValue& slider = editor.slider(static_cast<EditorSlider>(which));
@@ -59,7 +60,7 @@ protected:
     std::string rows() const
     {
         std::string out;
-        for (int row = 0; row < editor.sequence().rowCount(); ++row) {
+        for (int row = 0; row < editor.document().rowCount(); ++row) {
             const TStep& step = editor.step(row);
             out += (row ? " " : "") + std::to_string(step.Servo[0]) + "/" + std::to_string(step.Time);
         }
@@ -79,7 +80,8 @@ protected:
     CommandFrame frame;
 
     FrameComposer composer { frame };
-    SequenceEditor editor { composer };
+    SequenceDocument document;
+    SequenceEditor editor { composer, document };
     EditHistory history { editor };
 };
 
@@ -202,7 +204,7 @@ TEST_P(ListCommands, ChangeTheRowsAndLeaveTheEditorOnTheFocus)
     const StepSelection selection = c.command(history, c.selection, c.focus);
 
     EXPECT_EQ(rows(), c.rows);
-    const int last = editor.sequence().rowCount() - 1;
+    const int last = editor.document().rowCount() - 1;
     EXPECT_EQ(editor.LastStep(), last);
     EXPECT_EQ(editor.CurrentStep(), c.currentStep);
     EXPECT_EQ(selection.focus, c.currentStep);
@@ -275,6 +277,107 @@ struct NudgeRun {
     const char* rows; // afterwards
 };
 
+// Whatever keeps rows of its own (the list, the curves, the rehearsal's run)
+// follows the document's one notification alone: a copy of the rows that
+// hears of nothing else stays the sequence through every command, undo and
+// redo, and the unsaved state it is told of is the document's.
+TEST_F(StepListTest, TheOneNotificationKeepsACopyOfTheRowsExact)
+{
+    struct RowsCopy {
+        const SequenceDocument& document;
+        std::vector<TStep> rows;
+        void stepsChanged(int first, int last)
+        {
+            for (int row = first; row <= last && row < static_cast<int>(rows.size()); ++row)
+                rows[static_cast<std::size_t>(row)] = document.step(row);
+        }
+        void stepsInserted(int first, int count)
+        {
+            for (int k = 0; k < count; ++k)
+                rows.insert(rows.begin() + first + k, document.step(first + k));
+        }
+        void stepsRemoved(int first, int count) { rows.erase(rows.begin() + first, rows.begin() + first + count); }
+        void stepMoved(int from, int to)
+        {
+            const TStep moved = rows[static_cast<std::size_t>(from)];
+            rows.erase(rows.begin() + from);
+            rows.insert(rows.begin() + to, moved);
+        }
+    } copy { document, { document.step(0) } };
+    bool modifiedTold = document.isModified();
+    QObject::connect(&document, &SequenceDocument::changed, [&](const SequenceChange& change) {
+        change.passRowsTo(copy);
+        if (change.kind == SequenceChange::Kind::Document)
+            modifiedTold = document.isModified();
+    });
+    const auto fileOf = [](const std::vector<TStep>& rows) {
+        StepTable table;
+        std::copy(rows.begin(), rows.end(), table.Steps.begin());
+        return SequenceFile::encode(table, static_cast<int>(rows.size()));
+    };
+    const ServoPositions pose { 1, 2, 3, 4, 5, 6, 7, 8 };
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        { "dodaj", [&] { run("A50 T4 dodaj A60 dodaj A70 dodaj"); } },
+        { "zapętl", [&] { history.zapetl(); } },
+        { "reset", [&] { history.reset(); } },
+        { "a raise by the step slider", [&] { editor.goToStep(1); } },
+        { "Wstaw krok", [&] { history.insertStep(1); } },
+        { "Powiel",
+            [&] {
+                history.duplicateSteps({ 0, 2 });
+            } },
+        { "W dół",
+            [&] {
+                history.moveSteps({ 0, 1 }, 1, 0);
+            } },
+        { "W górę", [&] { history.moveSteps({ 3 }, -1, 3); } },
+        { "Usuń",
+            [&] {
+                history.removeSteps({ 1, 3 });
+            } },
+        { "Wklej", [&] { history.pasteSteps(1, "0;300;0;0;0;0;0;0;0;9\r\n0;301;0;0;0;0;0;0;0;9\r\n"); } },
+        { "a value",
+            [&] {
+                history.setStepValues({ 0, 2 }, 5, 99, 0);
+            } },
+        { "nudges", [&] { history.nudgeStepValues({ 1 }, TimeField, 3, 1); } },
+        { "a drag", [&] { history.dragStepValues({ 2 }, 0, { 17 }, 2, 1); } },
+        { "a split", [&] { history.splitMove(1, pose, 2, 3); } },
+        { "undo",
+            [&] {
+                for (int k = 0; k < 5; ++k)
+                    history.undo();
+            } },
+        { "redo", [&] { history.redo(); } },
+        { "Nowy", [&] { history.nowy(); } },
+        { "undo of Nowy", [&] { history.undo(); } },
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        command();
+        EXPECT_EQ(fileOf(copy.rows), SequenceFile::encode(editor.table(), document.rowCount()));
+        EXPECT_EQ(modifiedTold, document.isModified());
+    }
+}
+
+// The document's value commands keep the range their caller gives, whatever
+// the sliders allow: a typed value outside it is refused, a nudge stops at
+// its end, and one beyond it already only comes back into it.
+TEST_F(StepListTest, TheDocumentKeepsTheRangeItsCallerGives)
+{
+    run("3 steps"); // A: 0 10 20 20
+    const SequenceDocument::ValueRange range { 5, 15 };
+    EXPECT_THROW(document.setStepValues({ 1 }, 0, 16, range, 1), RunError);
+    EXPECT_THROW(document.setStepValues({ 1 }, 0, 4, range, 1), RunError);
+    EXPECT_EQ(rows(), "0/1 10/2 20/3 20/3");
+    document.setStepValues({ 1 }, 0, 15, range, 1);
+    EXPECT_EQ(rows(), "0/1 15/2 20/3 20/3");
+    document.nudgeStepValues({ 0, 1, 2 }, 0, 3, range, 1);
+    EXPECT_EQ(rows(), "5/1 15/2 20/3 20/3"); // up into the range, at its end, beyond it: stays
+    document.nudgeStepValues({ 0, 1, 2 }, 0, -3, range, 1);
+    EXPECT_EQ(rows(), "5/1 12/2 15/3 20/3"); // from beyond it, into it
+}
+
 // Nudges one after another on the same cells are one undo step; another
 // field, other rows or a save between them start another.
 TEST_F(StepListTest, NudgesOnTheSameCellsMergeIntoOneUndoStep)
@@ -324,12 +427,27 @@ TEST_F(StepListTest, AMergedNudgeKeepsEachRecordOnceAndStopsAtASave)
     EXPECT_LE(command->heapBytes(), 256u);
 
     editor.SaveFile(dir.filePath(QStringLiteral("taniec.seq")));
-    const QByteArray saved = SequenceFile::encode(editor.table(), editor.sequence().rowCount());
+    const QByteArray saved = SequenceFile::encode(editor.table(), editor.document().rowCount());
     history.nudgeStepValues({ 1, 3 }, 2, 1, 1);
     EXPECT_EQ(history.stack().count(), 2);
     history.undo();
-    EXPECT_EQ(SequenceFile::encode(editor.table(), editor.sequence().rowCount()), saved);
+    EXPECT_EQ(SequenceFile::encode(editor.table(), editor.document().rowCount()), saved);
     EXPECT_FALSE(editor.isModified());
+
+    // Adjacent rows held on until one after another stops at 511: the rows
+    // still moving are written fewer each time, and the step keeps each
+    // record once all the same.
+    const int steps = history.stack().index();
+    for (int i = 0; i < 600; ++i)
+        history.nudgeStepValues({ 1, 2, 3 }, 0, 1, 1);
+    ASSERT_EQ(history.stack().index(), steps + 1);
+    const auto* held = dynamic_cast<const EditCommand*>(history.stack().command(steps));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(rows().substr(0, 20), "0/1 511/2 511/3 511/");
+    EXPECT_EQ(held->changedRecords(), 3);
+    EXPECT_LE(held->heapBytes(), 256u);
+    history.undo();
+    EXPECT_EQ(SequenceFile::encode(editor.table(), editor.document().rowCount()), saved);
 }
 
 // Refused whole: the rows, the editor and the history stay.
@@ -418,10 +536,10 @@ TEST_F(StepListTest, PasteReadsWhatTheImportReads)
 TEST_F(StepListTest, CopyGivesTheExportFormatWithTheSequenceNumbers)
 {
     run("3 steps");
-    EXPECT_EQ(
-        editor.copySteps({ 2, 0 }), "krok;A;B;C;D;E;F;G;H;czas\r\n0;0;0;0;0;0;0;0;0;1\r\n2;20;0;0;0;0;0;0;0;3\r\n");
+    EXPECT_EQ(editor.document().copySteps({ 2, 0 }),
+        "krok;A;B;C;D;E;F;G;H;czas\r\n0;0;0;0;0;0;0;0;0;1\r\n2;20;0;0;0;0;0;0;0;3\r\n");
     // Pasted back, the copies read as they were.
-    history.pasteSteps(0, editor.copySteps({ 1, 2 }));
+    history.pasteSteps(0, editor.document().copySteps({ 1, 2 }));
     EXPECT_EQ(rows(), "10/2 20/3 0/1 10/2 20/3 20/3");
 }
 
@@ -429,16 +547,16 @@ TEST_F(StepListTest, CopyGivesTheExportFormatWithTheSequenceNumbers)
 TEST_F(StepListTest, TheTableNeverGoesPast1024Steps)
 {
     run("1020 steps"); // 1021 rows
-    ASSERT_EQ(editor.sequence().rowCount(), 1021);
+    ASSERT_EQ(editor.document().rowCount(), 1021);
     history.duplicateSteps({ 0, 1 });
     history.insertStep(0);
-    ASSERT_EQ(editor.sequence().rowCount(), StepCapacity);
+    ASSERT_EQ(editor.document().rowCount(), StepCapacity);
     const ListState full = state();
     const int steps = history.stack().count();
     const std::function<void()> refused[] = {
         [&] { history.insertStep(5); },
         [&] { history.duplicateSteps({ 3 }); },
-        [&] { history.pasteSteps(0, editor.copySteps({ 7 })); },
+        [&] { history.pasteSteps(0, editor.document().copySteps({ 7 })); },
     };
     for (const auto& command : refused) {
         try {

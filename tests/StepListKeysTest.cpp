@@ -61,7 +61,7 @@ protected:
     std::string rowsA() const
     {
         std::string out;
-        for (int row = 0; row < editor.sequence().rowCount(); ++row)
+        for (int row = 0; row < editor.document().rowCount(); ++row)
             out += (row ? " " : "") + std::to_string(editor.step(row).Servo[0]);
         return out;
     }
@@ -180,7 +180,7 @@ TEST_F(StepListKeysTest, CommandKeysEditTheSequenceAndUndoRedoWorkHere)
             },
             "222 222 0 10 10 30 222", 1, "&Cofnij: Wklej za" },
     };
-    std::vector<QByteArray> files { SequenceFile::encode(editor.table(), editor.sequence().rowCount()) };
+    std::vector<QByteArray> files { SequenceFile::encode(editor.table(), editor.document().rowCount()) };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         step.keys();
@@ -188,19 +188,19 @@ TEST_F(StepListKeysTest, CommandKeysEditTheSequenceAndUndoRedoWorkHere)
         expectMainWindowAt(step.focus);
         EXPECT_EQ(main.cofnij1->text(), step.undo);
         EXPECT_TRUE(editor.isModified());
-        files.push_back(SequenceFile::encode(editor.table(), editor.sequence().rowCount()));
+        files.push_back(SequenceFile::encode(editor.table(), editor.document().rowCount()));
     }
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "krok;A;B;C;D;E;F;G;H;czas\r\n2;222;0;0;0;0;0;0;0;3\r\n");
 
     // Ctrl+Z and Ctrl+Y in the view take each back and do it again, to the byte.
     for (std::size_t k = files.size() - 1; k > 0; --k) {
         press(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(SequenceFile::encode(editor.table(), editor.sequence().rowCount()), files[k - 1]) << k;
-        EXPECT_EQ(view.steps->rowCount(), editor.sequence().rowCount());
+        EXPECT_EQ(SequenceFile::encode(editor.table(), editor.document().rowCount()), files[k - 1]) << k;
+        EXPECT_EQ(view.steps->rowCount(), editor.document().rowCount());
     }
     for (std::size_t k = 1; k < files.size(); ++k) {
         press(Qt::Key_Y, Qt::ControlModifier);
-        EXPECT_EQ(SequenceFile::encode(editor.table(), editor.sequence().rowCount()), files[k]) << k;
+        EXPECT_EQ(SequenceFile::encode(editor.table(), editor.document().rowCount()), files[k]) << k;
     }
     expectMainWindowAt(1);
     // Ctrl+C copies without changing anything.
@@ -240,7 +240,9 @@ TEST_F(StepListKeysTest, CommandsAreInTheMenuTheContextMenuAndTheToolbar)
             texts << action->text();
     EXPECT_EQ(texts,
         (QStringList { main.cofnij1->text(), main.ponw1->text(), "Wstaw krok", "Zapisz suwaki w kroku", "Powiel",
-            "Usuń", "W górę", "W dół", "Kopiuj", "Wytnij", "Wklej", "Wklej za", "Robot podąża" }));
+            "Usuń", "W górę", "W dół", "Kopiuj", "Wytnij", "Wklej", "Wklej za", "Odbij lewo↔prawo",
+            "Kopiuj lewą stronę na prawą", "Kopiuj prawą stronę na lewą", "Przesuń stronę o pół cyklu", "Zapisz pozę…",
+            "Wstaw pozę", "Nałóż pozę na grupę", "Robot podąża" }));
     const QList<QAction*> commands { view.wstawKrok, view.zapiszSuwaki, view.powiel, view.usun, view.wGore, view.wDol,
         view.kopiuj, view.wytnij, view.wklej, view.wklejZa };
     EXPECT_EQ(view.stepList->actions(), commands);
@@ -339,6 +341,24 @@ TEST_F(StepListKeysTest, CellsAreEditedInPlace)
     EXPECT_EQ(editor.step(2).Servo[3], 44);
     EXPECT_EQ(editor.step(3).Servo[3], 0);
     EXPECT_EQ(main.ScrollBar6->Position(), 44); // servo D of the focused step
+
+    // The model is the road of a typed value: an integer for a cell with a
+    // field, as one undo step; anything else changes nothing, and a value
+    // past the range is refused in the error box.
+    const int steps = core.history.stack().count();
+    const QModelIndex a2 = view.steps->index(2, StepListModel::FirstServoColumn);
+    ErrorRecorder errors;
+    EXPECT_FALSE(view.steps->setData(view.steps->index(2, StepListModel::StepColumn), 5));
+    EXPECT_FALSE(view.steps->setData(view.steps->index(2, StepListModel::TicksColumn), 5));
+    EXPECT_FALSE(view.steps->setData(a2, QStringLiteral("pięć")));
+    EXPECT_FALSE(view.steps->setData(a2, 5, Qt::DisplayRole));
+    EXPECT_FALSE(view.steps->setData(a2, 512));
+    EXPECT_EQ(errors.messages(), QStringList { "Range check error" });
+    EXPECT_EQ(core.history.stack().count(), steps);
+    EXPECT_TRUE(view.steps->setData(a2, 45));
+    EXPECT_EQ(editor.step(2).Servo[0], 45);
+    EXPECT_EQ(core.history.stack().count(), steps + 1);
+    EXPECT_EQ(main.cofnij1->text(), "&Cofnij: Zmień wartość");
 }
 
 // The nudge keys on the focused cell's field of the selected rows; a held
@@ -424,7 +444,7 @@ TEST_F(StepListKeysTest, TheListIsToldOfRowsWhereTheyChange)
     EXPECT_TRUE(reset.isEmpty());
     EXPECT_EQ(thirty.row(), 2);
     EXPECT_EQ(thirty.data().toInt(), 30);
-    EXPECT_EQ(view.steps->rowCount(), editor.sequence().rowCount());
+    EXPECT_EQ(view.steps->rowCount(), editor.document().rowCount());
 }
 
 // More than 1024 steps: the error box, and nothing changes.

@@ -95,7 +95,7 @@ protected:
 
 TEST_F(StepListCells, LookAsTheStyleDrawsThem)
 {
-    StepValueDelegate ours([](const QModelIndex&, int) {});
+    StepValueDelegate ours;
     QStyledItemDelegate styles;
     const QImage drawn = drawnBy(ours);
     const QImage wanted = drawnBy(styles);

@@ -130,7 +130,7 @@ TEST(Subcommands, UsageErrorsGiveOneLineAndTheUsage)
 
 TEST(Subcommands, EachAnswersHelpAndTheProgramNamesThem)
 {
-    for (const char* command : { "export", "import", "info", "check", "play", "ports" }) {
+    for (const char* command : { "export", "import", "info", "check", "play", "ports", "beats" }) {
         SCOPED_TRACE(command);
         const KinetarRun run = runKinetar({ QString::fromLatin1(command), QStringLiteral("--help") });
         ASSERT_TRUE(run.finished);
@@ -140,7 +140,7 @@ TEST(Subcommands, EachAnswersHelpAndTheProgramNamesThem)
     }
     const KinetarRun program = runKinetar({ QStringLiteral("--help") });
     EXPECT_EQ(program.exitCode, 0);
-    EXPECT_TRUE(program.standardOutput.contains("kinetar export, import, info, check, play and ports"))
+    EXPECT_TRUE(program.standardOutput.contains("kinetar export, import, info, check, play, ports\nand beats"))
         << text(program.standardOutput);
 }
 
@@ -166,7 +166,7 @@ TEST_P(ExportOfFile, WritesTheDialogsBytes)
     const QString file = folder.save(QString::fromUtf8(c.fileName), c.table());
     StepTable loaded;
     loaded.LastStep = SequenceFile::load(file, loaded) - 1;
-    const SequenceExport::Source source { loaded, SequenceFile::displayName(file), {} };
+    const SequenceExport::Source source { loaded, SequenceFile::displayName(file), {}, {} };
 
     const struct {
         const char* argument;

@@ -2,6 +2,7 @@
 #include "playback/Trajectory.h"
 
 #include "editor/PlaybackControl.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/ErrorSink.h"
 #include "model/RunError.h"
@@ -56,10 +57,8 @@ constexpr std::int32_t TopBitTime = std::numeric_limits<std::int32_t>::min(); //
 // The trajectory hears of every change of the sequence, as the view's does.
 void follow(Trajectory& trajectory, StepSequence& sequence)
 {
-    QObject::connect(&sequence, &StepSequence::stepsChanged, [&](int f, int l) { trajectory.stepsChanged(f, l); });
-    QObject::connect(&sequence, &StepSequence::stepsInserted, [&](int f, int c) { trajectory.stepsInserted(f, c); });
-    QObject::connect(&sequence, &StepSequence::stepsRemoved, [&](int f, int c) { trajectory.stepsRemoved(f, c); });
-    QObject::connect(&sequence, &StepSequence::stepMoved, [&](int f, int t) { trajectory.stepMoved(f, t); });
+    QObject::connect(
+        &sequence, &StepSequence::changed, [&](const SequenceChange& change) { change.passRowsTo(trajectory); });
 }
 
 // One edit of the list, chosen at random: an insert of one to three steps
@@ -109,7 +108,8 @@ TEST_P(TrajectoryMatchesPlayback, TickByTick)
 {
     CommandFrame frame;
     FrameComposer composer { frame };
-    SequenceEditor editor { composer };
+    SequenceDocument document;
+    SequenceEditor editor { composer, document };
     PlaybackControl playback { editor, composer };
     editor.FormCreate();
     loadTable(editor, GetParam().table);
@@ -458,7 +458,8 @@ TEST(TrajectoryUpdate, HugeFileTimesAreSteppedOver)
     CommandFrame frame;
 
     FrameComposer composer { frame };
-    SequenceEditor editor { composer };
+    SequenceDocument document;
+    SequenceEditor editor { composer, document };
     PlaybackControl playback { editor, composer };
     loadTable(editor, table);
     playback.START();
@@ -643,8 +644,8 @@ TEST(TrajectoryUpdate, AnInsertOrRemovalAtTheStartRerunsOnlyTheMovesAroundIt)
     }
     sequence.take(steps);
     Trajectory trajectory(sequence.table());
-    QObject::connect(&sequence, &StepSequence::stepsInserted, [&](int f, int c) { trajectory.stepsInserted(f, c); });
-    QObject::connect(&sequence, &StepSequence::stepsRemoved, [&](int f, int c) { trajectory.stepsRemoved(f, c); });
+    QObject::connect(
+        &sequence, &StepSequence::changed, [&](const SequenceChange& change) { change.passRowsTo(trajectory); });
     trajectory.update();
 
     TStep added {};

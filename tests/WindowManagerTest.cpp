@@ -7,6 +7,7 @@
 #include "ui/filedialogs/FileDialog.h"
 #include "ui/mainwindow/StatusBar.h"
 #include "ui/sequenceview/SequenceView.h"
+#include "ui/shared/AutoLabel.h"
 #include "ui/shared/ErrorBoundary.h"
 #include "ui/shared/WindowPlacement.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -34,6 +36,9 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 extern VirtualDisplay* theVirtualDisplay;
 
@@ -387,8 +392,11 @@ TEST_F(UnderWindowManager, TheExportDialogShownAgainTakesTheTypedNameInPlaceOfTh
     whenUp([](ExportImportDialog& dialog) {
         const QAbstractButton* cancel = dialog.findChild<QDialogButtonBox*>()->buttons().at(1);
         ASSERT_EQ(cancel->text(), QStringLiteral("Anuluj"));
+        // Clicked where the window manager has put the dialog, not where it was asked to go.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frameOnScreen(dialog.winId()) == knownFrame(dialog); }, 5000))
+            << "the dialog is at " << frameOnScreen(dialog.winId()) << ", the program thinks " << knownFrame(dialog);
         clickAt(cancel->mapToGlobal(cancel->rect().center())); // the button takes the keys as it is clicked
-        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 2000));
     });
     QString text, selected;
     bool stillUp = true;
@@ -505,3 +513,101 @@ TEST_F(UnderWindowManager, ARememberedPlaceOffEveryScreenIsLeftAlone)
 }
 
 } // namespace
+
+namespace {
+
+// A control of the main window as a picture of it shows it.
+struct ControlLook {
+    std::string name;
+    QRect place;
+    QFont font;
+    QString text;
+
+    bool operator==(const ControlLook&) const = default;
+};
+
+void PrintTo(const ControlLook& look, std::ostream* out)
+{
+    *out << look.name << " \"" << look.text.toStdString() << "\" " << look.place << " in "
+         << look.font.toString().toStdString();
+}
+
+// The client area's controls, which keep their places whatever the window
+// manager does with the window, the menu bar's height above them, and the
+// status bar's fields' fonts (their places follow the window's size, which
+// the frame may still change).
+std::vector<ControlLook> looksOf(const TForm1& main)
+{
+    std::vector<ControlLook> looks;
+    const QWidget* menuBar = main.menuWidget();
+    looks.push_back({ "menu bar", { 0, 0, 0, menuBar && menuBar->isVisible() ? menuBar->height() : -1 },
+        menuBar ? menuBar->font() : QFont(), {} });
+    looks.push_back({ "client area", { 0, main.centralWidget()->y(), 0, 0 }, {}, {} });
+    for (const QWidget* control : main.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control == main.StatusBar1)
+            continue;
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(control))
+            text = label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+            text = button->text();
+        looks.push_back({ control->metaObject()->className(), control->geometry(), control->font(), text });
+    }
+    if (!main.StatusBar1 || !main.StatusBar1->isVisible())
+        looks.push_back({ "no status bar", {}, {}, {} });
+    else
+        for (const QLabel* field : main.StatusBar1->findChildren<QLabel*>())
+            looks.push_back({ "status field", {}, field->font(), {} });
+    return looks;
+}
+
+// Calls `seen` at the first paint of a window, before its controls are painted.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget& window, std::function<void()> seen)
+        : m_window(window)
+        , m_seen(std::move(seen))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Paint && m_seen) {
+            m_seen();
+            m_seen = nullptr;
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    std::function<void()> m_seen;
+};
+
+} // namespace
+
+// The window measures its texts (its labels fit them, the status bar and
+// the menu bar lay them out) only once it has asked to be mapped, so as not
+// to wait for the fonts before: still its first picture is the finished
+// window, every control in its place and size, every text and font as they
+// stay, the menu bar above them.
+TEST(MainWindowUnderWindowManager, ItsFirstPictureShowsTheFinishedWindow)
+{
+    if (!theVirtualDisplay->ready())
+        GTEST_SKIP() << theVirtualDisplay->reason().toStdString();
+    ProgramCore core;
+    ProgramWindows windows(core);
+    TForm1& main = windows.Form1;
+    std::vector<ControlLook> atFirstPaint;
+    const FirstPaint watch(main, [&] { atFirstPaint = looksOf(main); });
+    main.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !atFirstPaint.empty(); }, 5000)) << "never painted";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frameKnown(main); }, 5000));
+    QTest::qWait(100); // whatever the window manager's answers bring
+    EXPECT_EQ(atFirstPaint, looksOf(main));
+    // And that is the window fitted: a label is as wide as its text.
+    EXPECT_EQ(main.Label3->width(), main.Label3->fontMetrics().horizontalAdvance(QStringLiteral("Czas kroku")));
+    EXPECT_EQ(main.Label25->width(), main.Label25->fontMetrics().horizontalAdvance(QStringLiteral("Adjustacja")));
+}

@@ -24,12 +24,15 @@ struct ProgramWindows {
         , Form2(core.history, Form1)
         , Form3(core.editor, Form1)
         , Form4(core.playback, core.rehearsal)
-        , sequenceView(core.editor, core.history, core.playback, core.rehearsal)
+        , sequenceView(core.editor, core.history, core.playback, core.rehearsal, core.run, core.transport)
     {
         // Undo, redo, F1, F3 and F10 work while the sequence view has the keys.
         sequenceView.shareActions(
             Form1.cofnij1, Form1.ponw1, { Form1.Koniec1, Form1.Przebiegsekwencji1, Form1.Oprogramie1 });
+        sequenceView.keepProfile
+            = [&core](const RobotProfile& profile) { core.keepProfile(profile, Config::configFolder()); };
         sequenceView.followProfile(core.profileInUse);
+        sequenceView.followFrame(core.frame);
         // The view comes up beside the main window, then where it was left.
         new WindowPlacement(sequenceView, Form1, QStringLiteral("sequenceView"));
     }

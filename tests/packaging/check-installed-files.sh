@@ -3,7 +3,8 @@
 # Checks that an installed Kinetar holds exactly the files it should, each
 # where the desktop and man look for it, and nothing else (no tests,
 # benchmarks, libraries or headers; the window program and the command
-# program in libexec, which bin/kinetar becomes):
+# program in libexec, which bin/kinetar becomes, and the audio module
+# beside them):
 #   check-installed-files.sh PREFIX      e.g. /usr/local, or usr/ of an unpacked .deb
 set -eu
 
@@ -16,6 +17,7 @@ expected_files() {
     echo bin/kinetar-robosim
     echo libexec/kinetar/kinetar
     echo libexec/kinetar/command/kinetar
+    echo libexec/kinetar/kinetar-audio.so
     echo share/bash-completion/completions/kinetar
     echo share/applications/$id.desktop
     echo share/metainfo/$id.metainfo.xml

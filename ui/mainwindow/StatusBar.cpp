@@ -5,6 +5,7 @@
 #include "ui/shared/Look.h"
 
 #include <QLabel>
+#include <QLayout>
 
 StatusBar::StatusBar(QWidget* parent)
     : QStatusBar(parent)
@@ -14,11 +15,19 @@ StatusBar::StatusBar(QWidget* parent)
     m_link->setTextFormat(Qt::PlainText); // a port's name is never markup
     addWidget(m_panel, 1);
     addPermanentWidget(m_link);
+}
+
+void StatusBar::fitFont()
+{
     // The panel is barely taller than a line of text: a font whose marks
     // stay within its ascent keeps "Ż" whole there.
-    const QFont font = Look::sansSerifForRows(parent ? parent->font().pixelSize() : 14, PanelHeight);
-    m_panel->setFont(font);
-    m_link->setFont(font);
+    const QFont fitting = Look::sansSerifForRows(font().pixelSize(), PanelHeight);
+    m_panel->setFont(fitting);
+    m_link->setFont(fitting);
+    // Laid out for it at once, not when the event loop comes to it: the
+    // window may be painted first.
+    if (QLayout* fields = layout())
+        fields->activate();
 }
 
 QString StatusBar::SimpleText() const

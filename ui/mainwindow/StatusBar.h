@@ -14,6 +14,11 @@ class StatusBar : public QStatusBar {
 public:
     explicit StatusBar(QWidget* parent);
 
+    // Gives the texts the font that fits the panel, from the bar's own (its
+    // window's) pixel size. Measuring fonts takes time: the window does this
+    // once it is shown, before it is first painted.
+    void fitFont();
+
     QString SimpleText() const;
     // The height its panel of text gets in a bar 20 pixels tall.
     static constexpr int PanelHeight = 15;

@@ -17,9 +17,11 @@
 #include "ui/shared/WindowFrames.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -48,14 +50,14 @@ QFrame* makeBevel(QWidget* parent, const QRect& place, QFrame::Shadow shadow)
     return bevel;
 }
 
+// Like every label here it fits its text (only its anchoring edge is fixed:
+// the right one for a right-aligned label, else the left), from the moment
+// the window is shown (see setVisible).
 AutoLabel* makeLabel(
     QWidget* parent, const QString& text, const QRect& place, int fontHeight, Qt::Alignment alignment = Qt::AlignLeft)
 {
     auto* label = new AutoLabel(parent, text, place, alignment);
     label->setFont(Look::sansSerif(fontHeight));
-    // Like every label here it fits its text: only its anchoring edge is
-    // fixed (the right one for a right-aligned label, else the left).
-    label->fitText();
     return label;
 }
 
@@ -89,7 +91,7 @@ TForm1::TForm1(ProgramCore& core, ProgramWindows& windows)
     , m_editor(core.editor)
     , m_windows(windows)
     , m_client(new QWidget(this))
-    , m_exporter(core.editor)
+    , m_exporter(core.editor, &core.run)
 {
     setWindowTitle(QStringLiteral("Kinetar"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -108,6 +110,7 @@ TForm1::TForm1(ProgramCore& core, ProgramWindows& windows)
     followEditor();
     followHistory();
     followRobot();
+    followChannelNames();
 
     move(WindowPosition);
     applyOuterSize();
@@ -176,15 +179,15 @@ void TForm1::createControls()
     Button2 = makeButton(c, QStringLiteral("dodaj"), { 246, 118, 46, 46 });
     button3 = makeButton(c, QStringLiteral("reset"), { 182, 144, 59, 20 });
     Button4 = makeButton(c, QStringLiteral("START"), { 184, 259, 108, 27 });
-
-    StatusBar1 = new StatusBar(c);
-    StatusBar1->setGeometry(0, 367, 350, StatusBarHeight);
+    // The status bar comes when the window is shown (see setVisible).
 }
 
 void TForm1::createMenu()
 {
     MainMenu1 = new QMenuBar(this);
     setMenuBar(MainMenu1);
+    // Laid out only once the window has asked to be mapped (see setVisible).
+    MainMenu1->hide();
     zbir1 = MainMenu1->addMenu(QStringLiteral("&Zbiór"));
     nowy1 = zbir1->addAction(QStringLiteral("&Nowy"));
     otwrz1 = zbir1->addAction(QStringLiteral("&Otwórz"));
@@ -275,8 +278,11 @@ void TForm1::followEditor()
         drawText(which);
     // The status field shows what the status line decides, as it changes.
     const StatusLine& status = m_core.status;
-    connect(&status, &StatusLine::changed, this, [this, &status] { StatusBar1->setSimpleText(status.text()); });
-    StatusBar1->setSimpleText(status.text());
+    // Until the bar is made (the window's first showing), it takes the text then.
+    connect(&status, &StatusLine::changed, this, [this, &status] {
+        if (StatusBar1)
+            StatusBar1->setSimpleText(status.text());
+    });
 }
 
 // "Cofnij" and "Ponów" name the command they would take back or do again,
@@ -311,10 +317,55 @@ void TForm1::followHistory()
 void TForm1::followRobot()
 {
     const RobotLink& robot = m_core.robot;
-    connect(&robot, &RobotLink::stateChanged, this, [this, &robot] { StatusBar1->setLinkText(robot.stateText()); });
-    connect(&robot, &RobotLink::reportChanged, StatusBar1, &QWidget::setToolTip);
+    connect(&robot, &RobotLink::stateChanged, this, [this, &robot] {
+        if (StatusBar1)
+            StatusBar1->setLinkText(robot.stateText());
+    });
+    connect(&robot, &RobotLink::reportChanged, this, [this](const QString& report) {
+        if (StatusBar1)
+            StatusBar1->setToolTip(report);
+    });
+}
+
+// Even an empty status bar measures its font, the first font the window
+// would load: so the bar is made once the window has asked to be mapped
+// (see setVisible), starting from what the editor and the robot link tell.
+void TForm1::createStatusBar()
+{
+    StatusBar1 = new StatusBar(m_client);
+    placeStatusBar();
+    StatusBar1->fitFont();
+    const RobotLink& robot = m_core.robot;
+    StatusBar1->setSimpleText(m_editor.text(EditorText::Status));
     StatusBar1->setLinkText(robot.stateText());
     StatusBar1->setToolTip(robot.DetectionReport());
+    StatusBar1->show();
+}
+
+void TForm1::placeStatusBar()
+{
+    // Only the status bar follows the bottom edge; the controls keep their places.
+    if (StatusBar1)
+        StatusBar1->setGeometry(0, m_client->height() - StatusBarHeight, m_client->width(), StatusBarHeight);
+}
+
+// The servo sliders' tooltips and the C header's comments name the channels
+// as the robot's profile does; a channel it names not has no tooltip, as
+// before, and the sliders' captions stay their letters.
+void TForm1::followChannelNames()
+{
+    const auto show = [this] {
+        const RobotProfile& profile = m_core.profile();
+        const std::array<Slider*, 8> sliders = servoSliders();
+        for (int k = 0; k < ServoCount; ++k) {
+            const bool named = !profile.channels[static_cast<std::size_t>(k)].name.isEmpty();
+            sliders[static_cast<std::size_t>(k)]->setToolTip(
+                named ? QStringLiteral("Serwo %1").arg(profile.channelTitle(k)) : QString());
+        }
+        m_exporter.setChannelNames(profile.channelNames());
+    };
+    connect(&m_core.profileInUse, &ProfileInUse::changed, this, show);
+    show();
 }
 
 void TForm1::drawSlider(EditorSlider which)
@@ -503,6 +554,23 @@ void TForm1::importFrom(const QString& fileName)
     ErrorBoundary::guard([&] { m_core.history.importSteps(fileName); });
 }
 
+void TForm1::offerLanguages(Language current, std::function<void(Language)> choose)
+{
+    if (Jezyk1)
+        return;
+    Jezyk1 = pomoc1->addMenu(QStringLiteral("Język / Language"));
+    auto* languages = new QActionGroup(Jezyk1);
+    Polski1 = Jezyk1->addAction(QStringLiteral("Polski"));
+    English1 = Jezyk1->addAction(QStringLiteral("English"));
+    for (const auto& [action, language] :
+        { std::pair { Polski1, Language::Polish }, std::pair { English1, Language::English } }) {
+        action->setCheckable(true);
+        action->setChecked(language == current);
+        languages->addAction(action);
+        ErrorBoundary::connectGuarded(action, &QAction::triggered, this, [choose, language] { choose(language); });
+    }
+}
+
 void TForm1::Oprogramie1Click()
 {
     bringUp(&m_windows.Form5);
@@ -533,6 +601,29 @@ void TForm1::FormCreate()
 void TForm1::FormClose()
 {
     m_core.FormClose();
+}
+
+// Whatever measures text (the labels fitting their texts, the status bar
+// and the menu bar laying out theirs) loads fonts and shapes the texts, some
+// 3 ms: done once the window has asked the window system to map it, while
+// the window manager frames it, and before the event loop can paint it, so
+// the first picture is the finished window.
+void TForm1::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+    if (!visible || m_textsMeasured)
+        return;
+    m_textsMeasured = true;
+    for (AutoLabel* label : { Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11,
+             Label12, Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21, Label22, Label23,
+             Label24, Label25, Label26 })
+        label->fitText();
+    createStatusBar();
+    MainMenu1->show();
+    // The menu bar takes its height from the client area at once, not when
+    // the event loop comes to it: the window may be painted first.
+    layout()->activate();
+    placeStatusBar();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -612,9 +703,7 @@ void TForm1::applyOuterSize()
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    // Only the status bar follows the bottom edge; the controls keep their places.
-    if (StatusBar1)
-        StatusBar1->setGeometry(0, m_client->height() - StatusBarHeight, m_client->width(), StatusBarHeight);
+    placeStatusBar();
 }
 
 // "Ustawienia serw…": the guard's limits, kept for the next start.

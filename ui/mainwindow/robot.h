@@ -4,6 +4,7 @@
 #include "editor/SequenceEditor.h"
 #include "editor/SequenceExport.h"
 #include "editor/SequenceExporter.h"
+#include "ui/shared/LanguageChoice.h"
 
 #include <QMainWindow>
 
@@ -85,7 +86,7 @@ public:
     QFrame* Bevel4;
     QFrame* Bevel6;
 
-    StatusBar* StatusBar1 = nullptr;
+    StatusBar* StatusBar1 = nullptr; // from the window's first showing on
 
     QMenuBar* MainMenu1;
     QMenu* zbir1;
@@ -107,6 +108,10 @@ public:
     ParkingPoseMenu* Pozycjaparkowania1; // "Pozycja parkowania": where the robot is led before its port goes
     QMenu* pomoc1;
     QAction* Oprogramie1;
+    // "Język / Language" under "Pomoc", once offerLanguages has made it.
+    QMenu* Jezyk1 = nullptr;
+    QAction* Polski1 = nullptr;
+    QAction* English1 = nullptr;
 
     // Servo sliders A..H and their value labels, in channel order.
     std::array<Slider*, 8> servoSliders() const;
@@ -130,12 +135,18 @@ public:
     void importFrom(const QString& fileName);
     bool isExporting() const { return m_exporter.isRunning(); }
     void Oprogramie1Click();
+    // "Pomoc → Język / Language": "Polski" and "English", the one in use
+    // checked; a choice goes to `choose`. Named in both languages, it is
+    // found whichever the windows speak.
+    void offerLanguages(Language current, std::function<void(Language)> choose);
     void Koniec1Click();
     // "Przebieg sekwencji": the steps and the curves of the whole sequence.
     void Przebiegsekwencji1Click();
 
     void FormCreate();
     void FormClose();
+
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -150,6 +161,9 @@ private:
     void followEditor();
     void followHistory();
     void followRobot();
+    void createStatusBar();
+    void placeStatusBar();
+    void followChannelNames();
     void drawSlider(EditorSlider which);
     void drawText(EditorText which);
     void applyOuterSize();
@@ -173,6 +187,7 @@ private:
     std::array<Slider*, EditorSliderCount> m_sliders {};
     std::array<AutoLabel*, EditorSliderCount> m_valueLabels {}; // none for the step slider: Label2 is a text of its own
     bool m_outerSizeApplied = false;
+    bool m_textsMeasured = false; // from the first showing on
     bool m_closeConfirmed = false; // the user let unsaved changes go
     SequenceExporter m_exporter;
     SequenceExport::Format m_exportFormat = SequenceExport::Format::Steps; // the filter chosen last

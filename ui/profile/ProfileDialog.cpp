@@ -64,10 +64,18 @@ ProfileDialog::ProfileDialog(QWidget* parent)
     robotName = new QLineEdit(this);
     auto* nameForm = new QFormLayout;
     nameForm->addRow(QStringLiteral("&Nazwa robota"), robotName);
+    pictureTemplate = new QComboBox(this);
+    for (const PictureTemplate shape :
+        { PictureTemplate::None, PictureTemplate::Biped, PictureTemplate::Quadruped, PictureTemplate::Arm })
+        pictureTemplate->addItem(PictureTemplates::caption(shape), static_cast<int>(shape));
+    nameForm->addRow(QStringLiteral("&Obrazek robota"), pictureTemplate);
+    connect(pictureTemplate, &QComboBox::currentIndexChanged, this,
+        [this] { ErrorSink::guard([this] { offerJoints(); }); });
 
     auto* grid = new QGridLayout;
     const QStringList headings { QStringLiteral("Nazwa"), QStringLiteral("Najmniej"), QStringLiteral("Najwięcej"),
-        QStringLiteral("Środek"), QStringLiteral("Odwrócone"), QStringLiteral("Lustro") };
+        QStringLiteral("Środek"), QStringLiteral("Odwrócone"), QStringLiteral("Lustro"), QStringLiteral("Staw"),
+        QStringLiteral("Kąt min"), QStringLiteral("Kąt max") };
     for (int column = 0; column < headings.size(); ++column)
         grid->addWidget(new QLabel(headings[column], this), 0, column + 1);
     for (int k = 0; k < ServoCount; ++k) {
@@ -88,6 +96,13 @@ ProfileDialog::ProfileDialog(QWidget* parent)
         }
         connect(mirror[slot], &QComboBox::currentIndexChanged, this,
             [this, k] { ErrorSink::guard([this, k] { pairMirror(k); }); });
+        joint[slot] = new QComboBox(this);
+        angleMin[slot] = new QSpinBox(this);
+        angleMax[slot] = new QSpinBox(this);
+        for (QSpinBox* box : { angleMin[slot], angleMax[slot] }) {
+            box->setRange(-PictureTemplates::LargestAngle, PictureTemplates::LargestAngle);
+            box->setSuffix(QStringLiteral("°"));
+        }
         label->setBuddy(names[slot]);
         grid->addWidget(label, k + 1, 0);
         grid->addWidget(names[slot], k + 1, 1);
@@ -96,6 +111,9 @@ ProfileDialog::ProfileDialog(QWidget* parent)
         grid->addWidget(centre[slot], k + 1, 4);
         grid->addWidget(reversed[slot], k + 1, 5);
         grid->addWidget(mirror[slot], k + 1, 6);
+        grid->addWidget(joint[slot], k + 1, 7);
+        grid->addWidget(angleMin[slot], k + 1, 8);
+        grid->addWidget(angleMax[slot], k + 1, 9);
     }
 
     groups = new QTableWidget(0, 2, this);
@@ -167,6 +185,17 @@ void ProfileDialog::setProfile(const RobotProfile& profile)
         centre[k]->setValue(channel.centre);
         reversed[k]->setChecked(channel.reversed);
         mirror[k]->setCurrentIndex(std::max(0, mirror[k]->findData(channel.mirror)));
+        angleMin[k]->setValue(channel.angleMin);
+        angleMax[k]->setValue(channel.angleMax);
+    }
+    pictureTemplate->setCurrentIndex(std::max(0, pictureTemplate->findData(static_cast<int>(profile.picture))));
+    offerJoints();
+    for (std::size_t k = 0; k < ServoCount; ++k) {
+        // A joint the template lacks is still shown, so that OK names it.
+        const QString& name = profile.channels[k].joint;
+        if (!name.isEmpty() && joint[k]->findData(name) < 0)
+            joint[k]->addItem(name, name);
+        joint[k]->setCurrentIndex(std::max(0, joint[k]->findData(name)));
     }
     groups->setRowCount(0);
     for (const ChannelGroup& group : profile.groups) {
@@ -190,7 +219,11 @@ RobotProfile ProfileDialog::shown(QString* fault) const
         channel.centre = centre[k]->value();
         channel.reversed = reversed[k]->isChecked();
         channel.mirror = mirror[k]->currentData().toInt();
+        channel.joint = joint[k]->currentData().toString();
+        channel.angleMin = angleMin[k]->value();
+        channel.angleMax = angleMax[k]->value();
     }
+    profile.picture = static_cast<PictureTemplate>(pictureTemplate->currentData().toInt());
     for (int row = 0; row < groups->rowCount(); ++row) {
         const QString name = groups->item(row, 0) ? groups->item(row, 0)->text().trimmed() : QString();
         const QString letters = groups->item(row, 1) ? groups->item(row, 1)->text() : QString();
@@ -238,6 +271,25 @@ void ProfileDialog::pairMirror(int k)
     }
     if (partner >= 0)
         setPartner(partner, k);
+}
+
+void ProfileDialog::offerJoints()
+{
+    const auto shape = static_cast<PictureTemplate>(pictureTemplate->currentData().toInt());
+    for (std::size_t k = 0; k < ServoCount; ++k) {
+        // Angles mean something only in a picture.
+        angleMin[k]->setEnabled(shape != PictureTemplate::None);
+        angleMax[k]->setEnabled(shape != PictureTemplate::None);
+    }
+    for (QComboBox* box : joint) {
+        const QString chosen = box->currentData().toString();
+        box->clear();
+        box->addItem(QStringLiteral("—"), QString());
+        for (const QString& name : PictureTemplates::joints(shape))
+            box->addItem(name, name);
+        box->setCurrentIndex(std::max(0, box->findData(chosen)));
+        box->setEnabled(shape != PictureTemplate::None);
+    }
 }
 
 void ProfileDialog::refuse(const QString& text)

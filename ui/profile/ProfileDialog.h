@@ -20,7 +20,9 @@ class QTableWidget;
 // its name, end stops, centre, whether it turns the other way and its
 // mirror; groups of channels; the robot's name. "Importuj…" fills the
 // dialog from a profile file, "Eksportuj…" writes what it shows to one.
-// A mirror chosen for a channel is paired both ways at once.
+// A mirror chosen for a channel is paired both ways at once. For the
+// sequence view's picture: the robot's template and, per channel, the
+// joint it drives with the angles its end stops mean.
 // OK takes only a profile that holds together: otherwise the fault is
 // named in a box and the dialog stays. The poses of a profile pass through
 // unchanged.
@@ -53,6 +55,10 @@ public:
     std::array<QSpinBox*, ServoCount> centre {};
     std::array<QCheckBox*, ServoCount> reversed {};
     std::array<QComboBox*, ServoCount> mirror {};
+    QComboBox* pictureTemplate = nullptr;
+    std::array<QComboBox*, ServoCount> joint {};
+    std::array<QSpinBox*, ServoCount> angleMin {};
+    std::array<QSpinBox*, ServoCount> angleMax {};
     QTableWidget* groups = nullptr;
     QPushButton* addGroup = nullptr;
     QPushButton* removeGroup = nullptr;
@@ -71,6 +77,9 @@ private:
     // Channel k's mirror was chosen: its partner mirrors it back, and
     // whatever mirrored either of them before lets go.
     void pairMirror(int k);
+    // The joint lists offer the chosen template's joints, each keeping its
+    // joint where the template has it.
+    void offerJoints();
 
     bool m_pairing = false;
     QList<NamedPose> m_poses;

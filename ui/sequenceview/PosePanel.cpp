@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sequenceview/PosePanel.h"
 
+#include "editor/RobotProfile.h"
 #include "editor/SequenceEditor.h"
 #include "editor/ServoGuard.h"
 
@@ -44,16 +45,17 @@ PosePanel::PosePanel(Edit edit, DragState dragState, QWidget* parent)
         // A typed number is one edit, taken with Enter or when the box is left.
         spin->setKeyboardTracking(false);
         label->setBuddy(spin);
-        const QString tip
-            = time ? QStringLiteral("Czas kroku (1–255)") : QStringLiteral("Serwo %1 (0–511)").arg(QChar(u'A' + field));
-        slider->setToolTip(tip);
-        spin->setToolTip(tip);
+        if (time) {
+            slider->setToolTip(QStringLiteral("Czas kroku (1–255)"));
+            spin->setToolTip(slider->toolTip());
+        }
         grid->addWidget(label, field, 0);
         grid->addWidget(slider, field, 1);
         grid->addWidget(spin, field, 2);
         const auto index = static_cast<std::size_t>(field);
         sliders[index] = slider;
         spinBoxes[index] = spin;
+        labels[index] = label;
 
         connect(slider, &QSlider::valueChanged, this, [this, field](int value) { edited(field, value); });
         connect(spin, &QSpinBox::valueChanged, this, [this, field](int value) { edited(field, value); });
@@ -70,6 +72,19 @@ PosePanel::PosePanel(Edit edit, DragState dragState, QWidget* parent)
     }
     grid->setRowStretch(TimeField + 1, 1);
     grid->setColumnStretch(1, 1);
+    setChannelNames({});
+}
+
+void PosePanel::setChannelNames(const std::array<QString, ServoCount>& names)
+{
+    for (int channel = 0; channel < ServoCount; ++channel) {
+        const auto index = static_cast<std::size_t>(channel);
+        const QString title = RobotProfile::channelTitle(channel, names[index]);
+        labels[index]->setText(title);
+        const QString tip = QStringLiteral("Serwo %1 (0–511)").arg(title);
+        sliders[index]->setToolTip(tip);
+        spinBoxes[index]->setToolTip(tip);
+    }
 }
 
 void PosePanel::showStep(const TStep& step)

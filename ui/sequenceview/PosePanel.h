@@ -3,11 +3,13 @@
 
 #include "model/StepTable.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 
+class QLabel;
 class QSlider;
 class QSpinBox;
 
@@ -32,11 +34,16 @@ public:
     // file may bring them) are shown at its end.
     void showStep(const TStep& step);
 
+    // The channels' names from the robot's profile (empty: the letter
+    // alone), on the labels and in the tooltips.
+    void setChannelNames(const std::array<QString, ServoCount>& names);
+
     // A later edit is another undo step, whatever control it is made on.
     void endDrag() { m_lastField = -1; }
 
     std::array<QSlider*, ServoCount + 1> sliders {}; // A..H, then the time
     std::array<QSpinBox*, ServoCount + 1> spinBoxes {};
+    std::array<QLabel*, ServoCount + 1> labels {};
 
 private:
     void edited(int field, int value);

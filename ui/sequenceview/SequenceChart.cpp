@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sequenceview/SequenceChart.h"
 
+#include "editor/RobotProfile.h"
 #include "playback/Trajectory.h"
 #include "ui/sequenceview/AxesLayer.h"
 #include "ui/sequenceview/ChartLayer.h"
@@ -246,7 +247,9 @@ void SequenceChart::hoverAt(const QPointF& position)
                        .arg(StepListModel::secondsText(tick))
                        .arg(m_trajectory.move(m_trajectory.moveAt(tick)).step);
     for (std::size_t k = 0; k < pose.size(); ++k)
-        text += QStringLiteral("  %1 %2").arg(QChar(u'A' + static_cast<int>(k))).arg(pose[k]);
+        text += QStringLiteral("  %1 %2")
+                    .arg(RobotProfile::channelTitle(static_cast<int>(k), m_channelNames[k]))
+                    .arg(pose[k]);
     setHoverText(text);
 }
 

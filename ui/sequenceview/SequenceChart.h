@@ -78,6 +78,8 @@ public:
     const ChartAxis* timeAxis() const { return &m_viewport.timeAxis(); }
     const ChartAxis* positionAxis() const { return &m_viewport.positionAxis(); }
     QString hoverText() const { return m_hoverText; }
+    // The channels' names the hover readout gives (empty: the letter alone).
+    void setChannelNames(const std::array<QString, ServoCount>& names) { m_channelNames = names; }
     // The texts the chart writes beside the failures of the run.
     QStringList failureTexts() const;
     // Where the curves are drawn, in viewport pixels.
@@ -176,6 +178,7 @@ private:
     HoverLineLayer* m_hoverLine = nullptr;
     PlayheadLayer* m_playheadLine = nullptr;
     QString m_hoverText;
+    std::array<QString, ServoCount> m_channelNames;
 
     // A point or, for a channel of -1, a boundary dragged.
     struct PointDrag {

@@ -3,14 +3,21 @@
 
 #include "editor/Config.h"
 #include "editor/EditHistory.h"
+#include "editor/MirrorPairs.h"
 #include "editor/PlaybackControl.h"
 #include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
+#include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
+#include "editor/SequenceRun.h"
 #include "editor/ServoGuard.h"
+#include "editor/Transport.h"
+#include "link/CommandFrame.h"
 #include "playback/Trajectory.h"
 #include "ui/sequenceview/ClipboardReader.h"
+#include "ui/sequenceview/PoseList.h"
 #include "ui/sequenceview/PosePanel.h"
+#include "ui/sequenceview/PosePicture.h"
 #include "ui/sequenceview/RehearsalControls.h"
 #include "ui/sequenceview/SequenceChart.h"
 #include "ui/sequenceview/StepListModel.h"
@@ -25,6 +32,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -62,21 +70,22 @@ void keyboardReachesOverflow(QToolBar& bar)
 
 } // namespace
 
-SequenceView::SequenceView(
-    SequenceEditor& editor, EditHistory& history, PlaybackControl& playback, Rehearsal& rehearsal)
+SequenceView::SequenceView(SequenceEditor& editor, EditHistory& history, PlaybackControl& playback,
+    Rehearsal& rehearsal, SequenceRun& run, Transport& transport)
     : QWidget(nullptr, Qt::Window)
     , m_editor(editor)
     , m_history(history)
     , m_playback(playback)
     , m_rehearsal(rehearsal)
+    , m_run(run)
+    , m_transport(transport)
 {
     // Closing this window must not keep the program alive, nor end it.
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(FirstSize);
     // The title follows the document even while the window is hidden or not built.
-    connect(&m_editor, &SequenceEditor::modifiedChanged, this, &SequenceView::showDocument);
-    connect(&m_editor, &SequenceEditor::textChanged, this, [this](EditorText which) {
-        if (which == EditorText::ProgramName)
+    connect(&m_editor.document(), &SequenceDocument::changed, this, [this](const SequenceChange& change) {
+        if (change.kind == SequenceChange::Kind::Document)
             showDocument();
     });
     showDocument();
@@ -107,7 +116,7 @@ void SequenceView::createActions()
             // From the pose panel: a copy of the pose it shows, the focused step's.
             if (posePanel && posePanel->isAncestorOf(QApplication::focusWidget()) && focusedRow() >= 0)
                 return h.insertStep(focusedRow(), m_editor.step(focusedRow()));
-            return h.insertStep(focusedRow() < 0 ? m_editor.sequence().rowCount() : focusedRow());
+            return h.insertStep(focusedRow() < 0 ? m_editor.document().rowCount() : focusedRow());
         }));
     zapiszSuwaki = make(QStringLiteral("Zapisz suwaki w kroku"),
         { QKeySequence(Qt::CTRL | Qt::Key_Return),
@@ -136,7 +145,7 @@ void SequenceView::createActions()
             if (rows.empty())
                 return StepSelection { {}, m_editor.CurrentStep() };
             // Refused whole: the clipboard takes the steps only once they can go.
-            const QByteArray text = m_editor.copySteps(rows);
+            const QByteArray text = m_editor.document().copySteps(rows);
             const StepSelection selection = h.cutSteps(rows);
             QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
             return selection;
@@ -152,6 +161,7 @@ void SequenceView::createActions()
     connect(robotFollows, &QAction::toggled, this, [](bool on) { Config::instance().set(Config::RobotFollows, on); });
     wklejZa = make(QStringLiteral("Wklej za"), { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) },
         QStringLiteral("Kroki ze schowka za zaznaczonym"), [this] { paste(true); });
+    createProfileActions();
 }
 
 void SequenceView::shareActions(QAction* undo, QAction* redo, const QList<QAction*>& others)
@@ -207,7 +217,7 @@ void SequenceView::setVisible(bool visible)
 
 void SequenceView::build()
 {
-    m_trajectory = std::make_unique<Trajectory>(m_editor.table());
+    m_trajectory = &m_run.trajectory();
 
     totalLabel = new QLabel(this);
     fitButton = new QPushButton(QStringLiteral("Całość"), this);
@@ -238,8 +248,20 @@ void SequenceView::build()
     stepList->setSelectionBehavior(QAbstractItemView::SelectRows);
     stepList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     stepList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    stepList->setItemDelegate(
-        new StepValueDelegate([this](const QModelIndex& index, int value) { commitValue(index, value); }, stepList));
+    // A typed value goes through the model to the history, for the selected
+    // rows when the edited one is among them, else for that row alone.
+    steps->setHistory(
+        &m_history,
+        [this](int row) {
+            std::vector<int> rows = selectedRows();
+            if (std::find(rows.begin(), rows.end(), row) == rows.end())
+                rows = { row };
+            return rows;
+        },
+        // The editor is closing: the selection is set once it has.
+        [this](
+            const StepSelection& selection) { QTimer::singleShot(0, this, [this, selection] { select(selection); }); });
+    stepList->setItemDelegate(new StepValueDelegate(stepList));
     stepList->nudge = [this](int by) { nudgeFocusedField(by); };
     stepList->setContextMenuPolicy(Qt::ActionsContextMenu);
     stepList->addActions({ wstawKrok, zapiszSuwaki, powiel, usun, wGore, wDol, kopiuj, wytnij, wklej, wklejZa });
@@ -266,10 +288,27 @@ void SequenceView::build()
     poseScroll->setFrameShape(QFrame::NoFrame);
     poseScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     poseScroll->setMinimumWidth(posePanel->minimumSizeHint().width());
+    // The picture beside the panel, in a splitter of their own; "Pozy" in a
+    // column of its own beside them.
+    poseSplitter = new QSplitter(Qt::Horizontal, listSplitter);
+    poseSplitter->addWidget(poseScroll);
+    posePicture = new PosePicture(poseSplitter);
+    poseSplitter->addWidget(posePicture);
+    poseSplitter->setStretchFactor(0, 1);
+    poseSplitter->setStretchFactor(1, 1);
+    poseList = new PoseList(zapiszPoze, wstawPoze, nalozPoze, listSplitter);
+    connect(poseList, &PoseList::choiceChanged, this, &SequenceView::followProfileActions);
+    poseList->showProfile(robotProfile());
     listSplitter->addWidget(stepList);
-    listSplitter->addWidget(poseScroll);
+    listSplitter->addWidget(poseSplitter);
+    listSplitter->addWidget(poseList);
     listSplitter->setStretchFactor(0, 3);
     listSplitter->setStretchFactor(1, 1);
+    listSplitter->setStretchFactor(2, 1);
+    // Until the user moves them: the list half, the panel and the picture
+    // two sixths, "Pozy" the rest (the list's columns would take it all).
+    listSplitter->setSizes({ 3000, 2000, 1000 });
+    poseSplitter->setSizes({ 1000, 1000 });
     splitter->addWidget(chart);
     splitter->addWidget(listSplitter);
     splitter->setStretchFactor(0, 3);
@@ -307,6 +346,7 @@ void SequenceView::build()
 
     menuBar = new QMenuBar(this);
     edycjaMenu = menuBar->addMenu(QStringLiteral("&Edycja"));
+    edycjaMenu->setToolTipsVisible(true); // a disabled side command says why
     buildMenus();
 
     auto* layout = new QVBoxLayout(this);
@@ -317,16 +357,87 @@ void SequenceView::build()
     layout->addWidget(hoverLabel);
 
     followEditor();
+    followPictureSource();
+    showChannelNames();
     refresh();
     followCurrentStep();
     restoreSplitter();
 }
 
+// The legend, the hover readout and the pose panel name the channels as the
+// profile does; the step list's headings follow it on their own.
+void SequenceView::showChannelNames()
+{
+    const RobotProfile& profile = robotProfile();
+    for (int channel = 0; channel < ServoCount; ++channel) {
+        QCheckBox* box = legend[static_cast<std::size_t>(channel)];
+        box->setText(profile.channelTitle(channel));
+        box->setToolTip(QStringLiteral("Serwo %1: krzywa widoczna lub ukryta").arg(profile.channelTitle(channel)));
+    }
+    chart->setChannelNames(profile.channelNames());
+    posePanel->setChannelNames(profile.channelNames());
+}
+
 void SequenceView::followProfile(const ProfileInUse& profile)
 {
     m_profile = &profile;
+    connect(m_profile, &ProfileInUse::changed, this, [this] {
+        if (poseList)
+            poseList->showProfile(robotProfile());
+        if (isBuilt())
+            showChannelNames();
+        followProfileActions();
+    });
+    followProfileActions();
     if (steps)
         followProfileInList();
+    if (posePicture)
+        followProfileInPicture();
+}
+
+void SequenceView::followProfileInPicture()
+{
+    posePicture->setProfile(m_profile->profile());
+    connect(m_profile, &ProfileInUse::changed, posePicture, [this] { posePicture->setProfile(m_profile->profile()); });
+}
+
+void SequenceView::followFrame(const CommandFrame& frame)
+{
+    m_frame = &frame;
+}
+
+// While the playback or a rehearsal plays: what the frame carries, as the
+// robot reads it. Stopped: the playhead's pose where the rehearsal put it
+// last, else the focused step's.
+ServoPositions SequenceView::picturePose()
+{
+    if (m_frame && (m_playback.isPlaying() || m_rehearsal.isRunning())) {
+        if (const std::optional<ServoPositions> sent = FramePositions(m_frame->OutFrame))
+            return *sent;
+    }
+    if (m_pictureAtPlayhead && m_rehearsal.playhead())
+        return m_trajectory->poseAt(*m_rehearsal.playhead()); // the same run, as the curves draw it
+    ServoPositions pose {};
+    const int row = focusedStep();
+    if (row >= 0 && row < m_editor.document().rowCount())
+        std::copy(std::begin(m_editor.step(row).Servo), std::end(m_editor.step(row).Servo), pose.begin());
+    return pose;
+}
+
+void SequenceView::followPictureSource()
+{
+    posePicture->setSource([this] { return picturePose(); });
+    if (m_profile)
+        followProfileInPicture();
+    const auto follow = [this] { posePicture->follow(); };
+    connect(&m_playback, &PlaybackControl::ticked, posePicture, follow);
+    connect(&m_playback, &PlaybackControl::playingChanged, posePicture, follow);
+    connect(&m_rehearsal, &Rehearsal::poseSent, posePicture, follow);
+    connect(&m_rehearsal, &Rehearsal::playheadMoved, posePicture, [this] {
+        m_pictureAtPlayhead = true;
+        posePicture->follow();
+    });
+    connect(&m_rehearsal, &Rehearsal::runningChanged, posePicture, follow);
 }
 
 void SequenceView::followProfileInList()
@@ -344,6 +455,8 @@ void SequenceView::restoreSplitter()
         splitter->restoreState(state);
     if (const QByteArray state = config.get(Config::SequenceViewListSplitter); !state.isEmpty())
         listSplitter->restoreState(state);
+    if (const QByteArray state = config.get(Config::SequenceViewPoseSplitter); !state.isEmpty())
+        poseSplitter->restoreState(state);
 }
 
 void SequenceView::hideEvent(QHideEvent* event)
@@ -351,6 +464,7 @@ void SequenceView::hideEvent(QHideEvent* event)
     if (splitter) {
         Config::instance().set(Config::SequenceViewSplitter, splitter->saveState());
         Config::instance().set(Config::SequenceViewListSplitter, listSplitter->saveState());
+        Config::instance().set(Config::SequenceViewPoseSplitter, poseSplitter->saveState());
     }
     QWidget::hideEvent(event);
 }
@@ -368,62 +482,39 @@ void SequenceView::buildMenus()
     edycjaMenu->addSeparator();
     edycjaMenu->addActions({ kopiuj, wytnij, wklej, wklejZa });
     edycjaMenu->addSeparator();
+    edycjaMenu->addActions({ odbij, kopiujLewa, kopiujPrawa, przesunPol });
+    edycjaMenu->addSeparator();
+    edycjaMenu->addActions({ zapiszPoze, wstawPoze, nalozPoze });
+    edycjaMenu->addSeparator();
     edycjaMenu->addAction(robotFollows);
 }
 
-// The trajectory hears of each change first, so the list reads the run as
-// it will be; while the list takes in the rows, the row it loses or gains
-// is no choice of the user's.
+// The program's run hears of each change first (it was connected before
+// any view), so the list reads the run as it will be; while the list takes
+// in the rows, the row it loses or gains is no choice of the user's.
 void SequenceView::followSequence()
 {
-    const StepSequence& sequence = m_editor.sequence();
-    const auto quietly = [this](auto&& apply) {
-        const QScopedValueRollback busy(m_settingRow, true);
-        apply();
+    connect(&m_editor.document(), &SequenceDocument::changed, this, [this](const SequenceChange& change) {
+        if (!change.changesSteps() && change.kind != SequenceChange::Kind::CurrentStep)
+            return;
+        {
+            const QScopedValueRollback busy(m_settingRow, true);
+            change.passRowsTo(*steps);
+            if (change.kind == SequenceChange::Kind::CurrentStep)
+                steps->cursorsChanged();
+        }
         scheduleRefresh();
-    };
-    connect(&sequence, &StepSequence::stepsChanged, this, [this, quietly](int first, int last) {
-        quietly([&] {
-            m_trajectory->stepsChanged(first, last);
-            steps->stepsChanged(first, last);
-        });
-    });
-    connect(&sequence, &StepSequence::stepsInserted, this, [this, quietly](int first, int count) {
-        quietly([&] {
-            m_trajectory->stepsInserted(first, count);
-            steps->stepsInserted(first, count);
-        });
-    });
-    connect(&sequence, &StepSequence::stepsRemoved, this, [this, quietly](int first, int count) {
-        quietly([&] {
-            m_trajectory->stepsRemoved(first, count);
-            steps->stepsRemoved(first, count);
-        });
-    });
-    connect(&sequence, &StepSequence::stepMoved, this, [this, quietly](int from, int to) {
-        quietly([&] {
-            m_trajectory->stepMoved(from, to);
-            steps->stepMoved(from, to);
-        });
     });
 }
 
 void SequenceView::followEditor()
 {
     followSequence();
-    connect(&m_editor, &SequenceEditor::cursorsChanged, this, [this] {
-        {
-            const QScopedValueRollback busy(m_settingRow, true);
-            steps->cursorsChanged();
-        }
-        scheduleRefresh();
-    });
-    connect(&m_playback, &PlaybackControl::ticked, this, [this] { chart->setPlayhead(m_playback.ticksSinceSetUp()); });
-    connect(&m_rehearsal, &Rehearsal::playheadMoved, this, [this] {
-        if (m_rehearsal.playhead())
-            chart->setPlayhead(*m_rehearsal.playhead());
-        steps->setPlayedStep(m_rehearsal.isRunning() ? m_rehearsal.stepAtPlayhead().value_or(-1) : -1);
-    });
+    // The playhead has one writer, the transport: a playback, a rehearsal
+    // and a scrub all move it there.
+    connect(&m_transport, &Transport::positionChanged, this, [this](std::int64_t tick) { chart->setPlayhead(tick); });
+    connect(&m_rehearsal, &Rehearsal::playheadMoved, this,
+        [this] { steps->setPlayedStep(m_rehearsal.isRunning() ? m_rehearsal.stepAtPlayhead().value_or(-1) : -1); });
     connect(&m_rehearsal, &Rehearsal::runningChanged, this,
         [this](bool running) { steps->setPlayedStep(running ? m_rehearsal.stepAtPlayhead().value_or(-1) : -1); });
     connect(chart, &SequenceChart::playheadDragged, this,
@@ -437,6 +528,7 @@ void SequenceView::followEditor()
                 ErrorBoundary::guard([&] { showFocusedStep(current.row()); });
             // Another step in the panel: its edits are another undo step.
             posePanel->endDrag();
+            m_pictureAtPlayhead = false;
             showPose();
         });
     connect(fitButton, &QPushButton::clicked, chart, &SequenceChart::fitAll);
@@ -509,6 +601,7 @@ void SequenceView::startPointDrag(int step, int channel)
     if (std::find(rows.begin(), rows.end(), step) == rows.end())
         rows = { step };
     PointDrag drag { rows, channel, step, {}, ++m_drags };
+    m_pictureAtPlayhead = false;
     for (const int row : rows)
         drag.before.push_back(m_editor.step(row).Servo[channel]);
     m_pointDrag = std::move(drag);
@@ -588,7 +681,7 @@ void SequenceView::splitMoveAt(std::int64_t tick)
         return;
     const Trajectory::Move move = m_trajectory->move(index);
     const int step = move.step;
-    if (tick <= move.start || tick >= move.start + move.ticks || step < 1 || step >= m_editor.sequence().rowCount())
+    if (tick <= move.start || tick >= move.start + move.ticks || step < 1 || step >= m_editor.document().rowCount())
         return;
     const StepTable& table = m_editor.table();
     const std::int32_t time = table.Steps[static_cast<std::size_t>(step)].Time;
@@ -664,8 +757,9 @@ void SequenceView::refresh()
 
 void SequenceView::showPose()
 {
+    posePicture->follow();
     const int row = focusedStep();
-    if (row >= 0 && row < m_editor.sequence().rowCount())
+    if (row >= 0 && row < m_editor.document().rowCount())
         posePanel->showStep(m_editor.step(row));
 }
 
@@ -677,6 +771,7 @@ void SequenceView::editPose(int field, int value, int drag)
     const int row = focusedRow();
     if (row < 0)
         return;
+    m_pictureAtPlayhead = false; // the picture shows the step being edited
     if (drag != m_poseDrag) {
         m_poseDrag = drag;
         m_poseDragNumber = ++m_drags;
@@ -691,6 +786,7 @@ void SequenceView::editPose(int field, int value, int drag)
 void SequenceView::poseDragged(bool dragging)
 {
     m_poseSliderDown = dragging;
+    m_pictureAtPlayhead = false;
     if (dragging)
         followDraggedStep(focusedRow());
     else
@@ -704,7 +800,7 @@ void SequenceView::followDraggedStep(int row)
 {
     if (!robotFollows->isChecked()) {
         m_rehearsal.holdDuringDrag();
-    } else if (row >= 0 && row < m_editor.sequence().rowCount()) {
+    } else if (row >= 0 && row < m_editor.document().rowCount()) {
         ServoPositions pose {};
         std::copy(std::begin(m_editor.step(row).Servo), std::end(m_editor.step(row).Servo), pose.begin());
         m_rehearsal.scrubToPose(pose);
@@ -777,21 +873,6 @@ void SequenceView::select(const StepSelection& selection)
         stepList->scrollTo(focus);
 }
 
-// A value typed into a cell goes to the same field of every selected row
-// when the edited row is among them, else to that row alone.
-void SequenceView::commitValue(const QModelIndex& index, int value)
-{
-    ErrorBoundary::guard([&] {
-        std::vector<int> rows = selectedRows();
-        if (std::find(rows.begin(), rows.end(), index.row()) == rows.end())
-            rows = { index.row() };
-        const int field = StepListModel::fieldOf(index.column());
-        const StepSelection selection = m_history.setStepValues(rows, field, value, index.row());
-        // The editor is closing: the selection is set once it has.
-        QTimer::singleShot(0, this, [this, selection] { select(selection); });
-    });
-}
-
 // A nudge key: the focused cell's field of every selected row when the
 // focused row is among them, else of that row alone, as a typed value goes.
 void SequenceView::nudgeFocusedField(int by)
@@ -814,7 +895,7 @@ void SequenceView::copyToClipboard()
         return;
     const std::vector<int> rows = selectedRows();
     if (!rows.empty())
-        QGuiApplication::clipboard()->setText(QString::fromLatin1(m_editor.copySteps(rows)));
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(m_editor.document().copySteps(rows)));
 }
 
 // "Wklej" and "Wklej za": the steps go in where the focus is once the text
@@ -830,7 +911,7 @@ void SequenceView::paste(bool after)
                 return;
             }
             runListCommand([&] {
-                const int rows = m_editor.sequence().rowCount();
+                const int rows = m_editor.document().rowCount();
                 if (after)
                     return m_history.pasteStepsAfter(focusedRow() < 0 ? rows - 1 : focusedRow(), *got.text);
                 return m_history.pasteSteps(focusedRow() < 0 ? rows : focusedRow(), *got.text);
@@ -852,4 +933,114 @@ std::pair<int, int> SequenceView::selectedSteps() const
     if (rows.empty())
         return { focusedStep(), focusedStep() };
     return { rows.front(), rows.back() };
+}
+
+const RobotProfile& SequenceView::robotProfile() const
+{
+    static const RobotProfile bareBoard;
+    return m_profile ? m_profile->profile() : bareBoard;
+}
+
+void SequenceView::createProfileActions()
+{
+    const auto make = [this](const QString& text, const QKeySequence& key, const QString& tip,
+                          std::function<StepSelection(const RobotProfile&)> command) {
+        auto* action = new QAction(text, this);
+        if (!key.isEmpty())
+            action->setShortcut(key);
+        // What it does, kept for when the profile lets it run again.
+        action->setStatusTip(
+            key.isEmpty() ? tip : tip + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')');
+        action->setToolTip(action->statusTip());
+        addAction(action);
+        if (command)
+            connect(action, &QAction::triggered, this, [this, command] {
+                if (isBuilt())
+                    ErrorBoundary::guard([&] { runListCommand([&] { return command(robotProfile()); }); });
+            });
+        return action;
+    };
+    EditHistory& h = m_history;
+    odbij = make(QStringLiteral("Odbij lewo↔prawo"), QKeySequence(Qt::CTRL | Qt::Key_M),
+        QStringLiteral("Zaznaczone kroki: lewa strona z prawą zamienione"),
+        [this, &h](const RobotProfile& p) { return h.mirrorSteps(selectedRows(), p, focusedRow()); });
+    kopiujLewa = make(QStringLiteral("Kopiuj lewą stronę na prawą"), {},
+        QStringLiteral("Zaznaczone kroki: prawa strona jak lewa"), [this, &h](const RobotProfile& p) {
+            return h.copySide(selectedRows(), SequenceDocument::Side::Left, p, focusedRow());
+        });
+    kopiujPrawa = make(QStringLiteral("Kopiuj prawą stronę na lewą"), {},
+        QStringLiteral("Zaznaczone kroki: lewa strona jak prawa"), [this, &h](const RobotProfile& p) {
+            return h.copySide(selectedRows(), SequenceDocument::Side::Right, p, focusedRow());
+        });
+    przesunPol = make(QStringLiteral("Przesuń stronę o pół cyklu"), {},
+        QStringLiteral("Prawa strona zaznaczonych kroków o połowę z nich później (chód)"),
+        [this, &h](const RobotProfile& p) { return h.shiftSideHalfCycle(selectedRows(), p, focusedRow()); });
+    zapiszPoze
+        = make(QStringLiteral("Zapisz pozę…"), {}, QStringLiteral("Zaznaczony krok jako poza profilu robota"), {});
+    connect(zapiszPoze, &QAction::triggered, this, [this] {
+        if (isBuilt())
+            ErrorBoundary::guard([this] { storePose(); });
+    });
+    wstawPoze = make(QStringLiteral("Wstaw pozę"), {}, QStringLiteral("Wybrana poza jako krok przed zaznaczonym"),
+        [this, &h](const RobotProfile& p) {
+            const NamedPose* pose = poseList ? p.pose(poseList->chosenPose().value_or(QString())) : nullptr;
+            if (!pose)
+                return StepSelection { {}, m_editor.CurrentStep() };
+            return h.insertPose(focusedRow() < 0 ? m_editor.document().rowCount() : focusedRow(), pose->pose);
+        });
+    nalozPoze = make(QStringLiteral("Nałóż pozę na grupę"), {},
+        QStringLiteral("Kanały wybranej grupy z wybranej pozy w zaznaczonych krokach"),
+        [this, &h](const RobotProfile& p) {
+            const NamedPose* pose = poseList ? p.pose(poseList->chosenPose().value_or(QString())) : nullptr;
+            const std::optional<unsigned> group = poseList ? poseList->chosenGroup() : std::nullopt;
+            if (!pose || !group)
+                return StepSelection { {}, m_editor.CurrentStep() };
+            return h.applyPose(selectedRows(), pose->pose, *group, p, focusedRow());
+        });
+    followProfileActions();
+}
+
+// The side commands need mirror pairs, the pose commands a chosen pose (and
+// a group); a command that cannot run is disabled and its tooltip says why.
+void SequenceView::followProfileActions()
+{
+    const RobotProfile& profile = robotProfile();
+    const bool sides = !MirrorPairs(profile).isEmpty();
+    for (QAction* action : { odbij, kopiujLewa, kopiujPrawa, przesunPol }) {
+        action->setEnabled(sides);
+        action->setToolTip(sides ? action->statusTip() : MirrorPairs::NoPairsMessage);
+    }
+    const bool pose = poseList && poseList->chosenPose() && profile.pose(*poseList->chosenPose());
+    const bool group = poseList && poseList->chosenGroup();
+    const QString noPose = profile.poses.isEmpty() ? QStringLiteral("Profil robota nie ma póz")
+                                                   : QStringLiteral("Wybierz pozę z listy „Pozy”");
+    wstawPoze->setEnabled(pose);
+    wstawPoze->setToolTip(pose ? wstawPoze->statusTip() : noPose);
+    nalozPoze->setEnabled(pose && group);
+    nalozPoze->setToolTip(!pose ? noPose
+            : group             ? nalozPoze->statusTip()
+                                : QStringLiteral("Profil robota nie ma grup kanałów"));
+    // Storing a pose needs a profile the program can keep.
+    zapiszPoze->setEnabled(static_cast<bool>(keepProfile));
+}
+
+// "Zapisz pozę…": the focused step under a name the user gives, kept in the
+// profile (its file) — the sequence stays as it is.
+void SequenceView::storePose()
+{
+    const int row = focusedRow();
+    if (row < 0 || !keepProfile)
+        return;
+    const QString name = askPoseName
+        ? askPoseName(this)
+        : QInputDialog::getText(this, QStringLiteral("Zapisz pozę"), QStringLiteral("Nazwa pozy:"), QLineEdit::Normal,
+            poseList ? poseList->chosenPose().value_or(QString()) : QString());
+    if (name.trimmed().isEmpty())
+        return;
+    const TStep& step = m_editor.step(row);
+    ServoPositions pose {};
+    std::copy(std::begin(step.Servo), std::end(step.Servo), pose.begin());
+    RobotProfile changed = robotProfile();
+    changed.storePose(name, pose);
+    keepProfile(changed);
 }

@@ -26,13 +26,19 @@ class QMenuBar;
 class QPushButton;
 class QSplitter;
 class PosePanel;
+class PosePicture;
+struct CommandFrame;
+class PoseList;
+class RobotProfile;
 class QToolBar;
 class ClipboardReader;
 class Rehearsal;
 class RehearsalControls;
 class SequenceChart;
+class SequenceRun;
 class StepListModel;
 class Trajectory;
+class Transport;
 
 // "Przebieg sekwencji": the whole sequence at a glance, and its editor. A
 // list of its steps and the curves of the eight channels as the playback
@@ -47,12 +53,22 @@ class Trajectory;
 class SequenceView : public QWidget {
 public:
     // A click on a step goes through the history, so that it can be undone.
-    SequenceView(SequenceEditor& editor, EditHistory& history, PlaybackControl& playback, Rehearsal& rehearsal);
+    // The list and the curves read the program's run; the playhead follows
+    // its transport.
+    SequenceView(SequenceEditor& editor, EditHistory& history, PlaybackControl& playback, Rehearsal& rehearsal,
+        SequenceRun& run, Transport& transport);
     ~SequenceView() override;
 
     // The step list's headings name the channels as the profile does, now
     // and after each change of it.
     void followProfile(const ProfileInUse& profile);
+    // The pose picture shows what the robot gets while anything plays.
+    void followFrame(const CommandFrame& frame);
+    // Where "Zapisz pozę…" keeps the profile with the new pose (the
+    // program's: its file), and how it asks for the pose's name (empty: no
+    // pose stored).
+    std::function<void(const RobotProfile&)> keepProfile;
+    std::function<QString(QWidget* parent)> askPoseName;
 
     // The main window's commands that work here too: undo and redo (also in
     // this window's "Edycja"), and the keys of the others (F1, F3, F10).
@@ -65,6 +81,9 @@ public:
     QSplitter* splitter = nullptr; // the curves above, the list and the pose panel below
     QSplitter* listSplitter = nullptr; // the list, the pose panel
     PosePanel* posePanel = nullptr; // the focused step's values
+    QSplitter* poseSplitter = nullptr; // the pose panel, the picture
+    PosePicture* posePicture = nullptr; // the robot in the pose shown
+    PoseList* poseList = nullptr; // "Pozy": the profile's poses
     SequenceChart* chart = nullptr;
     StepListView* stepList = nullptr;
     StepListModel* steps = nullptr;
@@ -86,9 +105,19 @@ public:
     QAction* wklej; // "Wklej", Ctrl+V: before the focused step
     QAction* wklejZa; // "Wklej za", Ctrl+Shift+V: after it
     QAction* robotFollows; // "Robot podąża": the robot gets a dragged step's pose
+    // The side commands on the profile's mirror pairs, disabled (saying
+    // why in their tooltips) when it has none.
+    QAction* odbij; // "Odbij lewo↔prawo", Ctrl+M
+    QAction* kopiujLewa; // "Kopiuj lewą stronę na prawą"
+    QAction* kopiujPrawa; // "Kopiuj prawą stronę na lewą"
+    QAction* przesunPol; // "Przesuń stronę o pół cyklu"
+    // The profile's poses ("Pozy").
+    QAction* zapiszPoze; // "Zapisz pozę…": the focused step under a name
+    QAction* wstawPoze; // "Wstaw pozę": before the focused step
+    QAction* nalozPoze; // "Nałóż pozę na grupę": one group's channels into the selected steps
 
     bool isBuilt() const { return m_trajectory != nullptr; }
-    Trajectory* trajectory() const { return m_trajectory.get(); }
+    Trajectory* trajectory() const { return m_trajectory; }
 
     // The selected rows, in order (the focused one when none is selected).
     std::vector<int> selectedRows() const;
@@ -111,9 +140,17 @@ private:
     void createActions();
     void build();
     void followProfileInList();
+    void createProfileActions();
+    void showChannelNames();
+    void followProfileActions();
+    const RobotProfile& robotProfile() const;
+    void storePose();
     void buildMenus();
     void restoreSplitter();
     void showPose();
+    void followPictureSource();
+    void followProfileInPicture();
+    ServoPositions picturePose();
     void editPose(int field, int value, int drag);
     void poseDragged(bool dragging);
     void followDraggedStep(int row);
@@ -128,7 +165,6 @@ private:
     void followCurrentStep();
     void select(const StepSelection& selection);
     void runListCommand(const std::function<StepSelection()>& command);
-    void commitValue(const QModelIndex& index, int value);
     void nudgeFocusedField(int by);
     void selectFromChart(int step, Qt::KeyboardModifiers modifiers);
     void startPointDrag(int step, int channel);
@@ -145,8 +181,14 @@ private:
     EditHistory& m_history;
     PlaybackControl& m_playback;
     Rehearsal& m_rehearsal;
+    SequenceRun& m_run;
+    Transport& m_transport;
     const ProfileInUse* m_profile = nullptr;
-    std::unique_ptr<Trajectory> m_trajectory;
+    const CommandFrame* m_frame = nullptr;
+    // The picture shows the rehearsal's playhead (stepped, scrubbed, where
+    // a run stopped) until another step is focused or dragged.
+    bool m_pictureAtPlayhead = false;
+    Trajectory* m_trajectory = nullptr; // the run's, once built
     ClipboardReader* m_clipboard = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sequenceview/StepListModel.h"
 
+#include "editor/EditHistory.h"
 #include "editor/SequenceEditor.h"
 #include "playback/Trajectory.h"
+#include "ui/shared/ErrorBoundary.h"
 
 #include <QFont>
 #include <QLocale>
@@ -279,6 +281,33 @@ Qt::ItemFlags StepListModel::flags(const QModelIndex& index) const
     if (index.isValid() && fieldOf(index.column()) >= 0)
         flags |= Qt::ItemIsEditable;
     return flags;
+}
+
+void StepListModel::setHistory(EditHistory* history, RowsEdited rowsEdited, Edited edited)
+{
+    m_history = history;
+    m_rowsEdited = std::move(rowsEdited);
+    m_edited = std::move(edited);
+}
+
+bool StepListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const int field = index.isValid() ? fieldOf(index.column()) : -1;
+    bool isNumber = false;
+    const int typed = value.toInt(&isNumber);
+    if (role != Qt::EditRole || field < 0 || index.row() >= m_rows || !isNumber || !m_history)
+        return false;
+    bool done = false;
+    // Called from Qt's own code (a delegate closing its editor): a refusal
+    // goes to the error box, never through Qt.
+    ErrorBoundary::guard([&] {
+        const std::vector<int> rows = m_rowsEdited ? m_rowsEdited(index.row()) : std::vector<int> { index.row() };
+        const StepSelection selection = m_history->setStepValues(rows, field, typed, index.row());
+        done = true;
+        if (m_edited)
+            m_edited(selection);
+    });
+    return done;
 }
 
 int StepListModel::fieldOf(int column)

@@ -13,8 +13,10 @@
 #include <optional>
 #include <vector>
 
+class EditHistory;
 class SequenceEditor;
 class Trajectory;
+struct StepSelection;
 
 // The steps of the sequence, 0 to LastStep, one row each: the eight
 // positions and the time as the table holds them, and the move into the
@@ -25,7 +27,9 @@ class Trajectory;
 // table costs nothing until it is looked at. The sequence's row reports
 // become the model's own (inserted, removed, moved rows), so a view keeps
 // its selection and scroll place across an edit. The positions and the time
-// are editable; what is typed is the caller's to put through the history.
+// are editable: a value set on a cell (setData, as an item delegate sets it)
+// goes through the history as one undoable command, so the model is the one
+// road from a typed value to the document.
 class StepListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -50,6 +54,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A typed value (Qt::EditRole, an integer) for the cell's field of the
+    // rows `rowsEdited` names for its row, through the history ("Zmień
+    // wartość"); false, and nothing changed, for anything else or a refusal
+    // (its text goes to the error box).
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // Where typed values go. `rowsEdited(row)`: the rows an edit of `row`
+    // reaches (by default that row alone); `edited`: told the rows to select
+    // once the command is done.
+    using RowsEdited = std::function<std::vector<int>(int row)>;
+    using Edited = std::function<void(const StepSelection& selection)>;
+    void setHistory(EditHistory* history, RowsEdited rowsEdited = {}, Edited edited = {});
 
     // What the sequence reports (see StepSequence).
     void stepsChanged(int first, int last);
@@ -96,6 +112,9 @@ private:
 
     const SequenceEditor& m_editor;
     Trajectory& m_trajectory;
+    EditHistory* m_history = nullptr;
+    RowsEdited m_rowsEdited;
+    Edited m_edited;
     int m_rows = 0;
     int m_markedRow = -1;
     int m_playedRow = -1;

@@ -34,9 +34,8 @@ bool drawsItemsAsTheCommonStyle(const QStyle* style)
 
 } // namespace
 
-StepValueDelegate::StepValueDelegate(Commit commit, QObject* parent)
+StepValueDelegate::StepValueDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
-    , m_commit(std::move(commit))
 {
 }
 
@@ -130,7 +129,7 @@ void StepValueDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
     box->selectAll();
 }
 
-void StepValueDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
+void StepValueDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* box = static_cast<QSpinBox*>(editor);
     box->interpretText();
@@ -140,5 +139,5 @@ void StepValueDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const
     // typed: the stored value stays.
     if (outOfRange && box->value() == std::clamp(stored, box->minimum(), box->maximum()))
         return;
-    m_commit(index, box->value());
+    model->setData(index, box->value(), Qt::EditRole);
 }

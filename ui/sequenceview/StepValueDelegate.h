@@ -9,15 +9,13 @@
 
 // Edits a position or a step time in place with a spin box over the cell,
 // in the range of its slider (positions 0..511, time 1..255). Enter commits,
-// Escape cancels. What is committed goes to `commit`, never into the model
-// directly: the caller makes it an undoable command. A value a file brought
+// Escape cancels. What is committed goes to the model as its value
+// (setData, Qt::EditRole), which makes it an undoable command. A value a file brought
 // beyond the range stays as stored unless another value is typed. Draws the
 // step list's cells as the style does, their texts laid out once and kept.
 class StepValueDelegate : public QStyledItemDelegate {
 public:
-    using Commit = std::function<void(const QModelIndex& index, int value)>;
-
-    StepValueDelegate(Commit commit, QObject* parent = nullptr);
+    explicit StepValueDelegate(QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -32,6 +30,5 @@ private:
     // same numbers come again and again); valid until the next call.
     const QStaticText& laidOut(const QString& text, const QFont& font) const;
 
-    Commit m_commit;
     mutable QCache<QString, QStaticText> m_laidOut { 4096 };
 };

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "audio/BeatGrid.h"
+#include "audio/DecodedSong.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QThread;
+
+// A song opened for dancing: decoded, its beats found and a grid fitted to
+// them, on a thread of its own (a song takes seconds, and the window's
+// thread also answers the robot), with its progress. One song at a time: a
+// new start drops the one under way.
+class SongAnalysis : public QObject {
+    Q_OBJECT
+
+public:
+    struct Result {
+        QString fileName;
+        DecodedSong song;
+        std::vector<double> rawBeats; // as the tracker found them
+        std::optional<BeatGrid> grid; // none when the song has too few beats
+        QString error; // "FILE: why", empty when done
+    };
+
+    // `modulePath`: the audio module's file (AudioModule), loaded at the first start.
+    explicit SongAnalysis(QString modulePath, QObject* parent = nullptr);
+    ~SongAnalysis() override;
+
+    void start(const QString& fileName);
+    bool isRunning() const;
+
+    // The same on the calling thread: `progress` gets 0..100.
+    static Result analyse(const QString& modulePath, const QString& fileName, const std::function<void(int)>& progress,
+        const std::atomic_bool& cancelled);
+
+signals:
+    void progressed(int percent);
+    void finished(std::shared_ptr<const SongAnalysis::Result> result);
+
+private:
+    void stop();
+
+    QString m_modulePath;
+    QThread* m_thread = nullptr;
+    std::shared_ptr<std::atomic_bool> m_cancelled;
+};

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <pthread.h>
+
+// The fonts' share of the start, done on a thread of its own while the
+// program does what needs no fonts: first the system's font configuration
+// (fontconfig's files and caches, some 5 ms) while the program meets the
+// display, then, once the application object exists, Qt's font database's
+// list of every installed font (another millisecond) while the program
+// reads its settings. The main window's first texts find both done. Where
+// Qt does not use fontconfig, the first part is left out.
+// Made before the application object; applicationMade() once it exists;
+// wait() before the first font is used, and in any case before the
+// application object goes.
+class FontWarmUp {
+public:
+    FontWarmUp();
+    ~FontWarmUp();
+    FontWarmUp(const FontWarmUp&) = delete;
+    FontWarmUp& operator=(const FontWarmUp&) = delete;
+
+    void applicationMade();
+    void wait();
+
+private:
+    static void* run(void* self) noexcept;
+
+    enum class Next { Wait, FillDatabase, Stop };
+    using FontConfigInit = int (*)();
+
+    FontConfigInit m_fontConfigInit = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_woken;
+    Next m_next = Next::Wait;
+    std::optional<pthread_t> m_thread;
+};
