@@ -105,6 +105,7 @@ SongAnalysis::Result SongAnalysis::analyse(const QString& modulePath, const QStr
         return result;
     }
     progress(DecodedPercent);
+    result.envelope = WaveformEnvelope::of(result.song.samples, Result::EnvelopeBucket);
     result.rawBeats = engine->trackBeats(result.song);
     result.grid
         = BeatGridFit::fit(result.rawBeats, OnsetStrength::of(result.song.samples, DecodedSong::SampleRate, OnsetStep));

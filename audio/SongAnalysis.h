@@ -3,6 +3,7 @@
 
 #include "audio/BeatGrid.h"
 #include "audio/DecodedSong.h"
+#include "audio/WaveformEnvelope.h"
 
 #include <QObject>
 #include <QString>
@@ -28,6 +29,11 @@ public:
         DecodedSong song;
         std::vector<double> rawBeats; // as the tracker found them
         std::optional<BeatGrid> grid; // none when the song has too few beats
+        // The lowest and highest sample of every EnvelopeBucket samples, made
+        // beside the decoding: a waveform drawn from them at any zoom out
+        // reads a few thousand of them, not millions of samples.
+        std::vector<WaveformEnvelope::Bucket> envelope;
+        static constexpr std::size_t EnvelopeBucket = 64;
         QString error; // "FILE: why", empty when done
     };
 

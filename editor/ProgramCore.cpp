@@ -12,6 +12,9 @@ ProgramCore::ProgramCore()
     QObject::connect(
         &robot, &RobotLink::message, &status, [this](const QString& text) { status.set(StatusSource::Link, text); });
     useProfile(profile(), profilePath());
+    QObject::connect(&editor, &SequenceEditor::sequenceSaved, &music, &MusicTrack::saveBeside);
+    QObject::connect(&editor, &SequenceEditor::sequenceLoaded, &music, &MusicTrack::openBeside);
+    QObject::connect(&music, &MusicTrack::changed, &rehearsal, [this] { rehearsal.setTickSeconds(music.tickSeconds()); });
 }
 
 void ProgramCore::useProfile(const RobotProfile& profile, const QString& path)

@@ -3,6 +3,7 @@
 
 #include "editor/Config.h"
 #include "editor/EditHistory.h"
+#include "editor/MusicTrack.h"
 #include "editor/PlaybackControl.h"
 #include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
@@ -41,6 +42,10 @@ public:
     PlaybackControl playback { editor, frame };
     // Rehearsals from the sequence view: they take the frame while they run.
     Rehearsal rehearsal { editor, frame, playback };
+    // The sequence's song, its beat grid and the unit of its step times,
+    // kept in the companion file beside the sequence; the rehearsal's tick
+    // follows the unit.
+    MusicTrack music { status };
     RobotLink robot { frame, Config::instance().rememberedPorts() };
 
     // The robot's profile in use and its file (empty for the default

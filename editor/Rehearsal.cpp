@@ -7,6 +7,7 @@
 #include "model/ErrorSink.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 Rehearsal::Rehearsal(SequenceEditor& editor, CommandFrame& frame, const PlaybackControl& playback, QObject* parent)
@@ -39,7 +40,24 @@ Rehearsal::~Rehearsal()
 
 int Rehearsal::tickMs() const
 {
-    return PlaybackEngine::TickMs * 100 / m_speed;
+    return static_cast<int>((tickNs() + 500'000) / 1'000'000);
+}
+
+std::int64_t Rehearsal::tickNs() const
+{
+    return m_tickNs * 100 / m_speed;
+}
+
+void Rehearsal::setTickSeconds(double seconds)
+{
+    if (!(seconds >= 0.001 && seconds <= 10.0))
+        return;
+    const auto ns = static_cast<std::int64_t>(std::llround(seconds * 1e9));
+    if (ns == m_tickNs)
+        return;
+    m_tickNs = ns;
+    if (m_mode == Mode::Playing)
+        m_timer.setIntervalNs(tickNs());
 }
 
 void Rehearsal::setSpeed(int percent)
@@ -48,7 +66,7 @@ void Rehearsal::setSpeed(int percent)
         return;
     m_speed = percent;
     if (m_mode == Mode::Playing)
-        m_timer.setInterval(tickMs());
+        m_timer.setIntervalNs(tickNs());
 }
 
 void Rehearsal::setLimits(const ServoLimits& limits)
@@ -86,7 +104,7 @@ bool Rehearsal::startPlaying(int first, int last, bool loop)
     holdFrame();
     setMode(Mode::Playing);
     aimAt(m_run.poseAt(m_next));
-    m_timer.setInterval(tickMs());
+    m_timer.setIntervalNs(tickNs());
     m_timer.setEnabled(true);
     return true;
 }

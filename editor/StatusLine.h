@@ -15,6 +15,7 @@ enum class StatusSource {
     Guard, // the servo guard ramping or clamping a rehearsal's poses
     Export, // an export's progress, then its result
     Paste, // a clipboard text refused before it was read
+    Music, // a song's loading, its companion file refused or not written
 };
 
 // The one owner of the main window's status field: the sources tell it

@@ -20,9 +20,14 @@ public:
     TickTimer(const TickTimer&) = delete;
     TickTimer& operator=(const TickTimer&) = delete;
 
-    int Interval() const { return m_interval; }
+    int Interval() const { return static_cast<int>((m_intervalNs + 500'000) / 1'000'000); }
     bool Enabled() const { return m_enabled; }
     void setInterval(int intervalMs);
+    // The same to the nanosecond: a beat's tenth (46.875 ms at 128 BPM) is
+    // no whole number of milliseconds, and a rounded one would drift from
+    // the song by a beat in a few minutes.
+    void setIntervalNs(std::int64_t intervalNs);
+    std::int64_t IntervalNs() const { return m_intervalNs; }
     void setEnabled(bool enabled);
 
     std::function<void()> OnTimer;
@@ -35,6 +40,6 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock; // started when the count starts
     std::int64_t m_deadlinesPassed = 0; // ticks due so far, late ones included
-    int m_interval;
+    std::int64_t m_intervalNs;
     bool m_enabled = false;
 };

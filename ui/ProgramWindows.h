@@ -30,6 +30,7 @@ struct ProgramWindows {
         sequenceView.shareActions(
             Form1.cofnij1, Form1.ponw1, { Form1.Koniec1, Form1.Przebiegsekwencji1, Form1.Oprogramie1 });
         sequenceView.followProfile(core.profileInUse);
+        sequenceView.followMusic(core.music);
         // The view comes up beside the main window, then where it was left.
         new WindowPlacement(sequenceView, Form1, QStringLiteral("sequenceView"));
     }

@@ -3,6 +3,7 @@
 
 #include "playback/Trajectory.h"
 #include "ui/sequenceview/AxesLayer.h"
+#include "ui/sequenceview/BeatGridLayer.h"
 #include "ui/sequenceview/ChartLayer.h"
 #include "ui/sequenceview/CurveLayer.h"
 #include "ui/sequenceview/FailureLayer.h"
@@ -11,6 +12,7 @@
 #include "ui/sequenceview/StepBoundaryLayer.h"
 #include "ui/sequenceview/StepListModel.h"
 #include "ui/sequenceview/StepNumberLayer.h"
+#include "ui/sequenceview/WaveformLayer.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -47,6 +49,8 @@ SequenceChart::SequenceChart(Trajectory& trajectory, QWidget* parent)
     // Bottom first. The boundaries' lines lie under the curves, their
     // numbers over them.
     m_axes = addOwnLayer<AxesLayer>(m_viewport, m_texts);
+    m_waveform = addOwnLayer<WaveformLayer>(m_viewport);
+    m_beatGrid = addOwnLayer<BeatGridLayer>(m_viewport);
     m_boundaries = addOwnLayer<StepBoundaryLayer>(m_viewport, m_trajectory, m_texts);
     m_curves = addOwnLayer<CurveLayer>(m_viewport, m_trajectory, m_shown);
     addOwnLayer<StepNumberLayer>(m_viewport, *m_boundaries, m_texts);
@@ -65,6 +69,26 @@ template <typename Layer, typename... Arguments> Layer* SequenceChart::addOwnLay
     Layer* kept = layer.get();
     m_layers.push_back(std::move(layer));
     return kept;
+}
+
+void SequenceChart::setMusic(const MusicTrack* track)
+{
+    m_waveform->setTrack(track);
+    m_beatGrid->setTrack(track);
+    redraw();
+}
+
+void SequenceChart::musicChanged()
+{
+    redraw();
+}
+
+void SequenceChart::setSecondsPerTick(double seconds)
+{
+    if (seconds == m_viewport.secondsPerTick())
+        return;
+    m_viewport.setSecondsPerTick(seconds);
+    showTicks(m_viewport.from(), m_viewport.to());
 }
 
 void SequenceChart::addLayer(std::unique_ptr<ChartLayer> layer)

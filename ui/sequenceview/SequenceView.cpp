@@ -11,6 +11,7 @@
 #include "editor/ServoGuard.h"
 #include "playback/Trajectory.h"
 #include "ui/sequenceview/ClipboardReader.h"
+#include "ui/sequenceview/MusicControls.h"
 #include "ui/sequenceview/PosePanel.h"
 #include "ui/sequenceview/RehearsalControls.h"
 #include "ui/sequenceview/SequenceChart.h"
@@ -319,6 +320,7 @@ void SequenceView::build()
 
     menuBar = new QMenuBar(this);
     edycjaMenu = menuBar->addMenu(QStringLiteral("&Edycja"));
+    widokMenu = menuBar->addMenu(QStringLiteral("&Widok"));
     buildMenus();
 
     auto* layout = new QVBoxLayout(this);
@@ -332,6 +334,25 @@ void SequenceView::build()
     refresh();
     followCurrentStep();
     restoreSplitter();
+    m_musicRow = transportRow;
+    buildMusic();
+}
+
+void SequenceView::followMusic(MusicTrack& music)
+{
+    m_music = &music;
+    if (isBuilt())
+        buildMusic();
+}
+
+void SequenceView::buildMusic()
+{
+    if (m_music == nullptr || music != nullptr)
+        return;
+    music = new MusicControls(*m_music, *chart, *steps, *this);
+    widokMenu->addMenu(music->menu);
+    m_musicRow->insertWidget(2, music->label); // after the transport's stretch
+    m_musicRow->insertSpacing(3, 12);
 }
 
 void SequenceView::followProfile(const ProfileInUse& profile)

@@ -16,10 +16,13 @@
 #include <vector>
 
 class EditHistory;
+class MusicControls;
+class MusicTrack;
 class PlaybackControl;
 class ProfileInUse;
 class QAction;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -54,6 +57,9 @@ public:
     // and after each change of it.
     void followProfile(const ProfileInUse& profile);
 
+    // The sequence's song under the curves, with "Widok → Muzyka".
+    void followMusic(MusicTrack& music);
+
     // The main window's commands that work here too: undo and redo (also in
     // this window's "Edycja"), and the keys of the others (F1, F3, F10).
     void shareActions(QAction* undo, QAction* redo, const QList<QAction*>& others);
@@ -72,6 +78,8 @@ public:
     RehearsalControls* transport = nullptr; // play from a step, loop, speed, tick by tick
     QMenuBar* menuBar = nullptr;
     QMenu* edycjaMenu = nullptr; // "Edycja"
+    QMenu* widokMenu = nullptr; // "Widok"
+    MusicControls* music = nullptr; // "Widok → Muzyka", the song's label
     QToolBar* toolBar = nullptr;
 
     // The list's commands, made with the window (before it is built).
@@ -111,6 +119,7 @@ private:
     void createActions();
     void build();
     void followProfileInList();
+    void buildMusic();
     void buildMenus();
     void restoreSplitter();
     void showPose();
@@ -145,6 +154,8 @@ private:
     PlaybackControl& m_playback;
     Rehearsal& m_rehearsal;
     const ProfileInUse* m_profile = nullptr;
+    MusicTrack* m_music = nullptr;
+    QHBoxLayout* m_musicRow = nullptr; // the transport's row, where the song's label goes
     std::unique_ptr<Trajectory> m_trajectory;
     ClipboardReader* m_clipboard = nullptr;
     QAction* m_undo = nullptr;
