@@ -49,7 +49,19 @@ void MusicTrack::startLoading(const QString& fileName, bool fromCompanion)
         if (m_modulePath.isEmpty())
             m_modulePath = QCoreApplication::applicationDirPath() + QLatin1Char('/') + AudioModule::FileName;
         m_analysis = new SongAnalysis(m_modulePath, this);
+        // The waveform as soon as the song is decoded; the beats follow.
+        m_analysis->setReportsDecoded(true);
+        connect(
+            m_analysis, &SongAnalysis::decoded, this, [this](const std::shared_ptr<const SongAnalysis::Result>& song) {
+                if (!m_loading)
+                    return; // removed meanwhile
+                m_song = song;
+                m_fileName = song->fileName;
+                emit changed();
+            });
         connect(m_analysis, &SongAnalysis::progressed, this, [this](int percent) {
+            if (!m_loading)
+                return;
             m_status.setPassing(StatusSource::Music, LoadingText.arg(shownName(m_loadingFile)).arg(percent));
             emit progressed(percent);
         });
@@ -63,6 +75,8 @@ void MusicTrack::startLoading(const QString& fileName, bool fromCompanion)
 
 void MusicTrack::finish(const std::shared_ptr<const SongAnalysis::Result>& result)
 {
+    if (!m_loading)
+        return; // removed meanwhile
     m_loading = false;
     m_status.clear(StatusSource::Music);
     if (!result->error.isEmpty()) {
@@ -89,8 +103,8 @@ void MusicTrack::finish(const std::shared_ptr<const SongAnalysis::Result>& resul
 void MusicTrack::remove()
 {
     if (m_loading) {
-        delete m_analysis; // waits for the decoder to see it is cancelled
-        m_analysis = nullptr;
+        // What it still brings is dropped; waiting for it here could hold the
+        // window's thread while the tracker works.
         m_loading = false;
         m_status.clear(StatusSource::Music);
     }
@@ -221,8 +235,7 @@ void MusicTrack::saveBeside(const QString& sequenceFile)
         companion(sequenceFile).write(path);
     } catch (const RunError& failure) {
         m_status.set(StatusSource::Music,
-            QStringLiteral("Nie zapisano pliku „%1”: %2")
-                .arg(shownName(path), QString::fromLocal8Bit(failure.what())));
+            QStringLiteral("Nie zapisano pliku „%1”: %2").arg(shownName(path), QString::fromLocal8Bit(failure.what())));
     }
 }
 

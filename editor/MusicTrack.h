@@ -32,8 +32,10 @@ public:
     // The audio module's file; by default beside the program.
     void setModulePath(const QString& path) { m_modulePath = path; }
 
-    // Decodes the song and finds its beats. A failure changes nothing and
-    // comes as loadFailed(); a load under way is dropped.
+    // Decodes the song and finds its beats. The song (its waveform) comes
+    // once decoded, its grid once the beats are found, each with changed().
+    // A failure changes nothing and comes as loadFailed(); a load under way
+    // is dropped.
     void load(const QString& fileName);
     bool isLoading() const { return m_loading; }
     // The song, its waveform and grid gone; the unit back to half seconds.

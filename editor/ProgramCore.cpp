@@ -14,7 +14,8 @@ ProgramCore::ProgramCore()
     useProfile(profile(), profilePath());
     QObject::connect(&editor, &SequenceEditor::sequenceSaved, &music, &MusicTrack::saveBeside);
     QObject::connect(&editor, &SequenceEditor::sequenceLoaded, &music, &MusicTrack::openBeside);
-    QObject::connect(&music, &MusicTrack::changed, &rehearsal, [this] { rehearsal.setTickSeconds(music.tickSeconds()); });
+    QObject::connect(
+        &music, &MusicTrack::changed, &rehearsal, [this] { rehearsal.setTickSeconds(music.tickSeconds()); });
 }
 
 void ProgramCore::useProfile(const RobotProfile& profile, const QString& path)

@@ -10,8 +10,8 @@
 #include <QJsonParseError>
 
 #include <cerrno>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,7 +124,7 @@ std::optional<SongCompanion> SongCompanion::read(const QString& path)
             return std::nullopt;
         refuse(QString::fromLocal8Bit(std::strerror(errno)));
     }
-    struct stat status {};
+    struct stat status { };
     if (::fstat(file.get(), &status) != 0)
         refuse(QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISREG(status.st_mode))

@@ -45,20 +45,26 @@ protected:
         // 15 s of run: 10 units into step 1 (20 ticks each), 10 into step 2.
         loadTable(editor, tableOf({ { 100, 10 }, { 400, 10 }, { 200, 1 } }));
         song = folder.path(QStringLiteral("piosenka.wav"));
-        EXPECT_TRUE(SyntheticSong::writeWav(
-            song, SyntheticSong::drums({ Bpm, FirstBeat, 16, 3 }, 22050), 22050, 1));
+        EXPECT_TRUE(SyntheticSong::writeWav(song, SyntheticSong::drums({ Bpm, FirstBeat, 16, 3 }, 22050), 22050, 1));
         openSequenceView();
         view.resize(1000, 700);
         QTest::qWait(0);
     }
 
-    // Loads a song through the view and waits for the track to take it.
-    void loadSong(const QString& fileName)
+    // Loads a song through the view and waits for the track to take it and
+    // its beats; how often the waveform was there before the grid.
+    int loadSong(const QString& fileName)
     {
-        QSignalSpy changed(&core.music, &MusicTrack::changed);
+        int waveformFirst = 0;
+        const QMetaObject::Connection counted = QObject::connect(&core.music, &MusicTrack::changed, [&] {
+            if (core.music.song() && !core.music.grid())
+                ++waveformFirst;
+        });
         view.music->load(fileName);
-        ASSERT_TRUE(changed.wait(60'000)) << "the song was not taken";
-        ASSERT_TRUE(core.music.song());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !core.music.isLoading(); }, 60'000)) << "the song was not taken";
+        EXPECT_TRUE(core.music.song());
+        QObject::disconnect(counted);
+        return waveformFirst;
     }
 
     QImage drawn()
@@ -85,7 +91,13 @@ protected:
 
 TEST_F(MusicViewTest, TheWaveformAndTheBeatGridLieUnderTheCurvesAndZoomWithThem)
 {
-    loadSong(song);
+    const auto moduleLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("kinetar-audio");
+    };
+    EXPECT_FALSE(moduleLoaded()) << "the audio module is loaded before any song";
+    EXPECT_EQ(loadSong(song), 1); // the waveform drawn while the beats are still being found
+    EXPECT_TRUE(moduleLoaded());
     ASSERT_TRUE(core.music.grid());
     EXPECT_NEAR(core.music.grid()->bpm(), Bpm, 0.5);
     EXPECT_NEAR(core.music.grid()->firstBeat(), FirstBeat, 0.03);
@@ -141,9 +153,8 @@ TEST_F(MusicViewTest, ABeatUnitStretchesTheTimeAxisAndTheListCountsBeats)
     core.music.setBpm(Bpm);
     const std::int64_t ticks = view.trajectory()->tickCount();
     EXPECT_NEAR(view.chart->timeAxis()->max(), static_cast<double>(ticks) * 0.05, 1e-9);
-    const auto length = [&](int row) {
-        return view.steps->data(view.steps->index(row, StepListModel::LengthColumn)).toString();
-    };
+    const auto length
+        = [&](int row) { return view.steps->data(view.steps->index(row, StepListModel::LengthColumn)).toString(); };
     EXPECT_EQ(length(2), QStringLiteral("5,00"));
 
     view.music->unitBeat->trigger();
@@ -154,6 +165,8 @@ TEST_F(MusicViewTest, ABeatUnitStretchesTheTimeAxisAndTheListCountsBeats)
     EXPECT_EQ(view.steps->headerData(StepListModel::LengthColumn, Qt::Horizontal).toString(),
         QStringLiteral("Długość [ud. · s]"));
     EXPECT_EQ(core.rehearsal.tickNs(), 60'000'000);
+    EXPECT_TRUE(view.totalLabel->text().contains(StepListModel::secondsText(ticks, 0.06) + QStringLiteral(" s")))
+        << view.totalLabel->text().toStdString();
 
     view.music->unitHalfBeat->trigger();
     EXPECT_EQ(length(2), QStringLiteral("5 ud. · 3,00 s")); // ten half beats
@@ -195,6 +208,7 @@ TEST_F(MusicViewTest, TheTempoIsTappedWithTAndTheFirstBeatDraggedOnTheCurves)
 TEST_F(MusicViewTest, ASongThatCannotBeDecodedIsNamedAndChangesNothing)
 {
     loadSong(song);
+    ASSERT_TRUE(core.music.grid());
     const BeatGrid grid = *core.music.grid();
     const auto before = core.music.song();
     const QString label = view.music->label->text();
@@ -215,7 +229,8 @@ TEST_F(MusicViewTest, ASongThatCannotBeDecodedIsNamedAndChangesNothing)
     closer.start(20);
     view.music->load(broken);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 60'000));
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Nie można wczytać muzyki z pliku „zepsuta.mp3”: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Nie można wczytać muzyki z pliku „zepsuta.mp3”: ")))
+        << shown.toStdString();
     EXPECT_EQ(core.music.song(), before);
     EXPECT_EQ(*core.music.grid(), grid);
     EXPECT_EQ(core.music.fileName(), song);

@@ -25,7 +25,8 @@ void BeatGridLayer::layOut()
     // The song's seconds in view.
     const double from = offset + m_viewport.from() * secondsPerTick;
     const double to = offset + m_viewport.to() * secondsPerTick;
-    const double pixelsPerSecond = m_viewport.plotArea().width() / ((m_viewport.to() - m_viewport.from()) * secondsPerTick);
+    const double pixelsPerSecond
+        = m_viewport.plotArea().width() / ((m_viewport.to() - m_viewport.from()) * secondsPerTick);
     const double beatPixels = grid.period() * pixelsPerSecond;
     if (!(beatPixels * 4 >= Narrowest))
         return;

@@ -74,15 +74,16 @@ MusicControls::MusicControls(MusicTrack& music, SequenceChart& chart, StepListMo
     unitHalfSecond = unit(QStringLiteral("0,5 s (jak START)"), StepUnit::HalfSecond);
 
     label = new QLabel(&window);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     window.setAcceptDrops(true);
     window.installEventFilter(this);
     m_chart.viewport()->installEventFilter(this);
     m_chart.setMusic(&m_music);
 
     connect(&m_music, &MusicTrack::changed, this, [this] { follow(); });
-    connect(&m_music, &MusicTrack::progressed, this, [this](int percent) {
-        label->setText(QStringLiteral("Muzyka: wczytywanie %1 %").arg(percent));
-    });
+    connect(&m_music, &MusicTrack::progressed, this,
+        [this](int percent) { label->setText(QStringLiteral("Muzyka: wczytywanie %1 %").arg(percent)); });
     connect(&m_music, &MusicTrack::loadFailed, this, [this](const QString& message) {
         follow();
         QMessageBox::warning(&m_window, QStringLiteral("Muzyka"), message);
@@ -115,6 +116,7 @@ void MusicControls::follow()
         text += (text.isEmpty() ? QString() : QStringLiteral(" · "))
             + QStringLiteral("%1 BPM").arg(polish.toString(grid->bpm(), 'f', 2));
     label->setText(text);
+    label->setToolTip(text);
     m_chart.setSecondsPerTick(m_music.tickSeconds());
     m_steps.setTiming(m_music.tickSeconds(), m_music.ticksPerBeat());
     m_chart.musicChanged();
@@ -139,9 +141,9 @@ void MusicControls::typeTempo()
 {
     const std::optional<BeatGrid> grid = m_music.grid();
     bool ok = false;
-    const double bpm = QInputDialog::getDouble(&m_window, QStringLiteral("Tempo"),
-        QStringLiteral("Uderzenia na minutę (BPM):"), grid ? grid->bpm() : 120.0, BeatGrid::LowestTempo,
-        BeatGrid::HighestTempo, 2, &ok);
+    const double bpm
+        = QInputDialog::getDouble(&m_window, QStringLiteral("Tempo"), QStringLiteral("Uderzenia na minutę (BPM):"),
+            grid ? grid->bpm() : 120.0, BeatGrid::LowestTempo, BeatGrid::HighestTempo, 2, &ok);
     if (ok)
         m_music.setBpm(bpm);
 }

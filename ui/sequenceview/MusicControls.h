@@ -38,8 +38,7 @@ public:
 
     // A press within this many pixels of the first beat's line takes it.
     static constexpr double FirstBeatGrip = 4;
-    static inline const QString Filter
-        = QStringLiteral("Muzyka (*.wav *.flac *.ogg *.oga *.mp3);;Wszystkie pliki (*)");
+    static inline const QString Filter = QStringLiteral("Muzyka (*.wav *.flac *.ogg *.oga *.mp3);;Wszystkie pliki (*)");
 
     // The tap key pressed now (tests give the time).
     void tap(std::optional<double> seconds = std::nullopt);

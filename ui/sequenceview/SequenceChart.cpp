@@ -267,7 +267,7 @@ void SequenceChart::hoverAt(const QPointF& position)
     const ServoPositions pose = m_trajectory.poseAt(tick);
     QString text = QStringLiteral("takt %1 · %2 s · krok %3 ·")
                        .arg(tick)
-                       .arg(StepListModel::secondsText(tick))
+                       .arg(StepListModel::secondsText(tick, m_viewport.secondsPerTick()))
                        .arg(m_trajectory.move(m_trajectory.moveAt(tick)).step);
     for (std::size_t k = 0; k < pose.size(); ++k)
         text += QStringLiteral("  %1 %2").arg(QChar(u'A' + static_cast<int>(k))).arg(pose[k]);

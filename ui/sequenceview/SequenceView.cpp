@@ -3,6 +3,7 @@
 
 #include "editor/Config.h"
 #include "editor/EditHistory.h"
+#include "editor/MusicTrack.h"
 #include "editor/PlaybackControl.h"
 #include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
@@ -350,9 +351,11 @@ void SequenceView::buildMusic()
     if (m_music == nullptr || music != nullptr)
         return;
     music = new MusicControls(*m_music, *chart, *steps, *this);
+    connect(m_music, &MusicTrack::changed, this, [this] { refresh(); }); // the length in the unit's seconds
     widokMenu->addMenu(music->menu);
-    m_musicRow->insertWidget(2, music->label); // after the transport's stretch
-    m_musicRow->insertSpacing(3, 12);
+    // After the transport's stretch, taking only the room the row has left,
+    // so the window stays as narrow as it was.
+    m_musicRow->insertWidget(2, music->label, 1);
 }
 
 void SequenceView::followProfile(const ProfileInUse& profile)
@@ -629,7 +632,7 @@ void SequenceView::splitMoveAt(std::int64_t tick)
     else
         note += QStringLiteral("sekwencja %1 o %2 s")
                     .arg(best->lengthChange > 0 ? QStringLiteral("dłuższa") : QStringLiteral("krótsza"))
-                    .arg(StepListModel::secondsText(std::abs(best->lengthChange)));
+                    .arg(StepListModel::secondsText(std::abs(best->lengthChange), steps->secondsPerTick()));
     // Told once the view has followed the split (its refresh clears the readout).
     QTimer::singleShot(0, this, [this, note] { hoverLabel->setText(note); });
 }
@@ -664,7 +667,7 @@ void SequenceView::refresh()
     m_stale = false;
     chart->refresh();
     totalLabel->setText(QStringLiteral("Długość sekwencji: %1 s, takty: %2")
-                            .arg(StepListModel::secondsText(m_trajectory->tickCount()))
+                            .arg(StepListModel::secondsText(m_trajectory->tickCount(), steps->secondsPerTick()))
                             .arg(m_trajectory->tickCount()));
     followCurrentStep();
     showPose();

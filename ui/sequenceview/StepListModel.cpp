@@ -44,10 +44,10 @@ int StepListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString StepListModel::secondsText(std::int64_t ticks)
+QString StepListModel::secondsText(std::int64_t ticks, double secondsPerTick)
 {
     static const QLocale polish(QLocale::Polish, QLocale::Poland);
-    return polish.toString(static_cast<double>(ticks) * Trajectory::SecondsPerTick, 'f', 2);
+    return polish.toString(static_cast<double>(ticks) * secondsPerTick, 'f', 2);
 }
 
 void StepListModel::setTiming(double secondsPerTick, int ticksPerBeat)
@@ -64,13 +64,14 @@ void StepListModel::setTiming(double secondsPerTick, int ticksPerBeat)
 QString StepListModel::lengthText(std::int64_t ticks) const
 {
     if (m_ticksPerBeat <= 0)
-        return secondsText(ticks);
+        return secondsText(ticks, m_secondsPerTick);
     static const QLocale polish(QLocale::Polish, QLocale::Poland);
     const double beats = static_cast<double>(ticks) / m_ticksPerBeat;
     // Whole beats without decimals, a tick's tenth with one or two.
     const int decimals = ticks % m_ticksPerBeat == 0 ? 0 : 2;
     return QStringLiteral("%1 ud. · %2 s")
-        .arg(polish.toString(beats, 'f', decimals), polish.toString(static_cast<double>(ticks) * m_secondsPerTick, 'f', 2));
+        .arg(polish.toString(beats, 'f', decimals),
+            polish.toString(static_cast<double>(ticks) * m_secondsPerTick, 'f', 2));
 }
 
 QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int role) const

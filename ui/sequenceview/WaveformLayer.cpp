@@ -84,8 +84,8 @@ void WaveformLayer::paint(QPainter& painter, const QRectF& dirty)
     const double half = plot.height() / 2;
     painter.setPen(QPen(WaveColour, 0));
     const int first = std::max(m_first, static_cast<int>(std::floor(dirty.left() - plot.left())) - 1);
-    const int last
-        = std::min(static_cast<int>(m_columns.size()) - 1, static_cast<int>(std::ceil(dirty.right() - plot.left())) + 1);
+    const int last = std::min(
+        static_cast<int>(m_columns.size()) - 1, static_cast<int>(std::ceil(dirty.right() - plot.left())) + 1);
     for (int c = first; c <= last; ++c) {
         const Column& column = m_columns[static_cast<std::size_t>(c)];
         const double x = plot.left() + c + 0.5;
