@@ -10,7 +10,7 @@
 // - the waveform and the beat grid laid out and the chart drawn at the whole
 //   run, zoomed in and panned, beside the same chart without a song.
 // Run offscreen:
-//   QT_QPA_PLATFORM=offscreen bench_music_track
+//   QT_QPA_PLATFORM=offscreen bench_music_track [--save picture.png]
 #include "audio/AudioModule.h"
 #include "editor/MusicTrack.h"
 #include "editor/StatusLine.h"
@@ -114,7 +114,8 @@ int main(int argc, char** argv)
     const double decoderMs = medianMs([&] {
         DecodedSong song;
         const std::atomic_bool cancelled { false };
-        engine->decode(wav, song, [](double) { }, cancelled);
+        engine->decode(
+            wav, song, [](double) {}, cancelled);
     });
     const double idleGap = longestGapMs([] { return false; }, 1000);
     std::vector<double> waveforms;
@@ -174,5 +175,12 @@ int main(int argc, char** argv)
     row("zoomed in (about 21 s)");
     zoomIn(12);
     row("zoomed in (about 1.5 s: samples, not buckets)");
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--save")); at >= 0 && at + 1 < arguments.size()) {
+        chart.fitAll();
+        zoomIn(14);
+        layOutAndDraw();
+        image.save(arguments.at(at + 1));
+    }
     return 0;
 }
