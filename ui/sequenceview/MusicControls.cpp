@@ -78,7 +78,8 @@ MusicControls::MusicControls(MusicTrack& music, SequenceChart& chart, StepListMo
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     window.setAcceptDrops(true);
     window.installEventFilter(this);
-    m_chart.viewport()->installEventFilter(this);
+    m_chartArea = m_chart.viewport();
+    m_chartArea->installEventFilter(this);
     m_chart.setMusic(&m_music);
 
     connect(&m_music, &MusicTrack::changed, this, [this] { follow(); });
@@ -164,7 +165,7 @@ bool MusicControls::eventFilter(QObject* watched, QEvent* event)
     ErrorBoundary::guard([&] {
         if (watched == &m_window)
             taken = dropEvent(event);
-        else if (watched == m_chart.viewport())
+        else if (watched == m_chartArea)
             taken = chartEvent(event);
     });
     return taken || QObject::eventFilter(watched, event);

@@ -57,6 +57,9 @@ private:
 
     MusicTrack& m_music;
     SequenceChart& m_chart;
+    // The chart's viewport, whose events are watched: compared, never asked,
+    // as its last events come while the chart is being destroyed.
+    QObject* m_chartArea = nullptr;
     StepListModel& m_steps;
     QWidget& m_window;
     QActionGroup* m_units = nullptr;
