@@ -52,7 +52,8 @@ void SongAnalysis::start(const QString& fileName)
     auto cancelled = std::make_shared<std::atomic_bool>(false);
     m_cancelled = cancelled;
     const QString modulePath = m_modulePath;
-    m_thread = QThread::create([this, cancelled, modulePath, fileName] {
+    const bool reportsDecoded = m_reportsDecoded;
+    m_thread = QThread::create([this, cancelled, modulePath, fileName, reportsDecoded] {
         int shown = -1;
         const auto progress = [&](int percent) {
             if (percent == shown || cancelled->load())
@@ -61,10 +62,23 @@ void SongAnalysis::start(const QString& fileName)
             QMetaObject::invokeMethod(
                 this, [this, percent] { emit progressed(percent); }, Qt::QueuedConnection);
         };
+        const auto decoded = [&](const Result& early) {
+            if (cancelled->load())
+                return;
+            const std::shared_ptr<const Result> copy = std::make_shared<const Result>(early);
+            QMetaObject::invokeMethod(
+                this,
+                [this, copy, cancelled] {
+                    if (!cancelled->load())
+                        emit this->decoded(copy);
+                },
+                Qt::QueuedConnection);
+        };
         std::shared_ptr<const Result> result;
         // An exception would end the program from this thread.
         try {
-            result = std::make_shared<const Result>(analyse(modulePath, fileName, progress, *cancelled));
+            result = std::make_shared<const Result>(analyse(modulePath, fileName, progress, *cancelled,
+                reportsDecoded ? std::function<void(const Result&)>(decoded) : std::function<void(const Result&)>()));
         } catch (const std::exception& failure) {
             auto failed = std::make_shared<Result>();
             failed->fileName = fileName;
@@ -85,7 +99,8 @@ void SongAnalysis::start(const QString& fileName)
 }
 
 SongAnalysis::Result SongAnalysis::analyse(const QString& modulePath, const QString& fileName,
-    const std::function<void(int)>& progress, const std::atomic_bool& cancelled)
+    const std::function<void(int)>& progress, const std::atomic_bool& cancelled,
+    const std::function<void(const Result&)>& decoded)
 {
     Result result;
     result.fileName = fileName;
@@ -105,6 +120,9 @@ SongAnalysis::Result SongAnalysis::analyse(const QString& modulePath, const QStr
         return result;
     }
     progress(DecodedPercent);
+    result.envelope = WaveformEnvelope::of(result.song.samples, Result::EnvelopeBucket);
+    if (decoded)
+        decoded(result);
     result.rawBeats = engine->trackBeats(result.song);
     result.grid
         = BeatGridFit::fit(result.rawBeats, OnsetStrength::of(result.song.samples, DecodedSong::SampleRate, OnsetStep));

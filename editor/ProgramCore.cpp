@@ -59,6 +59,10 @@ ProgramCore::ProgramCore(const QString& stateFolder)
     QObject::connect(
         &playback, &PlaybackControl::ticked, &transport, [this] { transport.present(playback.ticksSinceSetUp()); });
     useProfile(profile(), profilePath());
+    QObject::connect(&editor, &SequenceEditor::sequenceSaved, &music, &MusicTrack::saveBeside);
+    QObject::connect(&editor, &SequenceEditor::sequenceLoaded, &music, &MusicTrack::openBeside);
+    QObject::connect(
+        &music, &MusicTrack::changed, &rehearsal, [this] { rehearsal.setTickSeconds(music.tickSeconds()); });
 }
 
 void ProgramCore::keepRobotPose()

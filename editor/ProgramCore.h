@@ -5,6 +5,7 @@
 #include "editor/EditHistory.h"
 #include "editor/FrameComposer.h"
 #include "editor/LastRobotPoses.h"
+#include "editor/MusicTrack.h"
 #include "editor/PlaybackControl.h"
 #include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
@@ -65,6 +66,10 @@ public:
     // profile in use, a robot found again is led from there to the frame's
     // pose by a ramp (the default profile sends as it always has).
     LastRobotPoses lastPoses;
+    // The sequence's song, its beat grid and the unit of its step times,
+    // kept in the companion file beside the sequence; the rehearsal's tick
+    // follows the unit.
+    MusicTrack music { status };
     RobotLink robot { frame, Config::instance().rememberedPorts() };
 
     // The robot's profile in use and its file (empty for the default

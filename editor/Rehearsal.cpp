@@ -7,6 +7,7 @@
 #include "model/ErrorSink.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 Rehearsal::Rehearsal(SequenceEditor& editor, FrameComposer& composer, const PlaybackControl& playback, SequenceRun& run,
@@ -59,12 +60,31 @@ Rehearsal::~Rehearsal()
 
 int Rehearsal::tickMs() const
 {
-    return PlaybackEngine::TickMs * 100 / m_speed;
+    return static_cast<int>((tickNs() + 500'000) / 1'000'000);
+}
+
+std::int64_t Rehearsal::tickNs() const
+{
+    return m_tickNs * 100 / m_speed;
+}
+
+void Rehearsal::setTickSeconds(double seconds)
+{
+    if (!(seconds >= 0.001 && seconds <= 10.0))
+        return;
+    const auto ns = static_cast<std::int64_t>(std::llround(seconds * 1e9));
+    if (ns == m_tickNs)
+        return;
+    m_tickNs = ns;
+    if (m_mode == Mode::Playing)
+        m_transport->setTickLength(tickLength());
 }
 
 Transport::TickLength Rehearsal::tickLength() const
 {
-    return Transport::LifeTick * 100 / m_speed;
+    // The transport counts in microseconds: a beat's tenth at any tempo
+    // within half a microsecond a tick.
+    return Transport::TickLength { (tickNs() + 500) / 1000 };
 }
 
 void Rehearsal::setSpeed(int percent)

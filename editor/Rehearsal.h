@@ -54,12 +54,19 @@ public:
     SequenceRun& sequenceRun() { return *m_run; }
     Transport& transport() { return *m_transport; }
 
-    // Speed in per cent of life: each tick is held 50 ms x 100 / percent.
+    // Speed in per cent of life: each tick is held tickSeconds() x 100 / percent.
     static constexpr std::array<int, 4> Speeds { 100, 50, 25, 10 };
     void setSpeed(int percent);
     int speed() const { return m_speed; }
     int tickMs() const;
     Transport::TickLength tickLength() const;
+    std::int64_t tickNs() const;
+    // A tick's length at 100 %: 50 ms, as the playback's, or the song's
+    // beat (or half beat) over ten when the steps are timed in beats, so
+    // that a step time of n plays n beats. Lengths outside 1 ms .. 10 s are
+    // not taken.
+    void setTickSeconds(double seconds);
+    double tickSeconds() const { return static_cast<double>(m_tickNs) / 1e9; }
 
     void setLimits(const ServoLimits& limits);
     const ServoLimits& limits() const { return m_guard.limits(); }
@@ -152,6 +159,7 @@ private:
     ServoGuard m_guard;
     std::array<QString, ServoCount> m_channelNames;
     int m_speed = 100;
+    std::int64_t m_tickNs = std::int64_t { PlaybackEngine::TickMs } * 1'000'000; // at 100 %
 
     Mode m_mode = Mode::Stopped;
     bool m_loop = false;

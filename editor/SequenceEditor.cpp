@@ -352,6 +352,7 @@ void SequenceEditor::LoadFile(const QString& fileName)
         showTakenSteps(std::span<const TStep>(read->Steps.data(), static_cast<std::size_t>(count)), fileName);
         m_document.markSaved();
     });
+    emit sequenceLoaded(fileName);
 }
 
 void SequenceEditor::ImportFile(const QString& fileName)
@@ -384,6 +385,7 @@ void SequenceEditor::SaveFile(const QString& typedName)
     setText(EditorText::ProgramName, shown);
     m_status.set(StatusSource::Save, SavedMessage + shown);
     m_document.markSaved();
+    emit sequenceSaved(fileName);
 }
 
 SequenceEditor::Snapshot SequenceEditor::snapshot() const

@@ -195,6 +195,10 @@ public:
     static inline const QString SavedMessage = QStringLiteral("Zapisano do pliku ");
 
 signals:
+    // A sequence file was loaded or saved under this name (what keeps
+    // things beside it, the song's companion file, follows).
+    void sequenceLoaded(const QString& fileName);
+    void sequenceSaved(const QString& fileName);
     // A slider's range or position changed; its value label shows the position.
     void sliderChanged(EditorSlider which);
     // The program name among them follows the document's.

@@ -16,6 +16,7 @@ enum class StatusSource {
     EndStops, // the profile's end stops clamping a frame, whoever made its pose
     Export, // an export's progress, then its result
     Paste, // a clipboard text refused before it was read
+    Music, // a song's loading, its companion file refused or not written
 };
 
 // The one owner of the main window's status field: the sources tell it

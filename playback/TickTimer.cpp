@@ -4,7 +4,7 @@
 #include <chrono>
 
 TickTimer::TickTimer(int intervalMs)
-    : m_intervalUs(std::int64_t { intervalMs } * 1000)
+    : m_intervalNs(std::int64_t { intervalMs } * 1'000'000)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -13,14 +13,14 @@ TickTimer::TickTimer(int intervalMs)
 
 void TickTimer::setInterval(int intervalMs)
 {
-    setIntervalUs(std::int64_t { intervalMs } * 1000);
+    setIntervalNs(std::int64_t { intervalMs } * 1'000'000);
 }
 
-void TickTimer::setIntervalUs(std::int64_t intervalUs)
+void TickTimer::setIntervalNs(std::int64_t intervalNs)
 {
-    if (intervalUs == m_intervalUs)
+    if (intervalNs == m_intervalNs)
         return;
-    m_intervalUs = intervalUs;
+    m_intervalNs = intervalNs;
     if (m_enabled)
         restart();
 }
@@ -39,7 +39,7 @@ void TickTimer::setEnabled(bool enabled)
 void TickTimer::restart()
 {
     m_timer.stop();
-    if (m_intervalUs <= 0)
+    if (m_intervalNs <= 0)
         return; // a timer without an interval never ticks
     m_clock.start();
     m_deadlinesPassed = 0;
@@ -51,7 +51,7 @@ void TickTimer::restart()
 // from the start, the rounding never adds up.
 void TickTimer::armNext()
 {
-    const std::int64_t intervalNs = m_intervalUs * 1000;
+    const std::int64_t intervalNs = m_intervalNs;
     const std::int64_t now = m_clock.nsecsElapsed();
     m_deadlinesPassed = std::max(m_deadlinesPassed + 1, now / intervalNs + 1);
     const std::int64_t wait = m_deadlinesPassed * intervalNs - now;

@@ -22,12 +22,17 @@ public:
     TickTimer(const TickTimer&) = delete;
     TickTimer& operator=(const TickTimer&) = delete;
 
-    // The interval in whole milliseconds, rounded to the nearest.
-    int Interval() const { return static_cast<int>((m_intervalUs + 500) / 1000); }
-    std::int64_t IntervalUs() const { return m_intervalUs; }
+    int Interval() const { return static_cast<int>((m_intervalNs + 500'000) / 1'000'000); }
     bool Enabled() const { return m_enabled; }
     void setInterval(int intervalMs);
-    void setIntervalUs(std::int64_t intervalUs);
+    // The same to the nanosecond: a beat's tenth (46.875 ms at 128 BPM) is
+    // no whole number of milliseconds, and a rounded one would drift from
+    // the song by a beat in a few minutes.
+    void setIntervalNs(std::int64_t intervalNs);
+    std::int64_t IntervalNs() const { return m_intervalNs; }
+    // In microseconds, as the transport counts its ticks.
+    std::int64_t IntervalUs() const { return m_intervalNs / 1000; }
+    void setIntervalUs(std::int64_t intervalUs) { setIntervalNs(intervalUs * 1000); }
     void setEnabled(bool enabled);
 
     std::function<void()> OnTimer;
@@ -40,6 +45,6 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock; // started when the count starts
     std::int64_t m_deadlinesPassed = 0; // ticks due so far, late ones included
-    std::int64_t m_intervalUs;
+    std::int64_t m_intervalNs;
     bool m_enabled = false;
 };

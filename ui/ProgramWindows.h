@@ -33,6 +33,7 @@ struct ProgramWindows {
             = [&core](const RobotProfile& profile) { core.keepProfile(profile, Config::configFolder()); };
         sequenceView.followProfile(core.profileInUse);
         sequenceView.followFrame(core.frame);
+        sequenceView.followMusic(core.music);
         // The view comes up beside the main window, then where it was left.
         new WindowPlacement(sequenceView, Form1, QStringLiteral("sequenceView"));
     }

@@ -48,7 +48,7 @@ void ChartViewport::showTicks(double from, double to)
     m_from = from;
     m_to = from + span;
     m_fitted = span >= extent;
-    m_timeAxis.setRange(m_from * Trajectory::SecondsPerTick, m_to * Trajectory::SecondsPerTick, 10);
+    m_timeAxis.setRange(m_from * m_secondsPerTick, m_to * m_secondsPerTick, 10);
 }
 
 void ChartViewport::fitAll()

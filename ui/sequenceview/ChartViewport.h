@@ -50,6 +50,10 @@ public:
     int columns() const;
     double ticksPerColumn() const;
     double xOfTick(double tick) const;
+    // A tick's length in seconds: 50 ms, or a tenth of a beat when the steps
+    // count beats. The time axis and a song's layers follow it.
+    void setSecondsPerTick(double seconds) { m_secondsPerTick = seconds; }
+    double secondsPerTick() const { return m_secondsPerTick; }
     double tickAtX(double x) const;
     // The tick of the run under a place, 1 at the least.
     std::int64_t tickUnder(const QPointF& position) const;
@@ -71,6 +75,7 @@ private:
     double m_positionLabelWidth = 0; // the widest
     double m_timeLabelWidth = 0; // a typical one
     std::int64_t m_ticks = 0;
+    double m_secondsPerTick = 0.05; // as the playback window plays it
     double m_from = 0;
     double m_to = 1;
     bool m_fitted = true;

@@ -4,6 +4,7 @@
 #include "editor/RobotProfile.h"
 #include "playback/Trajectory.h"
 #include "ui/sequenceview/AxesLayer.h"
+#include "ui/sequenceview/BeatGridLayer.h"
 #include "ui/sequenceview/ChartLayer.h"
 #include "ui/sequenceview/CurveLayer.h"
 #include "ui/sequenceview/FailureLayer.h"
@@ -12,6 +13,7 @@
 #include "ui/sequenceview/StepBoundaryLayer.h"
 #include "ui/sequenceview/StepListModel.h"
 #include "ui/sequenceview/StepNumberLayer.h"
+#include "ui/sequenceview/WaveformLayer.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -48,6 +50,8 @@ SequenceChart::SequenceChart(Trajectory& trajectory, QWidget* parent)
     // Bottom first. The boundaries' lines lie under the curves, their
     // numbers over them.
     m_axes = addOwnLayer<AxesLayer>(m_viewport, m_texts);
+    m_waveform = addOwnLayer<WaveformLayer>(m_viewport);
+    m_beatGrid = addOwnLayer<BeatGridLayer>(m_viewport);
     m_boundaries = addOwnLayer<StepBoundaryLayer>(m_viewport, m_trajectory, m_texts);
     m_curves = addOwnLayer<CurveLayer>(m_viewport, m_trajectory, m_shown);
     addOwnLayer<StepNumberLayer>(m_viewport, *m_boundaries, m_texts);
@@ -66,6 +70,26 @@ template <typename Layer, typename... Arguments> Layer* SequenceChart::addOwnLay
     Layer* kept = layer.get();
     m_layers.push_back(std::move(layer));
     return kept;
+}
+
+void SequenceChart::setMusic(const MusicTrack* track)
+{
+    m_waveform->setTrack(track);
+    m_beatGrid->setTrack(track);
+    redraw();
+}
+
+void SequenceChart::musicChanged()
+{
+    redraw();
+}
+
+void SequenceChart::setSecondsPerTick(double seconds)
+{
+    if (seconds == m_viewport.secondsPerTick())
+        return;
+    m_viewport.setSecondsPerTick(seconds);
+    showTicks(m_viewport.from(), m_viewport.to());
 }
 
 void SequenceChart::addLayer(std::unique_ptr<ChartLayer> layer)
@@ -244,7 +268,7 @@ void SequenceChart::hoverAt(const QPointF& position)
     const ServoPositions pose = m_trajectory.poseAt(tick);
     QString text = QStringLiteral("takt %1 · %2 s · krok %3 ·")
                        .arg(tick)
-                       .arg(StepListModel::secondsText(tick))
+                       .arg(StepListModel::secondsText(tick, m_viewport.secondsPerTick()))
                        .arg(m_trajectory.move(m_trajectory.moveAt(tick)).step);
     for (std::size_t k = 0; k < pose.size(); ++k)
         text += QStringLiteral("  %1 %2")

@@ -21,6 +21,9 @@
 #include <vector>
 
 class AxesLayer;
+class BeatGridLayer;
+class MusicTrack;
+class WaveformLayer;
 class ChartLayer;
 class CurveLayer;
 class FailureLayer;
@@ -101,6 +104,15 @@ public:
     bool isDraggingPoint() const { return m_pointDrag && m_pointDrag->hit.channel >= 0; }
     bool isDraggingBoundary() const { return m_pointDrag && m_pointDrag->hit.channel < 0; }
 
+    // The song's waveform and beat grid under the curves, drawn afresh
+    // whenever the track changes; null: none.
+    void setMusic(const MusicTrack* track);
+    void musicChanged();
+    const WaveformLayer* waveform() const { return m_waveform; }
+    const BeatGridLayer* beatGrid() const { return m_beatGrid; }
+    // A tick's length in seconds, for the time axis and the song's layers.
+    void setSecondsPerTick(double seconds);
+
     // A layer drawn on top of the others, from now on.
     void addLayer(std::unique_ptr<ChartLayer> layer);
 
@@ -171,6 +183,8 @@ private:
     // Bottom first; the chart owns them all and keeps a word with some.
     std::vector<std::unique_ptr<ChartLayer>> m_layers;
     AxesLayer* m_axes = nullptr;
+    WaveformLayer* m_waveform = nullptr;
+    BeatGridLayer* m_beatGrid = nullptr;
     StepBoundaryLayer* m_boundaries = nullptr;
     CurveLayer* m_curves = nullptr;
     FailureLayer* m_failures = nullptr;

@@ -4,6 +4,7 @@
 #include "editor/Config.h"
 #include "editor/EditHistory.h"
 #include "editor/MirrorPairs.h"
+#include "editor/MusicTrack.h"
 #include "editor/PlaybackControl.h"
 #include "editor/ProfileInUse.h"
 #include "editor/Rehearsal.h"
@@ -15,6 +16,7 @@
 #include "link/CommandFrame.h"
 #include "playback/Trajectory.h"
 #include "ui/sequenceview/ClipboardReader.h"
+#include "ui/sequenceview/MusicControls.h"
 #include "ui/sequenceview/PoseList.h"
 #include "ui/sequenceview/PosePanel.h"
 #include "ui/sequenceview/PosePicture.h"
@@ -347,6 +349,7 @@ void SequenceView::build()
     menuBar = new QMenuBar(this);
     edycjaMenu = menuBar->addMenu(QStringLiteral("&Edycja"));
     edycjaMenu->setToolTipsVisible(true); // a disabled side command says why
+    widokMenu = menuBar->addMenu(QStringLiteral("&Widok"));
     buildMenus();
 
     auto* layout = new QVBoxLayout(this);
@@ -362,6 +365,27 @@ void SequenceView::build()
     refresh();
     followCurrentStep();
     restoreSplitter();
+    m_musicRow = transportRow;
+    buildMusic();
+}
+
+void SequenceView::followMusic(MusicTrack& music)
+{
+    m_music = &music;
+    if (isBuilt())
+        buildMusic();
+}
+
+void SequenceView::buildMusic()
+{
+    if (m_music == nullptr || music != nullptr)
+        return;
+    music = new MusicControls(*m_music, *chart, *steps, *this);
+    connect(m_music, &MusicTrack::changed, this, [this] { refresh(); }); // the length in the unit's seconds
+    widokMenu->addMenu(music->menu);
+    // After the transport's stretch, taking only the room the row has left,
+    // so the window stays as narrow as it was.
+    m_musicRow->insertWidget(2, music->label, 1);
 }
 
 // The legend, the hover readout and the pose panel name the channels as the
@@ -714,7 +738,7 @@ void SequenceView::splitMoveAt(std::int64_t tick)
     else
         note += QStringLiteral("sekwencja %1 o %2 s")
                     .arg(best->lengthChange > 0 ? QStringLiteral("dłuższa") : QStringLiteral("krótsza"))
-                    .arg(StepListModel::secondsText(std::abs(best->lengthChange)));
+                    .arg(StepListModel::secondsText(std::abs(best->lengthChange), steps->secondsPerTick()));
     // Told once the view has followed the split (its refresh clears the readout).
     QTimer::singleShot(0, this, [this, note] { hoverLabel->setText(note); });
 }
@@ -749,7 +773,7 @@ void SequenceView::refresh()
     m_stale = false;
     chart->refresh();
     totalLabel->setText(QStringLiteral("Długość sekwencji: %1 s, takty: %2")
-                            .arg(StepListModel::secondsText(m_trajectory->tickCount()))
+                            .arg(StepListModel::secondsText(m_trajectory->tickCount(), steps->secondsPerTick()))
                             .arg(m_trajectory->tickCount()));
     followCurrentStep();
     showPose();

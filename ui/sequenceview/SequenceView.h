@@ -16,10 +16,13 @@
 #include <vector>
 
 class EditHistory;
+class MusicControls;
+class MusicTrack;
 class PlaybackControl;
 class ProfileInUse;
 class QAction;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -70,6 +73,9 @@ public:
     std::function<void(const RobotProfile&)> keepProfile;
     std::function<QString(QWidget* parent)> askPoseName;
 
+    // The sequence's song under the curves, with "Widok → Muzyka".
+    void followMusic(MusicTrack& music);
+
     // The main window's commands that work here too: undo and redo (also in
     // this window's "Edycja"), and the keys of the others (F1, F3, F10).
     void shareActions(QAction* undo, QAction* redo, const QList<QAction*>& others);
@@ -91,6 +97,8 @@ public:
     RehearsalControls* transport = nullptr; // play from a step, loop, speed, tick by tick
     QMenuBar* menuBar = nullptr;
     QMenu* edycjaMenu = nullptr; // "Edycja"
+    QMenu* widokMenu = nullptr; // "Widok"
+    MusicControls* music = nullptr; // "Widok → Muzyka", the song's label
     QToolBar* toolBar = nullptr;
 
     // The list's commands, made with the window (before it is built).
@@ -145,6 +153,7 @@ private:
     void followProfileActions();
     const RobotProfile& robotProfile() const;
     void storePose();
+    void buildMusic();
     void buildMenus();
     void restoreSplitter();
     void showPose();
@@ -189,6 +198,8 @@ private:
     // a run stopped) until another step is focused or dragged.
     bool m_pictureAtPlayhead = false;
     Trajectory* m_trajectory = nullptr; // the run's, once built
+    MusicTrack* m_music = nullptr;
+    QHBoxLayout* m_musicRow = nullptr; // the transport's row, where the song's label goes
     ClipboardReader* m_clipboard = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;

@@ -44,10 +44,34 @@ int StepListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString StepListModel::secondsText(std::int64_t ticks)
+QString StepListModel::secondsText(std::int64_t ticks, double secondsPerTick)
 {
     static const QLocale polish(QLocale::Polish, QLocale::Poland);
-    return polish.toString(static_cast<double>(ticks) * Trajectory::SecondsPerTick, 'f', 2);
+    return polish.toString(static_cast<double>(ticks) * secondsPerTick, 'f', 2);
+}
+
+void StepListModel::setTiming(double secondsPerTick, int ticksPerBeat)
+{
+    if (secondsPerTick == m_secondsPerTick && ticksPerBeat == m_ticksPerBeat)
+        return;
+    m_secondsPerTick = secondsPerTick;
+    m_ticksPerBeat = ticksPerBeat;
+    emit headerDataChanged(Qt::Horizontal, LengthColumn, StartColumn);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, LengthColumn), index(rowCount() - 1, StartColumn), { Qt::DisplayRole });
+}
+
+QString StepListModel::lengthText(std::int64_t ticks) const
+{
+    if (m_ticksPerBeat <= 0)
+        return secondsText(ticks, m_secondsPerTick);
+    static const QLocale polish(QLocale::Polish, QLocale::Poland);
+    const double beats = static_cast<double>(ticks) / m_ticksPerBeat;
+    // Whole beats without decimals, a tick's tenth with one or two.
+    const int decimals = ticks % m_ticksPerBeat == 0 ? 0 : 2;
+    return QStringLiteral("%1 ud. · %2 s")
+        .arg(polish.toString(beats, 'f', decimals),
+            polish.toString(static_cast<double>(ticks) * m_secondsPerTick, 'f', 2));
 }
 
 QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -87,9 +111,9 @@ QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int
     case TicksColumn:
         return QStringLiteral("Takty");
     case LengthColumn:
-        return QStringLiteral("Długość [s]");
+        return m_ticksPerBeat > 0 ? QStringLiteral("Długość [ud. · s]") : QStringLiteral("Długość [s]");
     case StartColumn:
-        return QStringLiteral("Początek [s]");
+        return m_ticksPerBeat > 0 ? QStringLiteral("Początek [ud. · s]") : QStringLiteral("Początek [s]");
     case ChangeColumn:
         return QStringLiteral("Zmiana");
     case PerTickColumn:
@@ -162,9 +186,9 @@ QVariant StepListModel::display(int row, int column) const
     case TicksColumn:
         return QString::number(move->ticks);
     case LengthColumn:
-        return secondsText(move->ticks);
+        return lengthText(move->ticks);
     case StartColumn:
-        return secondsText(move->start);
+        return lengthText(move->start);
     case ChangeColumn:
         if (const std::optional<int> change = largestChangeInto(row))
             return *change;

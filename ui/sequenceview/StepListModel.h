@@ -91,7 +91,13 @@ public:
     static int fieldOf(int column);
 
     // Seconds as the list and the window show them: "12,35".
-    static QString secondsText(std::int64_t ticks);
+    static QString secondsText(std::int64_t ticks, double secondsPerTick = 0.05);
+    // Steps timed in a song's beats: a tick lasts `secondsPerTick` and a
+    // beat `ticksPerBeat` ticks (0: half seconds, as "START" plays them).
+    // The lengths and starts then show beats and seconds: "2 ud. · 1,20 s".
+    void setTiming(double secondsPerTick, int ticksPerBeat);
+    QString lengthText(std::int64_t ticks) const;
+    double secondsPerTick() const { return m_secondsPerTick; }
 
     static inline const QColor CurrentRowColour { 255, 236, 140 };
     static inline const QColor ClampedColour { 190, 0, 0 };
@@ -101,6 +107,8 @@ public:
 
 private:
     int rowsWanted() const;
+    double m_secondsPerTick = 0.05; // as "START" plays a tick
+    int m_ticksPerBeat = 0;
     std::optional<int> largestChangeInto(int row) const;
     std::optional<int> largestChangePerTick(int row) const;
     QVariant display(int row, int column) const;
