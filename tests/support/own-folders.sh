@@ -13,7 +13,15 @@ HOME=$own/home
 XDG_CONFIG_HOME=$own/config
 XDG_STATE_HOME=$own/state
 XDG_RUNTIME_DIR=$own/runtime
-export HOME XDG_CONFIG_HOME XDG_STATE_HOME XDG_RUNTIME_DIR
+# The session bus is the runtime folder's, and it has none: nothing reaches
+# the user's bus (whose global menu or accessibility service would take hold
+# of a test's windows), and a connection fails at once. Without an address
+# libdbus would fork to autolaunch a bus for the test's X display; under the
+# sanitizers that child can stop for good before it runs anything (another
+# thread held the sanitizer's allocator when it forked), and the program
+# waiting for its answer never gets to its event loop.
+DBUS_SESSION_BUS_ADDRESS=unix:path=$own/runtime/bus
+export HOME XDG_CONFIG_HOME XDG_STATE_HOME XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS
 # Ended from outside (ctest's timeout), the folders still go.
 trap 'rm -rf "$own"; exit 143' TERM INT HUP
 "$@"
