@@ -12,8 +12,9 @@ ParkingPoseMenu::ParkingPoseMenu(ProgramCore& core, QWidget* parent)
     : QMenu(QStringLiteral("Pozycja &parkowania"), parent)
     , m_core(core)
 {
+    // Filled as it opens, from the profile and the setting as they are then:
+    // nothing of it is read while the program starts.
     connect(this, &QMenu::aboutToShow, this, &ParkingPoseMenu::refresh);
-    refresh();
 }
 
 void ParkingPoseMenu::refresh()

@@ -16,11 +16,7 @@ LanguageChoice::LanguageChoice(QCoreApplication& app)
         delete m_qtPolish;
         m_qtPolish = nullptr;
     }
-    m_programEnglish = new QTranslator(&app);
-    if (!m_programEnglish->load(EnglishFile)) {
-        delete m_programEnglish;
-        m_programEnglish = nullptr;
-    }
+    m_application = &app;
     choose(Language::Polish);
 }
 
@@ -37,6 +33,14 @@ void LanguageChoice::choose(Language language)
         return;
     m_installed = true;
     m_language = language;
+    if (language == Language::English && !m_programEnglish) {
+        // Loaded when first chosen: a start in Polish never reads it.
+        m_programEnglish = new QTranslator(m_application);
+        if (!m_programEnglish->load(EnglishFile)) {
+            delete m_programEnglish;
+            m_programEnglish = nullptr;
+        }
+    }
     QTranslator* wanted = language == Language::Polish ? m_qtPolish : m_programEnglish;
     QTranslator* unwanted = language == Language::Polish ? m_programEnglish : m_qtPolish;
     if (unwanted)

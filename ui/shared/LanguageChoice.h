@@ -35,7 +35,8 @@ public:
 
 private:
     QTranslator* m_qtPolish = nullptr; // null without Qt's translations installed
-    QTranslator* m_programEnglish = nullptr;
+    QCoreApplication* m_application = nullptr; // the translators' owner
+    QTranslator* m_programEnglish = nullptr; // loaded when English is first chosen
     Language m_language = Language::Polish;
     bool m_installed = false;
 };
