@@ -31,6 +31,8 @@ struct ProgramWindows;
 // named by kind and number, handlers after control and event (see
 // CONTRIBUTING.md); every control sits at fixed client coordinates.
 class TForm1 : public QMainWindow {
+    Q_OBJECT
+
 public:
     TForm1(ProgramCore& core, ProgramWindows& windows);
     ~TForm1() override;
@@ -150,8 +152,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The window's own texts in the language chosen; a label fits its new
+    // text once the window has been shown (see setVisible).
+    void retranslate();
+    // "Cofnij" and "Ponów" with the command they would take back or do again.
+    void showHistoryCaptions();
     void createControls();
     void createMenu();
     void setFocusOrder();
