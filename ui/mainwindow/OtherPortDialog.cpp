@@ -68,8 +68,13 @@ void OtherPortDialog::retranslate()
 
 void OtherPortDialog::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslate();
+        // The button box names its standard buttons again after this, as Qt
+        // does: ours are named once it has.
+        QMetaObject::invokeMethod(
+            this, [this] { retranslate(); }, Qt::QueuedConnection);
+    }
     QDialog::changeEvent(event);
 }
 

@@ -64,8 +64,13 @@ void ServoGuardDialog::retranslate()
 
 void ServoGuardDialog::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslate();
+        // The button box names its standard buttons again after this, as Qt
+        // does: ours are named once it has.
+        QMetaObject::invokeMethod(
+            this, [this] { retranslate(); }, Qt::QueuedConnection);
+    }
     QDialog::changeEvent(event);
 }
 
