@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/PictureTemplate.h"
+#include "support/BoxAnswer.h"
 #include "support/ProgramFixture.h"
 #include "ui/about/Unit5.h"
 #include "ui/filedialogs/ExportImportDialog.h"
@@ -305,4 +306,18 @@ TEST_F(Languages, DialogsMadeInEnglishAreEnglish)
     for (const char* text : { "Look in:", "File &name:", "Files of type:", "Cancel" })
         EXPECT_TRUE(exportTexts.contains(QString::fromUtf8(text))) << text;
     EXPECT_TRUE(shownTexts(*polishDialogs.back()).contains(QStringLiteral("Nazwa &pliku:")));
+}
+
+// The main window's own question, in English; the sequence's name stays as it is.
+TEST_F(Languages, TheMainWindowAsksInEnglish)
+{
+    choice.choose(Language::English);
+    editor.ScrollBar3.setPosition(123);
+    editor.Button2Click();
+    BoxAnswer answer(QStringLiteral("Cancel"));
+    main.nowy1->trigger();
+    ASSERT_TRUE(answer.asked());
+    EXPECT_EQ(answer.text(), QStringLiteral("The sequence “nowy” has unsaved changes. Save them?"));
+    EXPECT_EQ(answer.buttons(), (QStringList { "Save", "Don’t Save", "Cancel" }));
+    EXPECT_TRUE(editor.isModified()) << "Cancel keeps the work";
 }
