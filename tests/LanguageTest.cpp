@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/PictureTemplate.h"
 #include "support/BoxAnswer.h"
+#include "support/FileDialogAnswer.h"
+#include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
 #include "ui/about/Unit5.h"
 #include "ui/filedialogs/ExportImportDialog.h"
@@ -145,6 +147,9 @@ protected:
     ~Languages() override { choice.choose(Language::Polish); }
     LanguageChoice choice { *QCoreApplication::instance() };
 };
+
+// The export and import dialogs show the current directory: a small one.
+class LanguagesInAFolder : public InTemporaryDirectory, public Languages { };
 
 } // namespace
 
@@ -320,4 +325,26 @@ TEST_F(Languages, TheMainWindowAsksInEnglish)
     EXPECT_EQ(answer.text(), QStringLiteral("The sequence “nowy” has unsaved changes. Save them?"));
     EXPECT_EQ(answer.buttons(), (QStringList { "Save", "Don’t Save", "Cancel" }));
     EXPECT_TRUE(editor.isModified()) << "Cancel keeps the work";
+}
+
+// The import dialog, kept once used, comes up in the language chosen since.
+TEST_F(LanguagesInAFolder, TheKeptImportDialogFollowsTheLanguage)
+{
+    const auto importShows = [this] {
+        FileDialogAnswer answer({}); // cancelled
+        QStringList polish;
+        answer.lookWhenShown([&polish](ExportImportDialog& dialog) { polish = stillPolish(dialog); });
+        main.importuj1->trigger();
+        EXPECT_TRUE(answer.asked());
+        return std::pair { answer.title(), polish };
+    };
+    EXPECT_EQ(importShows().first, QStringLiteral("Importuj"));
+    choice.choose(Language::English);
+    settle();
+    const auto [title, polish] = importShows();
+    EXPECT_EQ(title, QStringLiteral("Import"));
+    EXPECT_EQ(polish, QStringList());
+    choice.choose(Language::Polish);
+    settle();
+    EXPECT_EQ(importShows().first, QStringLiteral("Importuj"));
 }

@@ -354,11 +354,8 @@ void TForm1::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
         // The kept export and import dialogs are made again in the language
-        // now chosen (a modal one is never open while the language changes).
-        for (std::unique_ptr<ExportImportDialog>* kept : { &m_exportDialog, &m_importDialog }) {
-            if (*kept)
-                kept->release()->deleteLater(); // the event goes on to the window's children
-        }
+        // now chosen when next used: one may be open now.
+        m_keptDialogsStale = true;
     }
     QMainWindow::changeEvent(event);
 }
@@ -511,8 +508,18 @@ void TForm1::zapiszjako1Click()
     m_windows.Form3.bringUp();
 }
 
+void TForm1::dropStaleDialogs()
+{
+    if (!m_keptDialogsStale)
+        return;
+    m_keptDialogsStale = false;
+    m_exportDialog.reset();
+    m_importDialog.reset();
+}
+
 ExportImportDialog& TForm1::exportDialog()
 {
+    dropStaleDialogs();
     if (!m_exportDialog) {
         m_exportDialog = std::make_unique<ExportImportDialog>(
             this, tr("Eksportuj"), ExportImportDialog::Purpose::Save, SequenceExport::filters(), tr("Zapisz"));
@@ -522,6 +529,7 @@ ExportImportDialog& TForm1::exportDialog()
 
 ExportImportDialog& TForm1::importDialog()
 {
+    dropStaleDialogs();
     if (!m_importDialog) {
         m_importDialog = std::make_unique<ExportImportDialog>(this, tr("Importuj"), ExportImportDialog::Purpose::Open,
             QStringList { SequenceExport::filterOf(SequenceExport::Format::Steps), tr("Wszystkie pliki (*)") },

@@ -182,6 +182,8 @@ private:
     // program's own open and save-as dialogs are: a big folder is read once.
     ExportImportDialog& exportDialog();
     ExportImportDialog& importDialog();
+    // After a language change, before either is shown again.
+    void dropStaleDialogs();
     // Asks before an export replaces a file the dialog did not ask about.
     bool mayReplace(const QString& fileName);
 
@@ -198,4 +200,5 @@ private:
     SequenceExport::Format m_exportFormat = SequenceExport::Format::Steps; // the filter chosen last
     std::unique_ptr<ExportImportDialog> m_exportDialog;
     std::unique_ptr<ExportImportDialog> m_importDialog;
+    bool m_keptDialogsStale = false; // made in the language chosen before
 };
