@@ -1,41 +1,145 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/PictureTemplate.h"
+#include "support/BoxAnswer.h"
+#include "support/FileDialogAnswer.h"
+#include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
 #include "ui/about/Unit5.h"
+#include "ui/filedialogs/ExportImportDialog.h"
+#include "ui/filedialogs/FilterComboBox.h"
+#include "ui/filedialogs/Unit2.h"
+#include "ui/filedialogs/Unit3.h"
+#include "ui/mainwindow/OtherPortDialog.h"
+#include "ui/mainwindow/RobotMenu.h"
+#include "ui/mainwindow/ServoGuardDialog.h"
 #include "ui/mainwindow/robot.h"
 #include "ui/playback/Unit4.h"
+#include "ui/profile/ProfileDialog.h"
 #include "ui/shared/AutoLabel.h"
 #include "ui/shared/LanguageChoice.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Every text a window shows: its caption, its labels and buttons, their tooltips.
+// The status bar shows the core's texts (what the editor and the robot link
+// say), which are not the windows' own.
+bool inStatusBar(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<const QStatusBar*>(widget))
+            return true;
+    }
+    return false;
+}
+
+// Every text a window shows: its caption, its labels and buttons, their
+// tooltips, its menus and their items, the entries of its lists and the
+// headings of its tables.
 QStringList shownTexts(const QWidget& window)
 {
     QStringList texts { window.windowTitle() };
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (inStatusBar(widget))
+            continue;
         if (const auto* label = qobject_cast<const QLabel*>(widget))
             texts.append(label->text());
         else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
             texts.append(button->text());
+        else if (const auto* menu = qobject_cast<const QMenu*>(widget))
+            texts.append(menu->title());
+        else if (const auto* list = qobject_cast<const QComboBox*>(widget)) {
+            for (int i = 0; i < list->count(); ++i)
+                texts.append(list->itemText(i));
+        } else if (const auto* table = qobject_cast<const QTableWidget*>(widget)) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                if (const QTableWidgetItem* heading = table->horizontalHeaderItem(column))
+                    texts.append(heading->text());
+            }
+        }
         texts.append(widget->toolTip());
     }
+    for (const QAction* action : window.findChildren<QAction*>())
+        texts << action->text() << action->toolTip();
     texts.removeAll(QString());
+    return texts;
+}
+
+// Texts the core makes, not the windows: they are translated later.
+QStringList coreTexts()
+{
+    QStringList texts;
+    for (const PictureTemplate shape :
+        { PictureTemplate::None, PictureTemplate::Biped, PictureTemplate::Quadruped, PictureTemplate::Arm })
+        texts.append(PictureTemplates::caption(shape));
     return texts;
 }
 
 QStringList stillPolish(const QWidget& window)
 {
     static const QRegularExpression polishLetter(QStringLiteral("[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]"));
-    return shownTexts(window).filter(polishLetter);
+    QStringList polish = shownTexts(window).filter(polishLetter);
+    for (const QString& text : coreTexts())
+        polish.removeAll(text);
+    return polish;
+}
+
+// The English texts that are still the Polish ones, but for those the same
+// in both languages, those the core makes and those given from outside.
+QStringList leftUntranslated(const QStringList& english, const QStringList& polish, const QStringList& given = {})
+{
+    QStringList alike { QStringLiteral("Kinetar"), QStringLiteral("OK"), QStringLiteral("PROGRAM"),
+        QStringLiteral("START"), QStringLiteral("reset"), QStringLiteral("&Robot"), QStringLiteral("Robot"),
+        QStringLiteral("Język / Language"), QStringLiteral("Polski"), QStringLiteral("English"), QStringLiteral("—"),
+        QStringLiteral(" nowy ") };
+    alike << coreTexts() << given;
+    // A channel's letter, a number, a dash.
+    static const QRegularExpression noWords(QStringLiteral("^(\\p{L}|[^\\p{L}]*)$"));
+    QStringList left;
+    for (const QString& text : english) {
+        if (polish.contains(text) && !alike.contains(text) && !noWords.match(text).hasMatch()
+            && !QFileInfo(text).isAbsolute())
+            left.append(text);
+    }
+    return left;
+}
+
+// What a window shows: its texts and where its labels placed by hand are (a
+// label fits its text; a layout places the others).
+struct Shown {
+    QStringList texts;
+    QList<QRect> labelPlaces;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown shownBy(const QWidget& window)
+{
+    Shown shown { shownTexts(window), {} };
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->parentWidget()->layout())
+            shown.labelPlaces.append(label->geometry());
+    }
+    return shown;
+}
+
+// The language change reaches every widget through posted events, and a
+// dialog names its buttons once its button box has named them its way.
+void settle()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
 }
 
 class Languages : public ProgramFixture {
@@ -43,6 +147,9 @@ protected:
     ~Languages() override { choice.choose(Language::Polish); }
     LanguageChoice choice { *QCoreApplication::instance() };
 };
+
+// The export and import dialogs show the current directory: a small one.
+class LanguagesInAFolder : public InTemporaryDirectory, public Languages { };
 
 } // namespace
 
@@ -121,4 +228,123 @@ TEST(LanguageCodes, AreTheSettingsOwn)
     EXPECT_EQ(LanguageChoice::fromCode(QStringLiteral("pl")), Language::Polish);
     for (const char* other : { "", "EN", "de", "pl_PL" })
         EXPECT_EQ(LanguageChoice::fromCode(QString::fromLatin1(other)), std::nullopt) << other;
+}
+
+// The main window, the open and save-as dialogs and the dialogs of the
+// "Robot" menu, open while the language changes: English throughout, then
+// back to the Polish they showed, byte for byte and place for place.
+TEST_F(Languages, TheMainWindowAndItsDialogsSwitchWhileOpen)
+{
+    ServoGuardDialog servos;
+    OtherPortDialog port(core.robot, nullptr);
+    ProfileDialog profile;
+    windows.Form2.show();
+    windows.Form3.show();
+    for (QDialog* dialog :
+        { static_cast<QDialog*>(&servos), static_cast<QDialog*>(&port), static_cast<QDialog*>(&profile) })
+        dialog->show(); // modeless here, so that the switch finds them open
+    QCoreApplication::processEvents();
+    const QList<const QWidget*> open { &main, &windows.Form2, &windows.Form3, &servos, &port, &profile };
+    QList<Shown> polish;
+    for (const QWidget* window : open)
+        polish.append(shownBy(*window));
+
+    choice.choose(Language::English);
+    settle();
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        const QWidget& window = *open[i];
+        EXPECT_EQ(stillPolish(window), QStringList()) << window.windowTitle().toStdString();
+        EXPECT_EQ(leftUntranslated(shownTexts(window), polish[i].texts), QStringList())
+            << window.windowTitle().toStdString();
+    }
+    EXPECT_EQ(main.zbir1->title(), QStringLiteral("&File"));
+    EXPECT_EQ(main.Koniec1->text(), QStringLiteral("E&xit"));
+    EXPECT_EQ(main.cofnij1->text(), QStringLiteral("&Undo"));
+    EXPECT_EQ(main.Robot1->Szukajrobota1->text(), QStringLiteral("&Find Robot"));
+    EXPECT_EQ(main.Label3->text(), QStringLiteral("Step time"));
+    EXPECT_EQ(main.Label3->width(), QFontMetrics(main.Label3->font()).horizontalAdvance(QStringLiteral("Step time")))
+        << "a label fits its new text";
+    EXPECT_EQ(windows.Form2.windowTitle(), QStringLiteral("Open"));
+    EXPECT_EQ(windows.Form3.Button1->text(), QStringLiteral("Save"));
+    EXPECT_EQ(windows.Form2.FilterComboBox1->itemText(1), QStringLiteral("All files (*.*)"));
+    EXPECT_EQ(windows.Form2.FilterComboBox1->Mask(), QStringLiteral("*.seq")) << "the masks stay";
+    EXPECT_EQ(servos.windowTitle(), QStringLiteral("Servo Settings"));
+    EXPECT_EQ(profile.windowTitle(), QStringLiteral("Robot Profile"));
+
+    choice.choose(Language::Polish);
+    settle();
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        const Shown shown = shownBy(*open[i]);
+        EXPECT_EQ(shown.texts, polish[i].texts) << open[i]->windowTitle().toStdString();
+        EXPECT_EQ(shown.labelPlaces, polish[i].labelPlaces) << open[i]->windowTitle().toStdString();
+    }
+    EXPECT_EQ(servos.windowTitle(), ServoGuardDialog::Caption);
+    EXPECT_EQ(port.windowTitle(), OtherPortDialog::Caption);
+    EXPECT_EQ(profile.windowTitle(), ProfileDialog::Caption);
+    EXPECT_EQ(FilterComboBox::parse(TForm3::Filter).value(1).first, windows.Form3.FilterComboBox1->itemText(1));
+}
+
+// Dialogs made while English is chosen are English from the start, the
+// export and import dialog's own texts included; made in Polish, they show
+// what they always did.
+TEST_F(Languages, DialogsMadeInEnglishAreEnglish)
+{
+    const QStringList given { QStringLiteral("Kinetar"), QStringLiteral("CSV (*.csv)"), QStringLiteral("OK") };
+    const auto made = [this, &given] {
+        std::vector<std::unique_ptr<QWidget>> dialogs;
+        dialogs.push_back(std::make_unique<ServoGuardDialog>());
+        dialogs.push_back(std::make_unique<OtherPortDialog>(core.robot, nullptr));
+        dialogs.push_back(std::make_unique<ProfileDialog>());
+        dialogs.push_back(std::make_unique<ExportImportDialog>(
+            nullptr, given[0], ExportImportDialog::Purpose::Save, QStringList { given[1] }, given[2]));
+        return dialogs;
+    };
+    const auto polishDialogs = made();
+    choice.choose(Language::English);
+    const auto englishDialogs = made();
+    for (std::size_t i = 0; i < englishDialogs.size(); ++i) {
+        const QWidget& dialog = *englishDialogs[i];
+        EXPECT_EQ(stillPolish(dialog), QStringList()) << i;
+        EXPECT_EQ(leftUntranslated(shownTexts(dialog), shownTexts(*polishDialogs[i]), given), QStringList()) << i;
+    }
+    const QStringList exportTexts = shownTexts(*englishDialogs.back());
+    for (const char* text : { "Look in:", "File &name:", "Files of type:", "Cancel" })
+        EXPECT_TRUE(exportTexts.contains(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(shownTexts(*polishDialogs.back()).contains(QStringLiteral("Nazwa &pliku:")));
+}
+
+// The main window's own question, in English; the sequence's name stays as it is.
+TEST_F(Languages, TheMainWindowAsksInEnglish)
+{
+    choice.choose(Language::English);
+    editor.ScrollBar3.setPosition(123);
+    editor.Button2Click();
+    BoxAnswer answer(QStringLiteral("Cancel"));
+    main.nowy1->trigger();
+    ASSERT_TRUE(answer.asked());
+    EXPECT_EQ(answer.text(), QStringLiteral("The sequence “nowy” has unsaved changes. Save them?"));
+    EXPECT_EQ(answer.buttons(), (QStringList { "Save", "Don’t Save", "Cancel" }));
+    EXPECT_TRUE(editor.isModified()) << "Cancel keeps the work";
+}
+
+// The import dialog, kept once used, comes up in the language chosen since.
+TEST_F(LanguagesInAFolder, TheKeptImportDialogFollowsTheLanguage)
+{
+    const auto importShows = [this] {
+        FileDialogAnswer answer({}); // cancelled
+        QStringList polish;
+        answer.lookWhenShown([&polish](ExportImportDialog& dialog) { polish = stillPolish(dialog); });
+        main.importuj1->trigger();
+        EXPECT_TRUE(answer.asked());
+        return std::pair { answer.title(), polish };
+    };
+    EXPECT_EQ(importShows().first, QStringLiteral("Importuj"));
+    choice.choose(Language::English);
+    settle();
+    const auto [title, polish] = importShows();
+    EXPECT_EQ(title, QStringLiteral("Import"));
+    EXPECT_EQ(polish, QStringList());
+    choice.choose(Language::Polish);
+    settle();
+    EXPECT_EQ(importShows().first, QStringLiteral("Importuj"));
 }

@@ -106,19 +106,19 @@ ExportImportDialog::ExportImportDialog(QWidget* parent, const QString& caption, 
     m_buttons = new QDialogButtonBox(Qt::Vertical, this);
     m_accept = m_buttons->addButton(acceptCaption, QDialogButtonBox::AcceptRole);
     m_accept->setObjectName(QStringLiteral("acceptButton"));
-    QPushButton* cancel = m_buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = m_buttons->addButton(tr("Anuluj"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     // Enter anywhere but in the directory list (where it enters a folder)
     // takes the name.
     m_accept->setDefault(true);
 
-    auto* lookIn = new QLabel(QStringLiteral("Szukaj w:"), this);
+    auto* lookIn = new QLabel(tr("Szukaj w:"), this);
     lookIn->setObjectName(QStringLiteral("lookInLabel"));
     lookIn->setBuddy(m_drives);
-    auto* nameLabel = new QLabel(QStringLiteral("Nazwa &pliku:"), this);
+    auto* nameLabel = new QLabel(tr("Nazwa &pliku:"), this);
     nameLabel->setObjectName(QStringLiteral("fileNameLabel"));
     nameLabel->setBuddy(m_name);
-    auto* typeLabel = new QLabel(QStringLiteral("Pliki rodzaju:"), this);
+    auto* typeLabel = new QLabel(tr("Pliki rodzaju:"), this);
     typeLabel->setObjectName(QStringLiteral("fileTypeLabel"));
     typeLabel->setBuddy(m_types);
 
@@ -259,7 +259,7 @@ void ExportImportDialog::takeTyped()
     }
     if (m_purpose == Purpose::Open) {
         if (entryAt(path) == Entry::None) {
-            tell(QStringLiteral("Nie ma pliku „%1”.").arg(NativeName::shown(fileNameOf(path))));
+            tell(tr("Nie ma pliku „%1”.").arg(NativeName::shown(fileNameOf(path))));
             return;
         }
     } else {
@@ -272,7 +272,7 @@ void ExportImportDialog::takeTyped()
         }
         const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
         if (entryAt(folder.isEmpty() ? QStringLiteral("/") : folder) != Entry::Folder) {
-            tell(QStringLiteral("Nie ma katalogu „%1”.").arg(NativeName::shown(folder)));
+            tell(tr("Nie ma katalogu „%1”.").arg(NativeName::shown(folder)));
             return;
         }
         // A dangling link is replaced too.
@@ -336,11 +336,11 @@ QString ExportImportDialog::defaultSuffix() const
 bool ExportImportDialog::mayReplace(const QString& fileName)
 {
     QMessageBox box(QMessageBox::Warning, windowTitle(),
-        QStringLiteral("%1 już istnieje.\nCzy chcesz go zastąpić?").arg(NativeName::shown(fileNameOf(fileName))),
+        tr("%1 już istnieje.\nCzy chcesz go zastąpić?").arg(NativeName::shown(fileNameOf(fileName))),
         QMessageBox::NoButton, this, WindowFrames::MessageBox);
     box.setTextFormat(Qt::PlainText);
-    QPushButton* replace = box.addButton(QStringLiteral("&Tak"), QMessageBox::YesRole);
-    QPushButton* keep = box.addButton(QStringLiteral("&Nie"), QMessageBox::NoRole);
+    QPushButton* replace = box.addButton(tr("&Tak"), QMessageBox::YesRole);
+    QPushButton* keep = box.addButton(tr("&Nie"), QMessageBox::NoRole);
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();

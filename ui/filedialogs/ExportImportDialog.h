@@ -32,6 +32,8 @@ class QPushButton;
 // existing file is replaced only when the user says so; an open dialog takes
 // only a file that exists. A folder's name enters that folder.
 class ExportImportDialog : public QDialog {
+    Q_OBJECT
+
 public:
     enum class Purpose { Save, Open };
 

@@ -37,6 +37,20 @@ FileDialog::FileDialog(SequenceEditor& editor, QWidget& mainWindow, const Places
     setFixedSize(places.client);
 }
 
+void FileDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_places = placesNow();
+        setWindowTitle(m_places.caption);
+        if (controlsBuilt()) {
+            Button1->setText(m_places.button1Caption);
+            Button2->setText(m_places.button2Caption);
+            FilterComboBox1->retitle(m_places.filterText);
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
 void FileDialog::build()
 {
     const Places& places = m_places;

@@ -74,6 +74,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The caption, the buttons and the filters' texts again in the language chosen.
+    void changeEvent(QEvent* event) override;
+    // The places and texts in the language chosen now.
+    virtual Places placesNow() const = 0;
 
 private:
     SequenceEditor& m_editor;

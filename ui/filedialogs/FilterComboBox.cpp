@@ -14,6 +14,13 @@ FilterComboBox::FilterComboBox(QWidget* parent, const QString& filter)
     });
 }
 
+void FilterComboBox::retitle(const QString& filter)
+{
+    const QList<std::pair<QString, QString>> entries = parse(filter);
+    for (int i = 0; i < count() && i < entries.size(); ++i)
+        setItemText(i, entries[i].first);
+}
+
 QString FilterComboBox::Mask() const
 {
     return currentData().toString();

@@ -14,6 +14,9 @@ public:
     FilterComboBox(QWidget* parent, const QString& filter);
 
     QString Mask() const;
+    // The entries' texts from another filter string of as many entries
+    // (the same filter in another language); masks and choice stay.
+    void retitle(const QString& filter);
 
     // The (text, mask) pairs of a filter string; a text without its mask gets "*".
     static QList<std::pair<QString, QString>> parse(const QString& filter);

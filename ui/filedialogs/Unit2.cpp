@@ -8,6 +8,7 @@
 #include "ui/filedialogs/FilterComboBox.h"
 #include "ui/shared/ErrorBoundary.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -16,10 +17,11 @@ namespace {
 FileDialog::Places openPlaces()
 {
     FileDialog::Places p;
-    p.caption = QStringLiteral("Otwórz");
+    p.caption = QCoreApplication::translate("TForm2", "Otwórz");
     p.position = { 210, 125 };
     p.client = { 242, 156 };
-    p.filterText = TForm2::Filter;
+    p.filterText = QCoreApplication::translate(
+        "TForm2", "sekwencje(*.seq)|*.seq|wszystkie(*.*)|*.*"); // TForm2::Filter in Polish
     p.drive = { 0, 1, 117, 19 };
     p.directories = { 0, 27, 117, 70 };
     p.filterSelector = { 124, 0, 117, 21 };
@@ -29,8 +31,8 @@ FileDialog::Places openPlaces()
     p.button2 = { 178, 125, 60, 29 };
     p.directoryItemHeight = 16;
     p.fileItemHeight = 13;
-    p.button1Caption = QStringLiteral("Anuluj");
-    p.button2Caption = QStringLiteral("Otwórz");
+    p.button1Caption = QCoreApplication::translate("TForm2", "Anuluj");
+    p.button2Caption = QCoreApplication::translate("TForm2", "Otwórz");
     return p;
 }
 
@@ -40,6 +42,11 @@ TForm2::TForm2(EditHistory& history, QWidget& mainWindow)
     : FileDialog(history.editor(), mainWindow, openPlaces())
     , m_history(history)
 {
+}
+
+FileDialog::Places TForm2::placesNow() const
+{
+    return openPlaces();
 }
 
 void TForm2::build()

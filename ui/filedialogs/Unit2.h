@@ -17,6 +17,7 @@ public:
 
 protected:
     void build() override;
+    Places placesNow() const override;
 
 private:
     EditHistory& m_history;

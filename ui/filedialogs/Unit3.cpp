@@ -8,6 +8,7 @@
 #include "ui/filedialogs/FilterComboBox.h"
 #include "ui/shared/ErrorBoundary.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -16,10 +17,11 @@ namespace {
 FileDialog::Places savePlaces()
 {
     FileDialog::Places p;
-    p.caption = QStringLiteral("Zapisz jako");
+    p.caption = QCoreApplication::translate("TForm3", "Zapisz jako");
     p.position = { 381, 206 };
     p.client = { 245, 154 };
-    p.filterText = TForm3::Filter;
+    p.filterText
+        = QCoreApplication::translate("TForm3", "sekwencje(*.seq)|*.seq|wszystke(*.*)|*.*"); // TForm3::Filter in Polish
     p.drive = { 1, 1, 118, 19 };
     p.directories = { 1, 21, 118, 72 };
     p.filterSelector = { 125, 1, 118, 21 };
@@ -29,8 +31,8 @@ FileDialog::Places savePlaces()
     p.button2 = { 1, 121, 60, 29 };
     p.directoryItemHeight = 16;
     p.fileItemHeight = 16;
-    p.button1Caption = QStringLiteral("Zapisz");
-    p.button2Caption = QStringLiteral("Anuluj");
+    p.button1Caption = QCoreApplication::translate("TForm3", "Zapisz");
+    p.button2Caption = QCoreApplication::translate("TForm3", "Anuluj");
     return p;
 }
 
@@ -39,6 +41,11 @@ FileDialog::Places savePlaces()
 TForm3::TForm3(SequenceEditor& editor, QWidget& mainWindow)
     : FileDialog(editor, mainWindow, savePlaces())
 {
+}
+
+FileDialog::Places TForm3::placesNow() const
+{
+    return savePlaces();
 }
 
 void TForm3::build()

@@ -18,4 +18,5 @@ public:
 
 protected:
     void build() override;
+    Places placesNow() const override;
 };

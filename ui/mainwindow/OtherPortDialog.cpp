@@ -25,15 +25,14 @@ OtherPortDialog::OtherPortDialog(RobotLink& robot, QWidget* parent)
     : QDialog(parent)
     , m_robot(robot)
 {
-    setWindowTitle(Caption);
     auto* layout = new QVBoxLayout(this);
-    auto* prompt = new QLabel(QStringLiteral("Ścieżka urządzenia (np. /dev/ttyACM0):"), this);
-    layout->addWidget(prompt);
+    m_prompt = new QLabel(this);
+    layout->addWidget(m_prompt);
     auto* row = new QHBoxLayout;
     path = new QLineEdit(this);
     path->setMinimumWidth(320);
-    prompt->setBuddy(path);
-    browse = new QPushButton(QStringLiteral("&Przeglądaj…"), this);
+    m_prompt->setBuddy(path);
+    browse = new QPushButton(this);
     browse->setAutoDefault(false);
     row->addWidget(path, 1);
     row->addWidget(browse);
@@ -43,9 +42,8 @@ OtherPortDialog::OtherPortDialog(RobotLink& robot, QWidget* parent)
     reason->setTextFormat(Qt::PlainText);
     layout->addWidget(reason);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Otwórz"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
     layout->addWidget(buttons);
+    retranslate();
 
     using ErrorBoundary::connectGuarded;
     connectGuarded(buttons, &QDialogButtonBox::accepted, this, [this] { tryPath(); });
@@ -57,6 +55,27 @@ OtherPortDialog::OtherPortDialog(RobotLink& robot, QWidget* parent)
     connect(&m_robot, &RobotLink::choiceRefused, this, [this](const QString& devicePath, const QString& refusal) {
         ErrorSink::guard([&] { settled(devicePath, refusal, false); });
     });
+}
+
+void OtherPortDialog::retranslate()
+{
+    setWindowTitle(tr("Inny port"));
+    m_prompt->setText(tr("Ścieżka urządzenia (np. /dev/ttyACM0):"));
+    browse->setText(tr("&Przeglądaj…"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("Otwórz"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Anuluj"));
+}
+
+void OtherPortDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        // The button box names its standard buttons again after this, as Qt
+        // does: ours are named once it has.
+        QMetaObject::invokeMethod(
+            this, [this] { retranslate(); }, Qt::QueuedConnection);
+    }
+    QDialog::changeEvent(event);
 }
 
 void OtherPortDialog::showWith(const QString& devicePath)
@@ -76,11 +95,11 @@ void OtherPortDialog::tryPath()
 {
     const QString chosen = path->text().trimmed();
     if (chosen.isEmpty()) {
-        reason->setText(QStringLiteral("Podaj ścieżkę urządzenia."));
+        reason->setText(tr("Podaj ścieżkę urządzenia."));
         return;
     }
     m_trying = QDir::isRelativePath(chosen) ? QDir::cleanPath(QDir::current().absoluteFilePath(chosen)) : chosen;
-    reason->setText(QStringLiteral("Sprawdzam %1…").arg(m_trying));
+    reason->setText(tr("Sprawdzam %1…").arg(m_trying));
     buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
     // Looked at first, so that a name that is no port never costs the robot
     // in use its port; off the window's thread, since the look goes through
@@ -108,7 +127,7 @@ void OtherPortDialog::examined(const QString& devicePath, int refusal)
         return;
     }
     // The link opens it off the window's thread and tells what came of it.
-    reason->setText(QStringLiteral("Otwieram %1…").arg(devicePath));
+    reason->setText(tr("Otwieram %1…").arg(devicePath));
     m_robot.choosePort(devicePath);
 }
 
@@ -123,7 +142,7 @@ void OtherPortDialog::settled(const QString& devicePath, const QString& refusal,
         accept();
         return;
     }
-    reason->setText(QStringLiteral("Nie otwarto portu %1: %2").arg(devicePath, refusal));
+    reason->setText(tr("Nie otwarto portu %1: %2").arg(devicePath, refusal));
     path->selectAll();
     path->setFocus();
 }
@@ -132,7 +151,7 @@ void OtherPortDialog::browseForDevice()
 {
     // Device nodes are "system" entries, which the dialog hides unless asked;
     // links are shown as links, so that a name in /dev/serial stays that name.
-    QFileDialog dialog(this, QStringLiteral("Wybierz urządzenie"));
+    QFileDialog dialog(this, tr("Wybierz urządzenie"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontResolveSymlinks);
     dialog.setFileMode(QFileDialog::ExistingFile);

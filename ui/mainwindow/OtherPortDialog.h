@@ -14,6 +14,8 @@ class RobotLink;
 // to open. The dialog stays until the link has opened it (it then closes) or
 // it is refused (the reason shows under the path, which can be changed).
 class OtherPortDialog : public QDialog {
+    Q_OBJECT
+
 public:
     OtherPortDialog(RobotLink& robot, QWidget* parent);
 
@@ -25,9 +27,14 @@ public:
     QLabel* reason = nullptr; // why the last path was refused, or what is being done
     QDialogButtonBox* buttons = nullptr;
 
-    static inline const QString Caption = QStringLiteral("Inny port");
+    static inline const QString Caption = QStringLiteral("Inny port"); // in Polish
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
+    QLabel* m_prompt = nullptr;
     void tryPath();
     void examined(const QString& devicePath, int refusal);
     void browseForDevice();

@@ -7,14 +7,27 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 
 ParkingPoseMenu::ParkingPoseMenu(ProgramCore& core, QWidget* parent)
-    : QMenu(QStringLiteral("Pozycja &parkowania"), parent)
+    : QMenu(tr("Pozycja &parkowania"), parent)
     , m_core(core)
 {
     // Filled as it opens, from the profile and the setting as they are then:
     // nothing of it is read while the program starts.
     connect(this, &QMenu::aboutToShow, this, &ParkingPoseMenu::refresh);
+}
+
+QString ParkingPoseMenu::noneText()
+{
+    return tr("brak");
+}
+
+void ParkingPoseMenu::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setTitle(tr("Pozycja &parkowania")); // the items are made again as it opens
+    QMenu::changeEvent(event);
 }
 
 void ParkingPoseMenu::refresh()
@@ -35,7 +48,7 @@ void ParkingPoseMenu::refresh()
         });
         return action;
     };
-    add(QString(), NoneText);
+    add(QString(), noneText());
     bool chosenListed = chosen.isEmpty();
     for (const NamedPose& pose : m_core.profile().poses) {
         // Menu captions take "&" for a mnemonic.
@@ -44,7 +57,6 @@ void ParkingPoseMenu::refresh()
     }
     // A pose chosen with another profile is kept, but this one cannot park there.
     if (!chosenListed)
-        add(chosen,
-            QString(chosen).replace(QLatin1Char('&'), QStringLiteral("&&")) + QStringLiteral(" (brak w profilu)"))
+        add(chosen, QString(chosen).replace(QLatin1Char('&'), QStringLiteral("&&")) + tr(" (brak w profilu)"))
             ->setEnabled(false);
 }

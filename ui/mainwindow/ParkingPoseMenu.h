@@ -10,13 +10,19 @@ class ProgramCore;
 // port goes ("Rozłącz", the program's end). The list is made each time the
 // menu opens; the choice is kept in the settings.
 class ParkingPoseMenu : public QMenu {
+    Q_OBJECT
+
 public:
     ParkingPoseMenu(ProgramCore& core, QWidget* parent);
 
     // Lists the profile's poses (run when the menu opens).
     void refresh();
 
-    static inline const QString NoneText = QStringLiteral("brak");
+    // "brak", in the language chosen.
+    static QString noneText();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     ProgramCore& m_core;

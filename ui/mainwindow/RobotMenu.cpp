@@ -21,16 +21,17 @@ QString caption(QString text)
 } // namespace
 
 RobotMenu::RobotMenu(RobotLink& robot, QWidget* parent)
-    : QMenu(QStringLiteral("&Robot"), parent)
+    : QMenu(parent)
     , m_robot(robot)
 {
     setToolTipsVisible(true);
-    Szukajrobota1 = addAction(QStringLiteral("&Szukaj robota"));
-    Rozcz1 = addAction(QStringLiteral("&Rozłącz"));
+    Szukajrobota1 = addAction(QString());
+    Rozcz1 = addAction(QString());
     m_portsEnd = addSeparator();
-    Innyport1 = addAction(QStringLiteral("&Inny port…"));
+    Innyport1 = addAction(QString());
     // What the main window adds to the menu stays below the ports.
     m_portsTail = addSeparator();
+    retranslate();
     using ErrorBoundary::connectGuarded;
     connectGuarded(Szukajrobota1, &QAction::triggered, this, [this] { m_robot.DetectRobot(); });
     disconnect = [this] { m_robot.disconnectPort(); };
@@ -40,6 +41,21 @@ RobotMenu::RobotMenu(RobotLink& robot, QWidget* parent)
     // them asks udev and the file system, which the start need not wait for.
     connect(this, &QMenu::aboutToShow, this, &RobotMenu::refresh);
     Rozcz1->setEnabled(m_robot.state() != RobotLink::State::NoPort);
+}
+
+void RobotMenu::retranslate()
+{
+    setTitle(tr("&Robot"));
+    Szukajrobota1->setText(tr("&Szukaj robota"));
+    Rozcz1->setText(tr("&Rozłącz"));
+    Innyport1->setText(tr("&Inny port…"));
+}
+
+void RobotMenu::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QMenu::changeEvent(event);
 }
 
 void RobotMenu::refresh()
@@ -74,13 +90,13 @@ void RobotMenu::refresh()
             break;
         }
         case ListedPort::Kind::Chosen:
-            addPort(port.path, port.present ? port.path : port.path + QStringLiteral(" (brak urządzenia)"), QString(),
-                port.present);
+            addPort(
+                port.path, port.present ? port.path : port.path + tr(" (brak urządzenia)"), QString(), port.present);
             break;
         }
     }
     if (m_ports.isEmpty()) {
-        QAction* none = new QAction(QStringLiteral("(brak portów szeregowych)"), this);
+        QAction* none = new QAction(tr("(brak portów szeregowych)"), this);
         none->setEnabled(false);
         insertAction(Innyport1, none);
         m_ports.append(none);

@@ -16,6 +16,8 @@ class RobotLink;
 // The list is made each time the menu opens; choosing a port hands it to the
 // robot link, which opens it and looks for the robot there.
 class RobotMenu : public QMenu {
+    Q_OBJECT
+
 public:
     RobotMenu(RobotLink& robot, QWidget* parent);
 
@@ -31,7 +33,12 @@ public:
     // The dialog of "Inny port…", once it has been shown.
     OtherPortDialog* otherPortDialog() const { return m_otherPort; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Its own items' texts in the language chosen; the ports' are made at each opening.
+    void retranslate();
     void addPort(const QString& path, const QString& text, const QString& details, bool present = true);
 
     void chooseOtherPort();

@@ -11,13 +11,15 @@
 ServoGuardDialog::ServoGuardDialog(QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(Caption);
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Najmniej"), this), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Najwięcej"), this), 0, 2);
+    m_least = new QLabel(this);
+    m_most = new QLabel(this);
+    grid->addWidget(m_least, 0, 1);
+    grid->addWidget(m_most, 0, 2);
     for (int k = 0; k < ServoCount; ++k) {
         const auto slot = static_cast<std::size_t>(k);
-        auto* label = new QLabel(QStringLiteral("Serwo %1").arg(QChar(u'A' + k)), this);
+        auto* label = new QLabel(this);
+        m_servoNames[slot] = label;
         minimum[slot] = new QSpinBox(this);
         maximum[slot] = new QSpinBox(this);
         for (QSpinBox* box : { minimum[slot], maximum[slot] })
@@ -32,21 +34,44 @@ ServoGuardDialog::ServoGuardDialog(QWidget* parent)
     }
     maxChange = new QSpinBox(this);
     maxChange->setRange(1, ServoLimits::LargestChange);
-    auto* changeLabel = new QLabel(QStringLiteral("Największa zmiana na takt"), this);
-    changeLabel->setBuddy(maxChange);
-    grid->addWidget(changeLabel, ServoCount + 1, 0, 1, 2);
+    m_changeLabel = new QLabel(this);
+    m_changeLabel->setBuddy(maxChange);
+    grid->addWidget(m_changeLabel, ServoCount + 1, 0, 1, 2);
     grid->addWidget(maxChange, ServoCount + 1, 2);
 
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(buttons);
+    retranslate();
     setLimits({});
+}
+
+void ServoGuardDialog::retranslate()
+{
+    setWindowTitle(tr("Ustawienia serw"));
+    m_least->setText(tr("Najmniej"));
+    m_most->setText(tr("Najwięcej"));
+    for (int k = 0; k < ServoCount; ++k)
+        m_servoNames[static_cast<std::size_t>(k)]->setText(tr("Serwo %1").arg(QChar(u'A' + k)));
+    m_changeLabel->setText(tr("Największa zmiana na takt"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Anuluj"));
+}
+
+void ServoGuardDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        // The button box names its standard buttons again after this, as Qt
+        // does: ours are named once it has.
+        QMetaObject::invokeMethod(
+            this, [this] { retranslate(); }, Qt::QueuedConnection);
+    }
+    QDialog::changeEvent(event);
 }
 
 void ServoGuardDialog::setLimits(const ServoLimits& limits)

@@ -8,11 +8,14 @@
 #include <array>
 
 class QDialogButtonBox;
+class QLabel;
 class QSpinBox;
 
 // "Ustawienia serw": the limits a rehearsal keeps each servo within and the
 // largest change per tick. A minimum never rises above its maximum.
 class ServoGuardDialog : public QDialog {
+    Q_OBJECT
+
 public:
     explicit ServoGuardDialog(QWidget* parent = nullptr);
 
@@ -24,5 +27,16 @@ public:
     QSpinBox* maxChange = nullptr;
     QDialogButtonBox* buttons = nullptr;
 
-    static inline const QString Caption = QStringLiteral("Ustawienia serw");
+    static inline const QString Caption = QStringLiteral("Ustawienia serw"); // in Polish
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    QLabel* m_least = nullptr;
+    QLabel* m_most = nullptr;
+    std::array<QLabel*, ServoCount> m_servoNames {};
+    QLabel* m_changeLabel = nullptr;
 };

@@ -110,6 +110,7 @@ TForm1::TForm1(ProgramCore& core, ProgramWindows& windows)
     followEditor();
     followHistory();
     followRobot();
+    retranslate();
     followChannelNames();
 
     move(WindowPosition);
@@ -144,41 +145,41 @@ void TForm1::createControls()
     ScrollBar11 = makeSlider(c, { 192, 312, 60, 10 }, e.ScrollBar11);
 
     // Step and time groups, servos A to D and the program box: 13 px.
-    Label1 = makeLabel(c, QStringLiteral("Krok nr"), { 189, 74, 41, 16 }, 13);
+    Label1 = makeLabel(c, QString(), { 189, 74, 41, 16 }, 13);
     Label2 = makeValueLabel(c, { 231, 74, 7, 16 }, 13, Look::Aqua);
-    Label3 = makeLabel(c, QStringLiteral("Czas kroku"), { 190, 18, 66, 16 }, 13);
+    Label3 = makeLabel(c, QString(), { 190, 18, 66, 16 }, 13);
     Label4 = makeValueLabel(c, { 264, 18, 7, 16 }, 13, Look::Aqua, QStringLiteral("1"));
-    Label5 = makeLabel(c, QStringLiteral("Serwo A"), { 64, 24, 50, 16 }, 13);
+    Label5 = makeLabel(c, QString(), { 64, 24, 50, 16 }, 13);
     Label6 = makeValueLabel(c, { 144, 24, 15, 16 }, 13, Look::Yellow);
-    Label7 = makeLabel(c, QStringLiteral("Serwo B"), { 64, 64, 50, 16 }, 13);
+    Label7 = makeLabel(c, QString(), { 64, 64, 50, 16 }, 13);
     Label8 = makeValueLabel(c, { 144, 64, 15, 16 }, 13, Look::Yellow);
-    Label9 = makeLabel(c, QStringLiteral("Serwo C"), { 64, 96, 50, 16 }, 13);
+    Label9 = makeLabel(c, QString(), { 64, 96, 50, 16 }, 13);
     Label10 = makeValueLabel(c, { 144, 96, 15, 16 }, 13, Look::Yellow);
-    Label11 = makeLabel(c, QStringLiteral("Serwo D"), { 64, 136, 51, 16 }, 13);
+    Label11 = makeLabel(c, QString(), { 64, 136, 51, 16 }, 13);
     Label12 = makeValueLabel(c, { 144, 136, 15, 16 }, 13, Look::Yellow);
     // Servos E to H and the trim: the window's 14 px.
-    Label17 = makeLabel(c, QStringLiteral("Serwo E"), { 64, 176, 57, 16 }, 14);
+    Label17 = makeLabel(c, QString(), { 64, 176, 57, 16 }, 14);
     Label18 = makeValueLabel(c, { 144, 176, 15, 16 }, 14, Look::Yellow);
-    Label19 = makeLabel(c, QStringLiteral("Serwo F"), { 64, 216, 57, 16 }, 14);
+    Label19 = makeLabel(c, QString(), { 64, 216, 57, 16 }, 14);
     Label20 = makeValueLabel(c, { 144, 216, 15, 16 }, 14, Look::Yellow);
-    Label21 = makeLabel(c, QStringLiteral("Serwo G"), { 64, 256, 57, 16 }, 14);
+    Label21 = makeLabel(c, QString(), { 64, 256, 57, 16 }, 14);
     Label22 = makeValueLabel(c, { 144, 256, 15, 16 }, 14, Look::Yellow);
-    Label23 = makeLabel(c, QStringLiteral("Serwo H"), { 64, 296, 57, 16 }, 14);
+    Label23 = makeLabel(c, QString(), { 64, 296, 57, 16 }, 14);
     Label24 = makeValueLabel(c, { 144, 296, 15, 16 }, 14, Look::Yellow);
-    Label25 = makeLabel(c, QStringLiteral("Adjustacja"), { 192, 320, 73, 17 }, 14);
+    Label25 = makeLabel(c, QString(), { 192, 320, 73, 17 }, 14);
     Label26 = makeValueLabel(c, { 219, 296, 6, 13 }, 14, Look::Red);
 
-    Label13 = makeLabel(c, QStringLiteral("PROGRAM"), { 202, 189, 69, 16 }, 13);
+    Label13 = makeLabel(c, QString(), { 202, 189, 69, 16 }, 13);
     Label14 = makeLabel(c, QStringLiteral(" nowy "), { 182, 206, 37, 16 }, 13, Qt::AlignHCenter);
     Label14->setBackground(Look::InactiveCaption);
     Label16 = makeValueLabel(c, { 184, 227, 25, 16 }, 13, Look::Lime);
-    Label15 = makeLabel(c, QStringLiteral("kroków"), { 224, 227, 43, 16 }, 13, Qt::AlignHCenter);
+    Label15 = makeLabel(c, QString(), { 224, 227, 43, 16 }, 13, Qt::AlignHCenter);
     Label15->setBackground(Look::Lime);
 
-    Button1 = makeButton(c, QStringLiteral("zapętl"), { 182, 118, 59, 20 });
-    Button2 = makeButton(c, QStringLiteral("dodaj"), { 246, 118, 46, 46 });
-    button3 = makeButton(c, QStringLiteral("reset"), { 182, 144, 59, 20 });
-    Button4 = makeButton(c, QStringLiteral("START"), { 184, 259, 108, 27 });
+    Button1 = makeButton(c, QString(), { 182, 118, 59, 20 });
+    Button2 = makeButton(c, QString(), { 246, 118, 46, 46 });
+    button3 = makeButton(c, QString(), { 182, 144, 59, 20 });
+    Button4 = makeButton(c, QString(), { 184, 259, 108, 27 });
     // The status bar comes when the window is shown (see setVisible).
 }
 
@@ -188,33 +189,33 @@ void TForm1::createMenu()
     setMenuBar(MainMenu1);
     // Laid out only once the window has asked to be mapped (see setVisible).
     MainMenu1->hide();
-    zbir1 = MainMenu1->addMenu(QStringLiteral("&Zbiór"));
-    nowy1 = zbir1->addAction(QStringLiteral("&Nowy"));
-    otwrz1 = zbir1->addAction(QStringLiteral("&Otwórz"));
-    zapisz1 = zbir1->addAction(QStringLiteral("&Zapisz"));
-    zapiszjako1 = zbir1->addAction(QStringLiteral("Za&pisz jako"));
-    eksportuj1 = zbir1->addAction(QStringLiteral("&Eksportuj…"));
-    importuj1 = zbir1->addAction(QStringLiteral("&Importuj…"));
+    zbir1 = MainMenu1->addMenu(QString());
+    nowy1 = zbir1->addAction(QString());
+    otwrz1 = zbir1->addAction(QString());
+    zapisz1 = zbir1->addAction(QString());
+    zapiszjako1 = zbir1->addAction(QString());
+    eksportuj1 = zbir1->addAction(QString());
+    importuj1 = zbir1->addAction(QString());
     zbir1->addSeparator();
-    Koniec1 = zbir1->addAction(QStringLiteral("&Koniec"));
+    Koniec1 = zbir1->addAction(QString());
     Koniec1->setShortcut(Qt::Key_F10);
-    edycja1 = MainMenu1->addMenu(QStringLiteral("&Edycja"));
+    edycja1 = MainMenu1->addMenu(QString());
     cofnij1 = edycja1->addAction(QString());
     cofnij1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     ponw1 = edycja1->addAction(QString());
     ponw1->setShortcuts({ QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) });
-    widok1 = MainMenu1->addMenu(QStringLiteral("&Widok"));
-    Przebiegsekwencji1 = widok1->addAction(QStringLiteral("Przebieg &sekwencji"));
+    widok1 = MainMenu1->addMenu(QString());
+    Przebiegsekwencji1 = widok1->addAction(QString());
     Przebiegsekwencji1->setShortcut(Qt::Key_F3);
     Robot1 = new RobotMenu(m_core.robot, this);
     MainMenu1->addMenu(Robot1);
-    Ustawieniaserw1 = Robot1->addAction(QStringLiteral("Ustawienia serw…"));
-    Profilrobota1 = Robot1->addAction(QStringLiteral("&Profil robota…"));
+    Ustawieniaserw1 = Robot1->addAction(QString());
+    Profilrobota1 = Robot1->addAction(QString());
     Pozycjaparkowania1 = new ParkingPoseMenu(m_core, Robot1);
     Robot1->addMenu(Pozycjaparkowania1);
     Robot1->disconnect = [this] { m_core.disconnectRobot(); };
-    pomoc1 = MainMenu1->addMenu(QStringLiteral("&Pomoc"));
-    Oprogramie1 = pomoc1->addAction(QStringLiteral("O programie"));
+    pomoc1 = MainMenu1->addMenu(QString());
+    Oprogramie1 = pomoc1->addAction(QString());
     Oprogramie1->setShortcut(Qt::Key_F1);
     // The shortcuts work from anywhere in the window, menu open or not.
     addAction(Koniec1);
@@ -290,6 +291,16 @@ void TForm1::followEditor()
 void TForm1::followHistory()
 {
     const QUndoStack& stack = m_core.history.stack();
+    connect(&stack, &QUndoStack::undoTextChanged, this, &TForm1::showHistoryCaptions);
+    connect(&stack, &QUndoStack::redoTextChanged, this, &TForm1::showHistoryCaptions);
+    connect(&stack, &QUndoStack::canUndoChanged, cofnij1, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::canRedoChanged, ponw1, &QAction::setEnabled);
+    cofnij1->setEnabled(stack.canUndo());
+    ponw1->setEnabled(stack.canRedo());
+}
+
+void TForm1::showHistoryCaptions()
+{
     const auto caption = [this](const QString& verb, const QString& command) {
         if (command.isEmpty())
             return verb;
@@ -298,18 +309,61 @@ void TForm1::followHistory()
         const QString shown = edycja1->fontMetrics().elidedText(command, Qt::ElideMiddle, MaxCommandWidth);
         return verb + QStringLiteral(": ") + QString(shown).replace(u'&', QStringLiteral("&&"));
     };
-    const auto showUndo
-        = [this, caption](const QString& command) { cofnij1->setText(caption(QStringLiteral("&Cofnij"), command)); };
-    const auto showRedo
-        = [this, caption](const QString& command) { ponw1->setText(caption(QStringLiteral("&Ponów"), command)); };
-    connect(&stack, &QUndoStack::undoTextChanged, this, showUndo);
-    connect(&stack, &QUndoStack::redoTextChanged, this, showRedo);
-    connect(&stack, &QUndoStack::canUndoChanged, cofnij1, &QAction::setEnabled);
-    connect(&stack, &QUndoStack::canRedoChanged, ponw1, &QAction::setEnabled);
-    showUndo(stack.undoText());
-    showRedo(stack.redoText());
-    cofnij1->setEnabled(stack.canUndo());
-    ponw1->setEnabled(stack.canRedo());
+    const QUndoStack& stack = m_core.history.stack();
+    cofnij1->setText(caption(tr("&Cofnij"), stack.undoText()));
+    ponw1->setText(caption(tr("&Ponów"), stack.redoText()));
+}
+
+void TForm1::retranslate()
+{
+    const auto caption = [this](AutoLabel* label, const QString& text) {
+        if (m_textsMeasured)
+            label->setCaption(text);
+        else
+            label->setText(text); // measured at the first showing
+    };
+    caption(Label1, tr("Krok nr"));
+    caption(Label3, tr("Czas kroku"));
+    const std::array<AutoLabel*, 8> servoNames
+        = { Label5, Label7, Label9, Label11, Label17, Label19, Label21, Label23 };
+    for (int k = 0; k < ServoCount; ++k)
+        caption(servoNames[static_cast<std::size_t>(k)], tr("Serwo %1").arg(QChar(u'A' + k)));
+    caption(Label25, tr("Adjustacja"));
+    caption(Label13, tr("PROGRAM"));
+    caption(Label15, tr("kroków"));
+    Button1->setText(tr("zapętl"));
+    Button2->setText(tr("dodaj"));
+    button3->setText(tr("reset"));
+    Button4->setText(tr("START"));
+
+    zbir1->setTitle(tr("&Zbiór"));
+    nowy1->setText(tr("&Nowy"));
+    otwrz1->setText(tr("&Otwórz"));
+    zapisz1->setText(tr("&Zapisz"));
+    zapiszjako1->setText(tr("Za&pisz jako"));
+    eksportuj1->setText(tr("&Eksportuj…"));
+    importuj1->setText(tr("&Importuj…"));
+    Koniec1->setText(tr("&Koniec"));
+    edycja1->setTitle(tr("&Edycja"));
+    widok1->setTitle(tr("&Widok"));
+    Przebiegsekwencji1->setText(tr("Przebieg &sekwencji"));
+    Ustawieniaserw1->setText(tr("Ustawienia serw…"));
+    Profilrobota1->setText(tr("&Profil robota…"));
+    pomoc1->setTitle(tr("&Pomoc"));
+    Oprogramie1->setText(tr("O programie"));
+    showHistoryCaptions();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        showChannelNames();
+        // The kept export and import dialogs are made again in the language
+        // now chosen when next used: one may be open now.
+        m_keptDialogsStale = true;
+    }
+    QMainWindow::changeEvent(event);
 }
 
 // The status bar's right end shows what the robot link is doing, its
@@ -354,18 +408,20 @@ void TForm1::placeStatusBar()
 // before, and the sliders' captions stay their letters.
 void TForm1::followChannelNames()
 {
-    const auto show = [this] {
-        const RobotProfile& profile = m_core.profile();
-        const std::array<Slider*, 8> sliders = servoSliders();
-        for (int k = 0; k < ServoCount; ++k) {
-            const bool named = !profile.channels[static_cast<std::size_t>(k)].name.isEmpty();
-            sliders[static_cast<std::size_t>(k)]->setToolTip(
-                named ? QStringLiteral("Serwo %1").arg(profile.channelTitle(k)) : QString());
-        }
-        m_exporter.setChannelNames(profile.channelNames());
-    };
-    connect(&m_core.profileInUse, &ProfileInUse::changed, this, show);
-    show();
+    connect(&m_core.profileInUse, &ProfileInUse::changed, this, &TForm1::showChannelNames);
+    showChannelNames();
+}
+
+void TForm1::showChannelNames()
+{
+    const RobotProfile& profile = m_core.profile();
+    const std::array<Slider*, 8> sliders = servoSliders();
+    for (int k = 0; k < ServoCount; ++k) {
+        const bool named = !profile.channels[static_cast<std::size_t>(k)].name.isEmpty();
+        sliders[static_cast<std::size_t>(k)]->setToolTip(
+            named ? tr("Serwo %1").arg(profile.channelTitle(k)) : QString());
+    }
+    m_exporter.setChannelNames(profile.channelNames());
 }
 
 void TForm1::drawSlider(EditorSlider which)
@@ -457,13 +513,12 @@ TForm1::UnsavedWork TForm1::askAboutUnsavedWork()
     if (!m_editor.isModified())
         return UnsavedWork::None;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kinetar"),
-        QStringLiteral("Sekwencja „%1” ma niezapisane zmiany. Zapisać je?")
-            .arg(m_editor.text(EditorText::ProgramName).trimmed()),
+        tr("Sekwencja „%1” ma niezapisane zmiany. Zapisać je?").arg(m_editor.text(EditorText::ProgramName).trimmed()),
         QMessageBox::NoButton, this, WindowFrames::MessageBox);
     box.setTextFormat(Qt::PlainText);
-    QPushButton* save = box.addButton(QStringLiteral("Zapisz"), QMessageBox::AcceptRole);
-    QPushButton* discard = box.addButton(QStringLiteral("Nie zapisuj"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
+    QPushButton* save = box.addButton(tr("Zapisz"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(tr("Nie zapisuj"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(tr("Anuluj"), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
     box.exec();
@@ -480,23 +535,32 @@ void TForm1::zapiszjako1Click()
     m_windows.Form3.bringUp();
 }
 
+void TForm1::dropStaleDialogs()
+{
+    if (!m_keptDialogsStale)
+        return;
+    m_keptDialogsStale = false;
+    m_exportDialog.reset();
+    m_importDialog.reset();
+}
+
 ExportImportDialog& TForm1::exportDialog()
 {
+    dropStaleDialogs();
     if (!m_exportDialog) {
-        m_exportDialog = std::make_unique<ExportImportDialog>(this, QStringLiteral("Eksportuj"),
-            ExportImportDialog::Purpose::Save, SequenceExport::filters(), QStringLiteral("Zapisz"));
+        m_exportDialog = std::make_unique<ExportImportDialog>(
+            this, tr("Eksportuj"), ExportImportDialog::Purpose::Save, SequenceExport::filters(), tr("Zapisz"));
     }
     return *m_exportDialog;
 }
 
 ExportImportDialog& TForm1::importDialog()
 {
+    dropStaleDialogs();
     if (!m_importDialog) {
-        m_importDialog
-            = std::make_unique<ExportImportDialog>(this, QStringLiteral("Importuj"), ExportImportDialog::Purpose::Open,
-                QStringList {
-                    SequenceExport::filterOf(SequenceExport::Format::Steps), QStringLiteral("Wszystkie pliki (*)") },
-                QString::fromUtf8("Otwórz"));
+        m_importDialog = std::make_unique<ExportImportDialog>(this, tr("Importuj"), ExportImportDialog::Purpose::Open,
+            QStringList { SequenceExport::filterOf(SequenceExport::Format::Steps), tr("Wszystkie pliki (*)") },
+            tr("Otwórz"));
     }
     return *m_importDialog;
 }
@@ -521,11 +585,11 @@ void TForm1::eksportuj1Click()
 bool TForm1::mayReplace(const QString& fileName)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kinetar"),
-        QStringLiteral("Plik „%1” już istnieje. Zastąpić go?").arg(QFileInfo(fileName).fileName()),
-        QMessageBox::NoButton, this, WindowFrames::MessageBox);
+        tr("Plik „%1” już istnieje. Zastąpić go?").arg(QFileInfo(fileName).fileName()), QMessageBox::NoButton, this,
+        WindowFrames::MessageBox);
     box.setTextFormat(Qt::PlainText);
-    QPushButton* replace = box.addButton(QStringLiteral("Zastąp"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
+    QPushButton* replace = box.addButton(tr("Zastąp"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(tr("Anuluj"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();

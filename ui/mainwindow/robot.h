@@ -32,6 +32,8 @@ struct ProgramWindows;
 // named by kind and number, handlers after control and event (see
 // CONTRIBUTING.md); every control sits at fixed client coordinates.
 class TForm1 : public QMainWindow {
+    Q_OBJECT
+
 public:
     TForm1(ProgramCore& core, ProgramWindows& windows);
     ~TForm1() override;
@@ -152,8 +154,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The window's own texts in the language chosen; a label fits its new
+    // text once the window has been shown (see setVisible).
+    void retranslate();
+    // "Cofnij" and "Ponów" with the command they would take back or do again.
+    void showHistoryCaptions();
     void createControls();
     void createMenu();
     void setFocusOrder();
@@ -164,6 +172,7 @@ private:
     void createStatusBar();
     void placeStatusBar();
     void followChannelNames();
+    void showChannelNames();
     void drawSlider(EditorSlider which);
     void drawText(EditorText which);
     void applyOuterSize();
@@ -177,6 +186,8 @@ private:
     // program's own open and save-as dialogs are: a big folder is read once.
     ExportImportDialog& exportDialog();
     ExportImportDialog& importDialog();
+    // After a language change, before either is shown again.
+    void dropStaleDialogs();
     // Asks before an export replaces a file the dialog did not ask about.
     bool mayReplace(const QString& fileName);
 
@@ -193,4 +204,5 @@ private:
     SequenceExport::Format m_exportFormat = SequenceExport::Format::Steps; // the filter chosen last
     std::unique_ptr<ExportImportDialog> m_exportDialog;
     std::unique_ptr<ExportImportDialog> m_importDialog;
+    bool m_keptDialogsStale = false; // made in the language chosen before
 };

@@ -25,8 +25,6 @@
 
 namespace {
 
-const QString Filter = QStringLiteral("Profile robota (*.ini);;Wszystkie pliki (*)");
-
 QString lettersOf(unsigned channels)
 {
     QString text;
@@ -39,14 +37,14 @@ QString lettersOf(unsigned channels)
 
 QString askPath(QWidget* parent, bool save)
 {
-    QFileDialog dialog(
-        parent, save ? QStringLiteral("Eksportuj profil") : QStringLiteral("Importuj profil"), QString(), Filter);
+    QFileDialog dialog(parent, save ? ProfileDialog::tr("Eksportuj profil") : ProfileDialog::tr("Importuj profil"),
+        QString(), ProfileDialog::tr("Profile robota (*.ini);;Wszystkie pliki (*)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (save) {
         dialog.setDefaultSuffix(QStringLiteral("ini"));
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz"));
+        dialog.setLabelText(QFileDialog::Accept, ProfileDialog::tr("Zapisz"));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -58,29 +56,32 @@ QString askPath(QWidget* parent, bool save)
 ProfileDialog::ProfileDialog(QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(Caption);
     choosePath = [this](bool save) { return askPath(this, save); };
 
     robotName = new QLineEdit(this);
     auto* nameForm = new QFormLayout;
-    nameForm->addRow(QStringLiteral("&Nazwa robota"), robotName);
+    m_nameLabel = new QLabel(this);
+    m_nameLabel->setBuddy(robotName);
+    nameForm->addRow(m_nameLabel, robotName);
     pictureTemplate = new QComboBox(this);
     for (const PictureTemplate shape :
         { PictureTemplate::None, PictureTemplate::Biped, PictureTemplate::Quadruped, PictureTemplate::Arm })
         pictureTemplate->addItem(PictureTemplates::caption(shape), static_cast<int>(shape));
-    nameForm->addRow(QStringLiteral("&Obrazek robota"), pictureTemplate);
+    m_pictureLabel = new QLabel(this);
+    m_pictureLabel->setBuddy(pictureTemplate);
+    nameForm->addRow(m_pictureLabel, pictureTemplate);
     connect(pictureTemplate, &QComboBox::currentIndexChanged, this,
         [this] { ErrorSink::guard([this] { offerJoints(); }); });
 
     auto* grid = new QGridLayout;
-    const QStringList headings { QStringLiteral("Nazwa"), QStringLiteral("Najmniej"), QStringLiteral("Najwięcej"),
-        QStringLiteral("Środek"), QStringLiteral("Odwrócone"), QStringLiteral("Lustro"), QStringLiteral("Staw"),
-        QStringLiteral("Kąt min"), QStringLiteral("Kąt max") };
-    for (int column = 0; column < headings.size(); ++column)
-        grid->addWidget(new QLabel(headings[column], this), 0, column + 1);
+    for (int column = 0; column < 9; ++column) {
+        m_headings.append(new QLabel(this));
+        grid->addWidget(m_headings.back(), 0, column + 1);
+    }
     for (int k = 0; k < ServoCount; ++k) {
         const auto slot = static_cast<std::size_t>(k);
-        auto* label = new QLabel(QStringLiteral("Serwo %1").arg(RobotProfile::letter(k)), this);
+        auto* label = new QLabel(this);
+        m_servoNames[slot] = label;
         names[slot] = new QLineEdit(this);
         minimum[slot] = new QSpinBox(this);
         maximum[slot] = new QSpinBox(this);
@@ -117,11 +118,10 @@ ProfileDialog::ProfileDialog(QWidget* parent)
     }
 
     groups = new QTableWidget(0, 2, this);
-    groups->setHorizontalHeaderLabels({ QStringLiteral("Grupa"), QStringLiteral("Kanały (np. ACE)") });
     groups->horizontalHeader()->setStretchLastSection(true);
     groups->verticalHeader()->hide();
-    addGroup = new QPushButton(QStringLiteral("Dodaj grupę"), this);
-    removeGroup = new QPushButton(QStringLiteral("Usuń grupę"), this);
+    addGroup = new QPushButton(this);
+    removeGroup = new QPushButton(this);
     connect(addGroup, &QPushButton::clicked, this, [this] {
         ErrorSink::guard([this] {
             groups->insertRow(groups->rowCount());
@@ -142,10 +142,8 @@ ProfileDialog::ProfileDialog(QWidget* parent)
     groupButtons->addStretch();
 
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
-    importButton = buttons->addButton(QStringLiteral("Importuj…"), QDialogButtonBox::ActionRole);
-    exportButton = buttons->addButton(QStringLiteral("Eksportuj…"), QDialogButtonBox::ActionRole);
+    importButton = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
+    exportButton = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { ErrorSink::guard([this] { accept(); }); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(importButton, &QPushButton::clicked, this, [this] {
@@ -164,11 +162,46 @@ ProfileDialog::ProfileDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(nameForm);
     layout->addLayout(grid);
-    layout->addWidget(new QLabel(QStringLiteral("Grupy kanałów"), this));
+    m_groupsLabel = new QLabel(this);
+    layout->addWidget(m_groupsLabel);
     layout->addWidget(groups);
     layout->addLayout(groupButtons);
     layout->addWidget(buttons);
+    retranslate();
     setProfile({});
+}
+
+void ProfileDialog::retranslate()
+{
+    setWindowTitle(tr("Profil robota"));
+    m_nameLabel->setText(tr("&Nazwa robota"));
+    m_pictureLabel->setText(tr("&Obrazek robota"));
+    const QStringList headings { tr("Nazwa"), tr("Najmniej"), tr("Najwięcej"), tr("Środek"), tr("Odwrócone"),
+        tr("Lustro"), tr("Staw"), tr("Kąt min"), tr("Kąt max") };
+    for (int column = 0; column < m_headings.size(); ++column)
+        m_headings[column]->setText(headings.value(column));
+    for (int k = 0; k < ServoCount; ++k)
+        m_servoNames[static_cast<std::size_t>(k)]->setText(tr("Serwo %1").arg(RobotProfile::letter(k)));
+    groups->setHorizontalHeaderLabels({ tr("Grupa"), tr("Kanały (np. ACE)") });
+    addGroup->setText(tr("Dodaj grupę"));
+    removeGroup->setText(tr("Usuń grupę"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Anuluj"));
+    importButton->setText(tr("Importuj…"));
+    exportButton->setText(tr("Eksportuj…"));
+    m_groupsLabel->setText(tr("Grupy kanałów"));
+}
+
+void ProfileDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        // The button box names its standard buttons again after this, as Qt
+        // does: ours are named once it has.
+        QMetaObject::invokeMethod(
+            this, [this] { retranslate(); }, Qt::QueuedConnection);
+    }
+    QDialog::changeEvent(event);
 }
 
 void ProfileDialog::setProfile(const RobotProfile& profile)
@@ -233,7 +266,7 @@ RobotProfile ProfileDialog::shown(QString* fault) const
             if (letter >= u'A' && letter < u'A' + ServoCount)
                 group.channels |= 1u << (letter - u'A');
             else if (c != QLatin1Char(',') && !c.isSpace() && fault->isEmpty())
-                *fault = QStringLiteral("[groups] %1: nieznany kanał „%2”").arg(name, QString(c));
+                *fault = tr("[groups] %1: nieznany kanał „%2”").arg(name, QString(c));
         }
         if (name.isEmpty() && letters.trimmed().isEmpty())
             continue; // a row added and left empty
@@ -294,7 +327,7 @@ void ProfileDialog::offerJoints()
 
 void ProfileDialog::refuse(const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, Caption, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -303,7 +336,7 @@ void ProfileDialog::accept()
     QString fault;
     shown(&fault);
     if (!fault.isEmpty()) {
-        refuse(QStringLiteral("Profil robota odrzucony: %1").arg(fault));
+        refuse(tr("Profil robota odrzucony: %1").arg(fault));
         return;
     }
     QDialog::accept();
@@ -326,14 +359,14 @@ bool ProfileDialog::exportTo(const QString& path)
     QString fault;
     const RobotProfile profile = shown(&fault);
     if (!fault.isEmpty()) {
-        refuse(QStringLiteral("Profil robota odrzucony: %1").arg(fault));
+        refuse(tr("Profil robota odrzucony: %1").arg(fault));
         return false;
     }
     try {
         profile.write(path);
     } catch (const InOutError& failure) {
         const std::string reason = FileErrorText::reason(failure, path);
-        refuse(QStringLiteral("Profil robota nie zapisany do „%1”: %2")
+        refuse(tr("Profil robota nie zapisany do „%1”: %2")
                    .arg(QFileInfo(path).fileName(),
                        QString::fromStdString(reason.empty() ? std::string(failure.what()) : reason)));
         return false;

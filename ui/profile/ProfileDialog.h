@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -66,11 +67,21 @@ public:
     QPushButton* exportButton = nullptr;
     QDialogButtonBox* buttons = nullptr;
 
-    static inline const QString Caption = QStringLiteral("Profil robota");
+    static inline const QString Caption = QStringLiteral("Profil robota"); // in Polish
 
     void accept() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The dialog's own texts in the language chosen (the names a user gave stay).
+    void retranslate();
+    QLabel* m_nameLabel = nullptr;
+    QLabel* m_pictureLabel = nullptr;
+    QList<QLabel*> m_headings;
+    std::array<QLabel*, ServoCount> m_servoNames {};
+    QLabel* m_groupsLabel = nullptr;
     // The profile shown, or its fault's text in `fault`.
     RobotProfile shown(QString* fault) const;
     void refuse(const QString& text);
