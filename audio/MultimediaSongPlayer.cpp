@@ -81,14 +81,6 @@ public:
     {
         if (m_pendingMs)
             return static_cast<double>(*m_pendingMs) / 1000.0;
-        // The player reports its position now and then; between two reports
-        // it moves on at its rate.
-        if (m_reported && m_wantPlaying)
-            return (static_cast<double>(m_reported->ms)
-                       + static_cast<double>(m_reported->at.nsecsElapsed()) / 1e6 * m_rate)
-                / 1000.0;
-        if (m_sinceSeek.isValid() && m_seekedMs)
-            return static_cast<double>(*m_seekedMs) / 1000.0;
         return static_cast<double>(m_player.position()) / 1000.0;
     }
 

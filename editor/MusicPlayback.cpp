@@ -122,7 +122,7 @@ void MusicPlayback::applySpeed()
     m_player->setMuted(slow && m_mutedWhenSlow);
     // Muted, it still runs at the speed, so that it is in place the moment
     // the speed is back at 100 %.
-    m_player->setRate(s);
+    m_player->setRate(s * (1.0 + m_nudge));
 }
 
 void MusicPlayback::start(Transport::Tick tick)
@@ -132,6 +132,9 @@ void MusicPlayback::start(Transport::Tick tick)
         return;
     m_scrubSound.stop();
     m_drift = 0.0;
+    m_nudge = 0.0;
+    m_sinceNudge = 0.0;
+    m_sinceStart = 0.0;
     applySpeed();
     player->seek(songSecondsOf(tick));
     player->play();
@@ -167,6 +170,12 @@ void MusicPlayback::onTicked(Transport::Tick tick)
     }
     m_lastTicked = tick;
     const double s = speed();
+    // Just sought, the player reports where it was asked to go until the
+    // sound server has started the stream: nothing is measured meanwhile.
+    const double tickSeconds = std::chrono::duration<double>(m_transport.tickLength()).count();
+    m_sinceStart += tickSeconds;
+    if (m_sinceStart < SettleSeconds)
+        return;
     const double measured = m_player->position() - songSecondsOf(tick);
     if (std::abs(measured) > SeekBeyondSeconds * std::max(s, 0.1)) {
         start(tick);
@@ -175,8 +184,20 @@ void MusicPlayback::onTicked(Transport::Tick tick)
     // The player's position comes in steps of its own: smoothed over a few
     // ticks, so that the nudges follow the clocks and not the steps.
     m_drift += (measured - m_drift) * 0.25;
-    const double nudge = std::clamp(-m_drift / (2.0 * CatchUpSeconds), -LargestNudge, LargestNudge);
-    m_player->setRate(s * (1.0 + nudge));
+    // A new rate costs the player a short stall of its own (the sound
+    // server's stream is set anew), so the rate changes seldom and by whole
+    // steps: within the dead zone the song plays at the speed itself.
+    m_sinceNudge += tickSeconds;
+    double nudge = 0.0;
+    if (std::abs(m_drift) > DeadZoneSeconds) {
+        nudge = std::clamp(-m_drift / (2.0 * CatchUpSeconds), -LargestNudge, LargestNudge);
+        nudge = std::round(nudge / NudgeStep) * NudgeStep;
+    }
+    if (nudge != m_nudge && m_sinceNudge >= NudgeEverySeconds) {
+        m_nudge = nudge;
+        m_sinceNudge = 0.0;
+        m_player->setRate(s * (1.0 + m_nudge));
+    }
 }
 
 void MusicPlayback::onPlayingChanged(bool playing)

@@ -23,7 +23,8 @@ class MusicTrack;
 //
 // The two clocks (the transport's timer, the sound card's) never run quite
 // alike. What lies between them is measured at every tick and taken up by
-// the song alone, through nudges of its rate of a few per cent at most, so
+// the song alone, through nudges of its rate of a few per cent at most
+// (seldom: each costs the player a short stall), so
 // that the robot's frames, the transport's ticks, stay exactly as they are
 // without music; only a song far off (a loop's return, a stall of the sound
 // server) is sought again.
@@ -62,8 +63,15 @@ public:
     static constexpr double LargestNudge = 0.04;
     // Half of what lies between the clocks is taken up in this time.
     static constexpr double CatchUpSeconds = 1.0;
+    // Closer than this, the song plays at the speed itself.
+    static constexpr double DeadZoneSeconds = 0.01;
+    // Nudges come in steps of this part of the speed, one a second at most.
+    static constexpr double NudgeStep = 0.005;
+    static constexpr double NudgeEverySeconds = 1.0;
     // Further apart than this, the song is sought again.
-    static constexpr double SeekBeyondSeconds = 0.25;
+    static constexpr double SeekBeyondSeconds = 0.5;
+    // After a seek the player is left alone this long to start sounding.
+    static constexpr double SettleSeconds = 0.5;
     // A seek while stopped plays this much of the song.
     static constexpr int ScrubSoundMs = 150;
 
@@ -90,5 +98,8 @@ private:
     bool m_mutedWhenSlow = false;
     std::optional<Transport::Tick> m_lastTicked; // while the song follows a play
     double m_drift = 0.0;
+    double m_nudge = 0.0; // the part of the speed the rate is nudged by now
+    double m_sinceNudge = 0.0; // seconds of ticks since the rate was nudged
+    double m_sinceStart = 0.0; // seconds of ticks since the song was sought
     QTimer m_scrubSound;
 };
