@@ -143,10 +143,11 @@ std::vector<double> clicksIn(const QByteArray& raw)
     return found;
 }
 
-// Not run yet: with Qt 6.4's GStreamer player each new rate is a flushing
-// seek of its own, and its position lags what is heard and moves in jumps
-// for the first second, so the song is sought again and stalls; at times
-// nothing reaches the sink at all. The server and the recording work.
+// Not run yet: the server starts, the song is heard in the recording, but
+// the clicks recorded lie up to half a second off a steady beat over 8 s,
+// even with the rate never nudged and the song never sought again, so the
+// recording path (the recorder's stream, the null sink under a loaded
+// machine) is not yet a clock to hold the song against.
 TEST(MusicServer, DISABLED_TheRecordedBeatsFollowTheRehearsalsTicks)
 {
     NullSinkServer server;
