@@ -2,11 +2,13 @@
 #pragma once
 
 #include "audio/DecodedSong.h"
+#include "audio/SongPlayer.h"
 
 #include <QString>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // What the audio module does: decode a song and find its beats. It lives in
@@ -29,6 +31,10 @@ public:
 
     // The beats the tracker found, in seconds from the start, rising.
     virtual std::vector<double> trackBeats(const DecodedSong& song) = 0;
+
+    // A player of `fileName` aloud through the sound server, made on the
+    // calling thread, which must run an event loop (the window's).
+    virtual std::unique_ptr<SongPlayer> openPlayer(const QString& fileName) = 0;
 };
 
 // The module's one entry: a function of this name, taking nothing and

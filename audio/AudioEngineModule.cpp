@@ -3,6 +3,7 @@
 // the Queen Mary beat tracker behind the engine's interface.
 #include "audio/AudioEngine.h"
 #include "audio/MultimediaSongDecoder.h"
+#include "audio/MultimediaSongPlayer.h"
 #include "audio/QmBeatTracker.h"
 
 namespace {
@@ -16,6 +17,11 @@ public:
     }
 
     std::vector<double> trackBeats(const DecodedSong& song) override { return QmBeatTracker::track(song); }
+
+    std::unique_ptr<SongPlayer> openPlayer(const QString& fileName) override
+    {
+        return MultimediaSongPlayer::open(fileName);
+    }
 };
 
 } // namespace

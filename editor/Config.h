@@ -46,6 +46,8 @@ public:
     // The windows' language: "pl" (the program's own, the default) or "en".
     static inline const Key<QString> LanguageCode { QStringLiteral("language"), QStringLiteral("pl"),
         [](const QString& code) { return code == QLatin1String("pl") || code == QLatin1String("en"); } };
+    // Below 100 % the rehearsal's song is muted (true) or slowed to the speed.
+    static inline const Key<bool> MusicMutedWhenSlow { QStringLiteral("music/mutedWhenSlow"), false };
     static inline const Key<bool> RobotFollows { QStringLiteral("sequenceView/robotFollows"), true };
     static inline const Key<QByteArray> SequenceViewSplitter { QStringLiteral("sequenceView/splitter"), {} };
     static inline const Key<QByteArray> SequenceViewListSplitter { QStringLiteral("sequenceView/listSplitter"), {} };

@@ -61,8 +61,15 @@ ProgramCore::ProgramCore(const QString& stateFolder)
     useProfile(profile(), profilePath());
     QObject::connect(&editor, &SequenceEditor::sequenceSaved, &music, &MusicTrack::saveBeside);
     QObject::connect(&editor, &SequenceEditor::sequenceLoaded, &music, &MusicTrack::openBeside);
-    QObject::connect(
-        &music, &MusicTrack::changed, &rehearsal, [this] { rehearsal.setTickSeconds(music.tickSeconds()); });
+    QObject::connect(&music, &MusicTrack::changed, &rehearsal, [this] {
+        rehearsal.setTickSeconds(music.tickSeconds());
+        musicPlayback.setTickSeconds(rehearsal.tickSeconds());
+    });
+    musicPlayback.setMutedWhenSlow(Config::instance().get(Config::MusicMutedWhenSlow));
+    QObject::connect(&Config::instance(), &Config::changed, &musicPlayback, [this](const QString& name) {
+        if (name == Config::MusicMutedWhenSlow.name)
+            musicPlayback.setMutedWhenSlow(Config::instance().get(Config::MusicMutedWhenSlow));
+    });
 }
 
 void ProgramCore::keepRobotPose()

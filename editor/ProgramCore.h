@@ -5,6 +5,7 @@
 #include "editor/EditHistory.h"
 #include "editor/FrameComposer.h"
 #include "editor/LastRobotPoses.h"
+#include "editor/MusicPlayback.h"
 #include "editor/MusicTrack.h"
 #include "editor/PlaybackControl.h"
 #include "editor/ProfileInUse.h"
@@ -70,6 +71,8 @@ public:
     // kept in the companion file beside the sequence; the rehearsal's tick
     // follows the unit.
     MusicTrack music { status };
+    // The song heard in step with the rehearsal, following the transport.
+    MusicPlayback musicPlayback { transport, music };
     RobotLink robot { frame, Config::instance().rememberedPorts() };
 
     // The robot's profile in use and its file (empty for the default

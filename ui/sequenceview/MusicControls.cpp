@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sequenceview/MusicControls.h"
 
+#include "editor/Config.h"
 #include "editor/MusicTrack.h"
 #include "ui/sequenceview/BeatGridLayer.h"
 #include "ui/sequenceview/SequenceChart.h"
@@ -72,6 +73,13 @@ MusicControls::MusicControls(MusicTrack& music, SequenceChart& chart, StepListMo
     unitBeat = unit(QStringLiteral("1 uderzenie"), StepUnit::Beat);
     unitHalfBeat = unit(QStringLiteral("½ uderzenia"), StepUnit::HalfBeat);
     unitHalfSecond = unit(QStringLiteral("0,5 s (jak START)"), StepUnit::HalfSecond);
+    // How the song sounds when the rehearsal plays slower than life.
+    mutedWhenSlow = menu->addAction(QStringLiteral("Wycisz muzykę poniżej 100 %"));
+    mutedWhenSlow->setCheckable(true);
+    mutedWhenSlow->setChecked(Config::instance().get(Config::MusicMutedWhenSlow));
+    connect(mutedWhenSlow, &QAction::toggled, this, [](bool muted) {
+        ErrorBoundary::guard([muted] { Config::instance().set(Config::MusicMutedWhenSlow, muted); });
+    });
 
     label = new QLabel(&window);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

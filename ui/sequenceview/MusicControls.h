@@ -34,6 +34,7 @@ public:
     QAction* unitBeat = nullptr; // "1 uderzenie"
     QAction* unitHalfBeat = nullptr; // "½ uderzenia"
     QAction* unitHalfSecond = nullptr; // "0,5 s (jak START)"
+    QAction* mutedWhenSlow = nullptr; // "Wycisz muzykę poniżej 100 %": else slowed
     QLabel* label = nullptr; // the song's name, its tempo, its loading
 
     // A press within this many pixels of the first beat's line takes it.
