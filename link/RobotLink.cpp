@@ -8,6 +8,7 @@
 #include "link/TerminalDevice.h"
 #include "model/ErrorSink.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -73,10 +74,10 @@ QString requests(int count)
     const int lastTwo = count % 100;
     const int last = count % 10;
     if (count == 1)
-        return QStringLiteral("zapytanie");
+        return QCoreApplication::translate("RobotLink", "zapytanie");
     if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
-        return QStringLiteral("zapytania");
-    return QStringLiteral("zapytań");
+        return QCoreApplication::translate("RobotLink", "zapytania");
+    return QCoreApplication::translate("RobotLink", "zapytań");
 }
 
 // Why a link that leads to another pseudo-terminal than it did is not followed.
@@ -330,7 +331,7 @@ void RobotLink::disconnectPort()
     watchPorts();
     updateState();
     if (wasOpen)
-        emit message(QStringLiteral("Port robota zamknięty"));
+        emit message(TextRecipe("RobotLink", QT_TRANSLATE_NOOP("RobotLink", "Port robota zamknięty")));
 }
 
 void RobotLink::ClosePort()
@@ -357,10 +358,11 @@ void RobotLink::nextInDetection()
         return;
     }
     m_detecting = false;
-    QString text = NotFound;
     if (m_mode == Mode::Chosen && !m_candidates.empty())
-        text += QStringLiteral(" na ") + m_candidates.front()->path;
-    emit message(text);
+        emit message(TextRecipe("RobotLink", QT_TRANSLATE_NOOP("RobotLink", "Nie znaleziono kelMARA na %1"),
+            { m_candidates.front()->path }));
+    else
+        emit message(TextRecipe("RobotLink", NotFoundSource));
     watchPorts();
     lookAgain();
     updateState();
@@ -582,22 +584,23 @@ void RobotLink::robotGone()
     candidate.backOff();
     report(candidate,
         candidate.wentAway() ? PseudoTerminalEnded : QStringLiteral("urządzenie odłączone; czeka na jego powrót"));
-    emit message(QStringLiteral("kelMAR odłączony (%1)").arg(candidate.label()));
+    emit message(
+        TextRecipe("RobotLink", QT_TRANSLATE_NOOP("RobotLink", "kelMAR odłączony (%1)"), { candidate.label() }));
     watchPorts();
     lookAgain();
 }
 
-QString RobotLink::foundText(const Candidate& candidate) const
+TextRecipe RobotLink::foundText(const Candidate& candidate) const
 {
     switch (candidate.kind) {
     case Candidate::Kind::Com1:
-        return FoundOnCom1;
+        return { "RobotLink", FoundOnCom1Source };
     case Candidate::Kind::Com2:
-        return FoundOnCom2;
+        return { "RobotLink", FoundOnCom2Source };
     case Candidate::Kind::Chosen:
         break;
     }
-    return QStringLiteral("Znaleziono kelMAR na ") + candidate.path;
+    return { "RobotLink", QT_TRANSLATE_NOOP("RobotLink", "Znaleziono kelMAR na %1"), { candidate.path } };
 }
 
 void RobotLink::lookAgain()
@@ -735,17 +738,28 @@ QString RobotLink::stateText(State state) const
     const QString where = ports.join(QStringLiteral(", "));
     switch (state) {
     case State::NoPort:
-        return QStringLiteral("brak portu");
+        return tr("brak portu");
     case State::Searching:
-        return QStringLiteral("szukam robota…");
+        return tr("szukam robota…");
     case State::Silent:
-        return where + QStringLiteral(": robot milczy");
+        return TextRecipe("RobotLink", QT_TRANSLATE_NOOP("RobotLink", "%1: robot milczy"), { where }).text();
     case State::Polling:
-        return QStringLiteral("%1: %2 %3/s").arg(where).arg(m_rate).arg(requests(m_rate));
+        return TextRecipe("RobotLink", QT_TRANSLATE_NOOP("RobotLink", "%1: %2 %3/s"),
+            { where, QString::number(m_rate), requests(m_rate) })
+            .text();
     case State::Unplugged:
-        return where + QStringLiteral(": odłączony");
+        return TextRecipe("RobotLink", QT_TRANSLATE_NOOP("RobotLink", "%1: odłączony"), { where }).text();
     }
     return {};
+}
+
+void RobotLink::retranslate()
+{
+    QString text = stateText(m_state);
+    if (text == m_stateText)
+        return;
+    m_stateText = std::move(text);
+    emit stateChanged(m_state);
 }
 
 void RobotLink::countRequests()

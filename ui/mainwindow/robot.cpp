@@ -295,7 +295,8 @@ void TForm1::followHistory()
             return verb;
         // A file name may be long and may hold "&", which a caption would
         // take for a mnemonic.
-        const QString shown = edycja1->fontMetrics().elidedText(command, Qt::ElideMiddle, MaxCommandWidth);
+        const QString shown
+            = edycja1->fontMetrics().elidedText(EditHistory::shownName(command), Qt::ElideMiddle, MaxCommandWidth);
         return verb + QStringLiteral(": ") + QString(shown).replace(u'&', QStringLiteral("&&"));
     };
     const auto showUndo
@@ -306,6 +307,11 @@ void TForm1::followHistory()
     connect(&stack, &QUndoStack::redoTextChanged, this, showRedo);
     connect(&stack, &QUndoStack::canUndoChanged, cofnij1, &QAction::setEnabled);
     connect(&stack, &QUndoStack::canRedoChanged, ponw1, &QAction::setEnabled);
+    // The command's name is kept in Polish and shown in the language chosen.
+    connect(&m_core.language, &LanguageWatch::changed, this, [&stack, showUndo, showRedo] {
+        showUndo(stack.undoText());
+        showRedo(stack.redoText());
+    });
     showUndo(stack.undoText());
     showRedo(stack.redoText());
     cofnij1->setEnabled(stack.canUndo());
