@@ -372,7 +372,57 @@
 <context>
     <name>RobotLink</name>
     <message>
-        <location filename="../link/RobotLink.cpp" line="+77"/>
+        <location filename="../link/RobotLink.cpp" line="+42"/>
+        <source>brak urządzenia</source>
+        <translation>no device</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>brak uprawnień do portu; dołącz do grupy dialout (sudo usermod -aG dialout $USER) i zaloguj się ponownie</source>
+        <translation>no permission for the port; join the dialout group (sudo usermod -aG dialout $USER) and log in again</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>zajęty przez inny program (PID %1)</source>
+        <translation>in use by another program (PID %1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>zajęty przez inny program</source>
+        <translation>in use by another program</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>zajęty: terminal ma ustawioną flagę wyłączności (TIOCEXCL), a żaden program nie zostawił pliku blokady; trzyma go program bez blokady albo flaga została po programie zabitym w trakcie pracy (kill -9). Zamknij tamten program albo odłącz i podłącz urządzenie (symulator: uruchom go ponownie); Kinetar próbuje co %1 s</source>
+        <translation>in use: the terminal has its exclusive flag set (TIOCEXCL) and no program left a lock file; a program without a lock holds it, or the flag was left by a program killed while it ran (kill -9). Close that program, or unplug the device and plug it in again (the simulator: start it again); Kinetar tries again every %1 s</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>to nie jest port szeregowy</source>
+        <translation>not a serial port</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>port konsoli systemu, nie jest otwierany</source>
+        <translation>the system console’s port; it is not opened</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>terminal używany przez inny program (czyjś terminal sterujący), nie jest otwierany</source>
+        <translation>a terminal in use by another program (someone’s controlling terminal); it is not opened</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>dowiązanie symboliczne w folderze wspólnym (z bitem sticky) należy do innego użytkownika; nie jest otwierane</source>
+        <translation>a symbolic link in a shared folder (with the sticky bit) belongs to another user; it is not opened</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>nie można otworzyć (%1)</source>
+        <translation>cannot be opened (%1)</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>zapytanie</source>
         <translation>request</translation>
     </message>
@@ -387,7 +437,17 @@
         <translation>requests</translation>
     </message>
     <message>
-        <location line="+254"/>
+        <location line="+4"/>
+        <source>dowiązanie prowadzi do innego pseudoterminala niż wtedy, gdy zaczęto go używać (numer zamkniętego terminala dostał inny); nie jest otwierane, dopóki dowiązanie nie powstanie na nowo</source>
+        <translation>the link leads to another pseudo-terminal than when it was first used (the closed terminal’s number went to another); it is not opened until the link is made again</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>pseudoterminal zamknięty; jego numer dostanie następny otwarty terminal, więc nie jest otwierany ponownie (Szukaj robota albo Inny port… otworzą go)</source>
+        <translation>pseudo-terminal closed; the next terminal opened gets its number, so it is not opened again (Find Robot or Other Port… will open it)</translation>
+    </message>
+    <message>
+        <location line="+245"/>
         <source>Port robota zamknięty</source>
         <translation>Robot port closed</translation>
     </message>
@@ -397,7 +457,37 @@
         <translation>kelMAR not found on %1</translation>
     </message>
     <message>
-        <location line="+226"/>
+        <location line="+49"/>
+        <source>robot odpowiedział „A”</source>
+        <translation>the robot answered “A”</translation>
+    </message>
+    <message>
+        <location line="+45"/>
+        <source>odpowiedź 0x%1 zamiast „A”</source>
+        <translation>the answer 0x%1 instead of “A”</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>urządzenie zniknęło</source>
+        <translation>the device is gone</translation>
+    </message>
+    <message>
+        <location line="+57"/>
+        <source>brak „A” w ciągu %1 ms</source>
+        <translation>no “A” within %1 ms</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1; port otwarty, czeka na „A”</source>
+        <translation>%1; the port is open, waiting for “A”</translation>
+    </message>
+    <message>
+        <location line="+61"/>
+        <source>urządzenie odłączone; czeka na jego powrót</source>
+        <translation>the device is unplugged; waiting for it to come back</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>kelMAR odłączony (%1)</source>
         <translation>kelMAR disconnected (%1)</translation>
     </message>
