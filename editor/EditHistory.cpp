@@ -4,6 +4,9 @@
 #include "editor/EditCommand.h"
 #include "model/SequenceFile.h"
 #include "model/ShowableText.h"
+#include "model/TextRecipe.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <exception>
@@ -13,6 +16,13 @@
 
 namespace {
 
+// The history keeps each command under its Polish name, the source that
+// shownName() translates whenever a menu shows it.
+QString commandName(const char* source)
+{
+    return QString::fromUtf8(source);
+}
+
 QString fileCommand(const QString& verb, const QString& fileName)
 {
     // A file name goes into a menu item's caption: characters that cannot be
@@ -21,6 +31,17 @@ QString fileCommand(const QString& verb, const QString& fileName)
 }
 
 } // namespace
+
+QString EditHistory::shownName(const QString& command)
+{
+    // A file's commands carry the file's name, which stays as it is.
+    for (const char* verb : { FileLoadSource, FileImportSource }) {
+        const QString prefix = QString::fromUtf8(verb).chopped(2); // without "%1"
+        if (command.startsWith(prefix))
+            return TextRecipe("EditHistory", verb, { command.mid(prefix.size()) }).text();
+    }
+    return QCoreApplication::translate("EditHistory", command.toUtf8().constData());
+}
 
 EditHistory::EditHistory(SequenceEditor& editor)
     : m_editor(editor)
@@ -56,37 +77,39 @@ StepSelection EditHistory::listCommand(const QString& text, const std::function<
 
 void EditHistory::dodaj()
 {
-    run(QStringLiteral("dodaj"), [this] { m_editor.Button2Click(); });
+    run(commandName(QT_TRANSLATE_NOOP("EditHistory", "dodaj")), [this] { m_editor.Button2Click(); });
 }
 
 void EditHistory::zapetl()
 {
-    run(QStringLiteral("zapętl"), [this] { m_editor.Button1Click(); });
+    run(commandName(QT_TRANSLATE_NOOP("EditHistory", "zapętl")), [this] { m_editor.Button1Click(); });
 }
 
 void EditHistory::reset()
 {
-    run(QStringLiteral("reset"), [this] { m_editor.button3Click(); });
+    run(commandName(QT_TRANSLATE_NOOP("EditHistory", "reset")), [this] { m_editor.button3Click(); });
 }
 
 void EditHistory::nowy()
 {
-    run(QStringLiteral("Nowy"), [this] { m_editor.nowy1Click(); });
+    run(commandName(QT_TRANSLATE_NOOP("EditHistory", "Nowy")), [this] { m_editor.nowy1Click(); });
 }
 
 void EditHistory::load(const QString& fileName)
 {
-    run(fileCommand(QStringLiteral("wczytanie "), fileName), [this, fileName] { m_editor.LoadFile(fileName); });
+    run(fileCommand(QString::fromUtf8(FileLoadSource).chopped(2), fileName),
+        [this, fileName] { m_editor.LoadFile(fileName); });
 }
 
 void EditHistory::importSteps(const QString& fileName)
 {
-    run(fileCommand(QStringLiteral("import "), fileName), [this, fileName] { m_editor.ImportFile(fileName); });
+    run(fileCommand(QString::fromUtf8(FileImportSource).chopped(2), fileName),
+        [this, fileName] { m_editor.ImportFile(fileName); });
 }
 
 StepSelection EditHistory::insertStep(int row)
 {
-    return listCommand(QStringLiteral("Wstaw krok"), [&](SequenceDocument& document) {
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Wstaw krok")), [&](SequenceDocument& document) {
         const TStep pose = m_editor.slidersAsStep();
         return document.insertSteps(row, std::span<const TStep>(&pose, 1));
     });
@@ -94,54 +117,56 @@ StepSelection EditHistory::insertStep(int row)
 
 StepSelection EditHistory::insertStep(int row, const TStep& step)
 {
-    return listCommand(QStringLiteral("Wstaw krok"),
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Wstaw krok")),
         [&](SequenceDocument& document) { return document.insertSteps(row, std::span<const TStep>(&step, 1)); });
 }
 
 StepSelection EditHistory::storeSliders(int row)
 {
-    return listCommand(QStringLiteral("Zapisz suwaki w kroku"),
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Zapisz suwaki w kroku")),
         [&](SequenceDocument& document) { return document.replaceStep(row, m_editor.slidersAsStep()); });
 }
 
 StepSelection EditHistory::duplicateSteps(const std::vector<int>& rows)
 {
-    return listCommand(
-        QStringLiteral("Powiel"), [&](SequenceDocument& document) { return document.duplicateSteps(rows); });
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Powiel")),
+        [&](SequenceDocument& document) { return document.duplicateSteps(rows); });
 }
 
 StepSelection EditHistory::removeSteps(const std::vector<int>& rows)
 {
-    return listCommand(QStringLiteral("Usuń"), [&](SequenceDocument& document) { return document.removeSteps(rows); });
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Usuń")),
+        [&](SequenceDocument& document) { return document.removeSteps(rows); });
 }
 
 StepSelection EditHistory::moveSteps(const std::vector<int>& rows, int by, int focus)
 {
-    return listCommand(by < 0 ? QStringLiteral("W górę") : QStringLiteral("W dół"),
+    return listCommand(by < 0 ? commandName(QT_TRANSLATE_NOOP("EditHistory", "W górę"))
+                              : commandName(QT_TRANSLATE_NOOP("EditHistory", "W dół")),
         [&](SequenceDocument& document) { return document.moveSteps(rows, by, focus); });
 }
 
 StepSelection EditHistory::cutSteps(const std::vector<int>& rows)
 {
-    return listCommand(
-        QStringLiteral("Wytnij"), [&](SequenceDocument& document) { return document.removeSteps(rows); });
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Wytnij")),
+        [&](SequenceDocument& document) { return document.removeSteps(rows); });
 }
 
 StepSelection EditHistory::pasteSteps(int row, const QByteArray& text)
 {
-    return listCommand(
-        QStringLiteral("Wklej"), [&](SequenceDocument& document) { return document.pasteSteps(row, text); });
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Wklej")),
+        [&](SequenceDocument& document) { return document.pasteSteps(row, text); });
 }
 
 StepSelection EditHistory::pasteStepsAfter(int row, const QByteArray& text)
 {
-    return listCommand(
-        QStringLiteral("Wklej za"), [&](SequenceDocument& document) { return document.pasteSteps(row + 1, text); });
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Wklej za")),
+        [&](SequenceDocument& document) { return document.pasteSteps(row + 1, text); });
 }
 
 StepSelection EditHistory::setStepValues(const std::vector<int>& rows, int field, int value, int focus)
 {
-    return listCommand(QStringLiteral("Zmień wartość"), [&](SequenceDocument& document) {
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Zmień wartość")), [&](SequenceDocument& document) {
         return document.setStepValues(rows, field, value, m_editor.valueRange(field), focus);
     });
 }
@@ -149,11 +174,12 @@ StepSelection EditHistory::setStepValues(const std::vector<int>& rows, int field
 StepSelection EditHistory::nudgeStepValues(const std::vector<int>& rows, int field, int by, int focus)
 {
     StepSelection selection;
-    auto command = std::make_unique<EditCommand>(m_editor, QStringLiteral("Zmień wartość"), [&] {
-        selection = m_editor.listCommand([&](SequenceDocument& document) {
-            return document.nudgeStepValues(rows, field, by, m_editor.valueRange(field), focus);
-        });
-    });
+    auto command
+        = std::make_unique<EditCommand>(m_editor, commandName(QT_TRANSLATE_NOOP("EditHistory", "Zmień wartość")), [&] {
+              selection = m_editor.listCommand([&](SequenceDocument& document) {
+                  return document.nudgeStepValues(rows, field, by, m_editor.valueRange(field), focus);
+              });
+          });
     std::vector<int> cells = rows;
     std::sort(cells.begin(), cells.end());
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
@@ -167,10 +193,11 @@ StepSelection EditHistory::dragStepValues(
     const std::vector<int>& rows, int field, const std::vector<int>& values, int focus, int drag)
 {
     StepSelection selection;
-    auto command = std::make_unique<EditCommand>(m_editor, QStringLiteral("przeciągnij"), [&] {
-        selection = m_editor.listCommand(
-            [&](SequenceDocument& document) { return document.setStepFieldValues(rows, field, values, focus); });
-    });
+    auto command
+        = std::make_unique<EditCommand>(m_editor, commandName(QT_TRANSLATE_NOOP("EditHistory", "przeciągnij")), [&] {
+              selection = m_editor.listCommand(
+                  [&](SequenceDocument& document) { return document.setStepFieldValues(rows, field, values, focus); });
+          });
     std::vector<int> cells = rows;
     cells.push_back(field);
     cells.push_back(drag); // another drag of the same cells is another step
@@ -181,7 +208,7 @@ StepSelection EditHistory::dragStepValues(
 
 StepSelection EditHistory::splitMove(int row, const ServoPositions& pose, int firstTime, int secondTime)
 {
-    return listCommand(QStringLiteral("Podziel ruch"),
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Podziel ruch")),
         [&](SequenceDocument& document) { return document.splitMove(row, pose, firstTime, secondTime); });
 }
 
@@ -197,27 +224,28 @@ void EditHistory::redo()
 
 StepSelection EditHistory::mirrorSteps(const std::vector<int>& rows, const RobotProfile& profile, int focus)
 {
-    return listCommand(QStringLiteral("Odbij lewo↔prawo"),
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Odbij lewo↔prawo")),
         [&](SequenceDocument& document) { return document.mirrorSteps(rows, profile, focus); });
 }
 
 StepSelection EditHistory::copySide(
     const std::vector<int>& rows, SequenceDocument::Side from, const RobotProfile& profile, int focus)
 {
-    return listCommand(from == SequenceDocument::Side::Left ? QStringLiteral("Kopiuj lewą stronę na prawą")
-                                                            : QStringLiteral("Kopiuj prawą stronę na lewą"),
+    return listCommand(from == SequenceDocument::Side::Left
+            ? commandName(QT_TRANSLATE_NOOP("EditHistory", "Kopiuj lewą stronę na prawą"))
+            : commandName(QT_TRANSLATE_NOOP("EditHistory", "Kopiuj prawą stronę na lewą")),
         [&](SequenceDocument& document) { return document.copySide(rows, from, profile, focus); });
 }
 
 StepSelection EditHistory::shiftSideHalfCycle(const std::vector<int>& rows, const RobotProfile& profile, int focus)
 {
-    return listCommand(QStringLiteral("Przesuń stronę o pół cyklu"),
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Przesuń stronę o pół cyklu")),
         [&](SequenceDocument& document) { return document.shiftSideHalfCycle(rows, profile, focus); });
 }
 
 StepSelection EditHistory::insertPose(int row, const ServoPositions& pose)
 {
-    return listCommand(QStringLiteral("Wstaw pozę"), [&](SequenceDocument& document) {
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Wstaw pozę")), [&](SequenceDocument& document) {
         const int last = document.rowCount() - 1;
         const std::int32_t time = document.step(std::clamp(row, 0, last)).Time;
         return document.insertPose(row, pose, time);
@@ -227,6 +255,6 @@ StepSelection EditHistory::insertPose(int row, const ServoPositions& pose)
 StepSelection EditHistory::applyPose(
     const std::vector<int>& rows, const ServoPositions& pose, unsigned channels, const RobotProfile& profile, int focus)
 {
-    return listCommand(QStringLiteral("Nałóż pozę na grupę"),
+    return listCommand(commandName(QT_TRANSLATE_NOOP("EditHistory", "Nałóż pozę na grupę")),
         [&](SequenceDocument& document) { return document.applyPose(rows, pose, channels, profile, focus); });
 }

@@ -80,6 +80,13 @@ public:
     void undo();
     void redo();
 
+    // A command's name (the stack's undoText or redoText) as a menu shows it,
+    // in the language chosen now; a file's name in it stays as it is.
+    static QString shownName(const QString& command);
+    // The names of a file's commands, the file's shown name in place of %1.
+    static constexpr const char* FileLoadSource = QT_TRANSLATE_NOOP("EditHistory", "wczytanie %1");
+    static constexpr const char* FileImportSource = QT_TRANSLATE_NOOP("EditHistory", "import %1");
+
     // Performs a command and keeps it as an undo step if it changed anything.
     void execute(std::unique_ptr<EditCommand> command);
 

@@ -4,6 +4,7 @@
 #include "editor/ServoGuard.h"
 #include "link/CommandFrame.h"
 #include "model/StepTable.h"
+#include "model/TextRecipe.h"
 #include "playback/TickTimer.h"
 
 #include <QString>
@@ -105,7 +106,11 @@ public:
     // whenever that set changes: 0 once a frame passes whole again.
     std::function<void(unsigned channels)> onClampedChanged;
 
-    static inline const QString ClampText = QStringLiteral("Ochrona serw: kanał %1 przycięty do granic");
+    static constexpr const char* ClampSource
+        = QT_TRANSLATE_NOOP("FrameComposer", "Ochrona serw: kanał %1 przycięty do granic");
+    static inline const QString ClampText = QString::fromUtf8(ClampSource);
+    // Channels' names are the profile's: they stay as they are.
+    static TextRecipe clampText(const QString& channels) { return { "FrameComposer", ClampSource, { channels } }; }
 
 private:
     CommandFrame& m_frame;

@@ -37,8 +37,9 @@ public:
     int carry(int from, int to, std::int64_t value) const;
 
     // Why the side commands are disabled without pairs.
-    static inline const QString NoPairsMessage
-        = QStringLiteral("Profil robota nie ma par lustrzanych (mirror): brak stron do odbicia");
+    static constexpr const char* NoPairsSource
+        = QT_TRANSLATE_NOOP("MirrorPairs", "Profil robota nie ma par lustrzanych (mirror): brak stron do odbicia");
+    static inline const QString NoPairsMessage = QString::fromUtf8(NoPairsSource);
 
 private:
     const RobotProfile& m_profile;

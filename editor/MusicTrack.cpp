@@ -62,7 +62,8 @@ void MusicTrack::startLoading(const QString& fileName, bool fromCompanion)
         connect(m_analysis, &SongAnalysis::progressed, this, [this](int percent) {
             if (!m_loading)
                 return;
-            m_status.setPassing(StatusSource::Music, LoadingText.arg(shownName(m_loadingFile)).arg(percent));
+            m_status.setPassing(StatusSource::Music,
+                TextRecipe("MusicTrack", LoadingSource, { shownName(m_loadingFile), QString::number(percent) }));
             emit progressed(percent);
         });
         connect(m_analysis, &SongAnalysis::finished, this, &MusicTrack::finish);
@@ -80,12 +81,13 @@ void MusicTrack::finish(const std::shared_ptr<const SongAnalysis::Result>& resul
     m_loading = false;
     m_status.clear(StatusSource::Music);
     if (!result->error.isEmpty()) {
-        const QString message = QStringLiteral("Nie można wczytać muzyki z pliku „%1”: %2")
-                                    .arg(shownName(result->fileName), reasonOf(*result));
+        const TextRecipe message("MusicTrack",
+            QT_TRANSLATE_NOOP("MusicTrack", "Nie można wczytać muzyki z pliku „%1”: %2"),
+            { shownName(result->fileName), reasonOf(*result) });
         if (m_loadingFromCompanion)
             m_status.set(StatusSource::Music, message);
         else
-            emit loadFailed(message);
+            emit loadFailed(message.text());
         return;
     }
     m_song = result;
@@ -235,7 +237,8 @@ void MusicTrack::saveBeside(const QString& sequenceFile)
         companion(sequenceFile).write(path);
     } catch (const RunError& failure) {
         m_status.set(StatusSource::Music,
-            QStringLiteral("Nie zapisano pliku „%1”: %2").arg(shownName(path), QString::fromLocal8Bit(failure.what())));
+            TextRecipe("MusicTrack", QT_TRANSLATE_NOOP("MusicTrack", "Nie zapisano pliku „%1”: %2"),
+                { shownName(path), QString::fromLocal8Bit(failure.what()) }));
     }
 }
 
@@ -248,8 +251,9 @@ void MusicTrack::openBeside(const QString& sequenceFile)
     } catch (const RunError& failure) {
         remove();
         m_status.set(StatusSource::Music,
-            QStringLiteral("Plik „%1” jest uszkodzony (%2): sekwencja bez muzyki")
-                .arg(shownName(path), QString::fromLocal8Bit(failure.what())));
+            TextRecipe("MusicTrack",
+                QT_TRANSLATE_NOOP("MusicTrack", "Plik „%1” jest uszkodzony (%2): sekwencja bez muzyki"),
+                { shownName(path), QString::fromLocal8Bit(failure.what()) }));
         return;
     }
     remove();
@@ -265,7 +269,8 @@ void MusicTrack::openBeside(const QString& sequenceFile)
     const QString audio = QFileInfo(path).absoluteDir().absoluteFilePath(companion->audio);
     if (!QFileInfo(audio).isFile()) {
         m_status.set(StatusSource::Music,
-            QStringLiteral("Brak pliku muzyki „%1” (z pliku „%2”)").arg(companion->audio, shownName(path)));
+            TextRecipe("MusicTrack", QT_TRANSLATE_NOOP("MusicTrack", "Brak pliku muzyki „%1” (z pliku „%2”)"),
+                { companion->audio, shownName(path) }));
         return;
     }
     startLoading(audio, true);

@@ -80,7 +80,8 @@ public:
     // damaged companion or a missing song is told in the status line.
     void openBeside(const QString& sequenceFile);
 
-    static inline const QString LoadingText = QStringLiteral("Wczytywanie muzyki „%1”: %2 %");
+    static constexpr const char* LoadingSource = QT_TRANSLATE_NOOP("MusicTrack", "Wczytywanie muzyki „%1”: %2 %");
+    static inline const QString LoadingText = QString::fromUtf8(LoadingSource);
 
 signals:
     // The song, the grid or the unit changed.

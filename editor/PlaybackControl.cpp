@@ -4,6 +4,8 @@
 #include "editor/SequenceEditor.h"
 #include "model/ErrorSink.h"
 
+#include <utility>
+
 PlaybackControl::PlaybackControl(const SequenceEditor& editor, FrameComposer& composer, QObject* parent)
     : QObject(parent)
     , m_editor(editor)
@@ -11,7 +13,7 @@ PlaybackControl::PlaybackControl(const SequenceEditor& editor, FrameComposer& co
     , m_engine(editor.table(), m_state,
           PlaybackOutputs {
               [this](std::int32_t number) { setStepText(QString::number(number)); },
-              [this] { setStepText(EndText); },
+              [this] { setStepText(TextRecipe("PlaybackControl", EndSource)); },
               [this](bool enabled) { setPlaying(enabled); },
               [this](const ServoPositions& pose) {
                   m_composer.write(FrameSource::Playback, pose, m_editor.ScrollBar11.Position());
@@ -25,12 +27,19 @@ PlaybackControl::PlaybackControl(const SequenceEditor& editor, FrameComposer& co
 
 PlaybackControl::~PlaybackControl() = default;
 
-void PlaybackControl::setStepText(const QString& text)
+void PlaybackControl::setStepText(const TextRecipe& text)
 {
-    if (text == m_stepText)
-        return;
     m_stepText = text;
-    emit stepTextChanged(m_stepText);
+    retranslate();
+}
+
+void PlaybackControl::retranslate()
+{
+    QString shown = m_stepText.text();
+    if (shown == m_shownStepText)
+        return;
+    m_shownStepText = std::move(shown);
+    emit stepTextChanged(m_shownStepText);
 }
 
 bool PlaybackControl::START()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "editor/FrameComposer.h"
+#include "model/TextRecipe.h"
 #include "playback/PlaybackEngine.h"
 #include "playback/PlaybackState.h"
 #include "playback/TickTimer.h"
@@ -28,7 +29,7 @@ public:
     // playback stands in the sequence's run from its start.
     int ticksSinceSetUp() const { return m_ticksSinceSetUp; }
     // The step label: a step number, a tick count or "Koniec"; "1" at start.
-    QString stepText() const { return m_stepText; }
+    QString stepText() const { return m_shownStepText; }
 
     // "START" in the main window: false (and nothing done) while LastStep is
     // 0; otherwise the first move is set up and the window is to be shown.
@@ -43,7 +44,11 @@ public:
     // The playback timer is on: the sequence is being played.
     bool isPlaying() const { return Timer1.Enabled(); }
 
-    static inline const QString EndText = QStringLiteral("Koniec");
+    // The language changed: "Koniec" is shown in it.
+    void retranslate();
+
+    static constexpr const char* EndSource = QT_TRANSLATE_NOOP("PlaybackControl", "Koniec");
+    static inline const QString EndText = QString::fromUtf8(EndSource);
     static constexpr int PlayIntervalMs = 50;
 
 signals:
@@ -54,13 +59,14 @@ signals:
     void playingChanged(bool playing);
 
 private:
-    void setStepText(const QString& text);
+    void setStepText(const TextRecipe& text);
     void setPlaying(bool playing);
 
     const SequenceEditor& m_editor;
     FrameComposer& m_composer;
     PlaybackState m_state;
     PlaybackEngine m_engine;
-    QString m_stepText = QStringLiteral("1");
+    TextRecipe m_stepText { QStringLiteral("1") };
+    QString m_shownStepText = m_stepText.text();
     int m_ticksSinceSetUp = 0;
 };

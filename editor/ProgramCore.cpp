@@ -17,14 +17,19 @@ ProgramCore::ProgramCore(const QString& stateFolder)
 {
     // What the robot link finds goes to the status bar as it happens.
     QObject::connect(
-        &robot, &RobotLink::message, &status, [this](const QString& text) { status.set(StatusSource::Link, text); });
+        &robot, &RobotLink::message, &status, [this](const TextRecipe& text) { status.set(StatusSource::Link, text); });
+    QObject::connect(&language, &LanguageWatch::changed, &status, [this] {
+        status.retranslate();
+        playback.retranslate();
+        robot.retranslate();
+    });
     // Whenever the end stops clamp a frame, and which channels, until one passes whole.
     composer.onClampedChanged = [this](unsigned channels) {
         if (channels == 0)
             status.clear(StatusSource::EndStops);
         else
             status.set(StatusSource::EndStops,
-                FrameComposer::ClampText.arg(ServoGuard::channelNames(channels, profile().channelNames())));
+                FrameComposer::clampText(ServoGuard::channelNames(channels, profile().channelNames())));
     };
     QObject::connect(&robot, &RobotLink::robotConnected, &status, [this](const QString& key) {
         m_keptPose = lastPoses.pose(key);
@@ -40,13 +45,13 @@ ProgramCore::ProgramCore(const QString& stateFolder)
     QObject::connect(&m_poseKeeper, &QTimer::timeout, &status, [this] { keepRobotPose(); });
     // The robot's first pose: where it stands is known from now on.
     composer.onFirstFrame = [this] {
-        const QString found = std::exchange(m_foundWithPoseUnknown, QString());
-        if (!found.isEmpty() && status.text() == PoseUnknownText.arg(found))
+        const TextRecipe found = std::exchange(m_foundWithPoseUnknown, TextRecipe());
+        if (!found.isEmpty() && status.recipe() == poseUnknownText(found))
             status.set(StatusSource::Link, found);
     };
     composer.onRampChanged = [this](bool ramping) {
         if (ramping)
-            status.set(StatusSource::Guard, Rehearsal::RampText.arg(composer.endStops().maxChange));
+            status.set(StatusSource::Guard, Rehearsal::rampText(composer.endStops().maxChange));
     };
     // A tick comes from the event loop: an error shows its box.
     QObject::connect(
@@ -90,8 +95,8 @@ void ProgramCore::robotFound(const QString& key)
         composer.rampFrom(*pose);
     } else if (!composer.carried()) {
         // Where it stands is known once it has had a pose of ours.
-        m_foundWithPoseUnknown = status.text();
-        status.set(StatusSource::Link, PoseUnknownText.arg(m_foundWithPoseUnknown));
+        m_foundWithPoseUnknown = status.recipe();
+        status.set(StatusSource::Link, poseUnknownText(m_foundWithPoseUnknown));
     }
 }
 

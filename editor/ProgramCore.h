@@ -4,6 +4,7 @@
 #include "editor/Config.h"
 #include "editor/EditHistory.h"
 #include "editor/FrameComposer.h"
+#include "editor/LanguageWatch.h"
 #include "editor/LastRobotPoses.h"
 #include "editor/MusicPlayback.h"
 #include "editor/MusicTrack.h"
@@ -74,6 +75,10 @@ public:
     // The song heard in step with the rehearsal, following the transport.
     MusicPlayback musicPlayback { transport, music };
     RobotLink robot { frame, Config::instance().rememberedPorts() };
+    // A change of language: the status line, the step label and the link's
+    // state are made again in it; views that show the core's texts
+    // themselves (the undo menu) follow it too.
+    LanguageWatch language;
 
     // The robot's profile in use and its file (empty for the default
     // profile, which no file holds). The guard keeps the servos within its
@@ -123,7 +128,13 @@ public:
     // changed, so that a program killed or a power cut loses little of it.
     static constexpr int PoseKeptEveryMs = 2000;
 
-    static inline const QString PoseUnknownText = QStringLiteral("%1; pozycja robota nieznana do pierwszej pozy");
+    static constexpr const char* PoseUnknownSource
+        = QT_TRANSLATE_NOOP("ProgramCore", "%1; pozycja robota nieznana do pierwszej pozy");
+    static inline const QString PoseUnknownText = QString::fromUtf8(PoseUnknownSource);
+    static TextRecipe poseUnknownText(const TextRecipe& found)
+    {
+        return { "ProgramCore", PoseUnknownSource, { found } };
+    }
 
 private:
     void robotFound(const QString& key);
@@ -134,7 +145,7 @@ private:
 
     QTimer m_poseKeeper;
     std::optional<ServoPositions> m_keptPose; // as last kept for the robot answered now
-    QString m_foundWithPoseUnknown; // the found text, while the robot's pose is unknown
+    TextRecipe m_foundWithPoseUnknown; // the found text, while the robot's pose is unknown
     FrameComposer::Hold m_parkingHold;
     QTimer m_parkingClock;
     QElapsedTimer m_parkingFor;

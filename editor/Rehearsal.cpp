@@ -358,7 +358,7 @@ void Rehearsal::aimAt(const ServoPositions& target)
     const std::optional<ServoPositions> current = m_composer.carried();
     if (current && !m_guard.withinOneTick(*current, guarded)) {
         m_rampTarget = guarded;
-        m_editor.status().set(StatusSource::Guard, RampText.arg(m_guard.limits().maxChange));
+        m_editor.status().set(StatusSource::Guard, rampText(m_guard.limits().maxChange));
     } else {
         m_rampTarget.reset();
     }
@@ -371,7 +371,8 @@ void Rehearsal::send(const ServoPositions& pose)
     const std::optional<ServoPositions> sent
         = m_composer.write(FrameSource::Rehearsal, guarded, m_editor.ScrollBar11.Position());
     if (clamped)
-        m_editor.status().set(StatusSource::Guard, ClampText.arg(ServoGuard::channelNames(clamped, m_channelNames)));
+        m_editor.status().set(
+            StatusSource::Guard, FrameComposer::clampText(ServoGuard::channelNames(clamped, m_channelNames)));
     emit poseSent(sent.value_or(guarded));
 }
 

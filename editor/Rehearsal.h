@@ -112,7 +112,10 @@ public:
     // The step the playhead's move leads into.
     std::optional<int> stepAtPlayhead();
 
-    static inline const QString RampText = QStringLiteral("Ochrona serw: dojazd do pozycji po %1 na takt");
+    static constexpr const char* RampSource
+        = QT_TRANSLATE_NOOP("Rehearsal", "Ochrona serw: dojazd do pozycji po %1 na takt");
+    static inline const QString RampText = QString::fromUtf8(RampSource);
+    static TextRecipe rampText(int maxChange) { return { "Rehearsal", RampSource, { QString::number(maxChange) } }; }
     static inline const QString& ClampText = FrameComposer::ClampText;
 
 signals:

@@ -6,6 +6,8 @@
 #include "model/SequenceFile.h"
 #include "model/StepsCsv.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -190,7 +192,7 @@ StepSelection SequenceDocument::removeSteps(std::vector<int> rows)
     if (rows.empty())
         return StepSelection { {}, CurrentStep() };
     if (static_cast<int>(rows.size()) >= m_sequence.rowCount())
-        throw RunError(LastStepStaysMessage.toStdString());
+        throw RunError(QCoreApplication::translate("SequenceDocument", LastStepStaysSource).toStdString());
     const Batch batch(*this);
     // Runs of adjacent rows, the last first, so the rows before them keep their numbers.
     for (std::size_t end = rows.size(); end > 0;) {
@@ -333,7 +335,7 @@ namespace {
 const MirrorPairs& withPairs(const MirrorPairs& pairs)
 {
     if (pairs.isEmpty())
-        throw RunError(MirrorPairs::NoPairsMessage.toStdString());
+        throw RunError(QCoreApplication::translate("MirrorPairs", MirrorPairs::NoPairsSource).toStdString());
     return pairs;
 }
 

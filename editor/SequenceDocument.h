@@ -189,7 +189,9 @@ public:
     void makeAgain(const SequenceJournal& journal);
 
     static inline const QString TableFullMessage = StepSequence::TableFullMessage;
-    static inline const QString LastStepStaysMessage = QStringLiteral("Sekwencja musi mieć co najmniej jeden krok");
+    static constexpr const char* LastStepStaysSource
+        = QT_TRANSLATE_NOOP("SequenceDocument", "Sekwencja musi mieć co najmniej jeden krok");
+    static inline const QString LastStepStaysMessage = QString::fromUtf8(LastStepStaysSource);
 
 signals:
     void changed(const SequenceChange& change);

@@ -265,7 +265,7 @@ void SequenceEditor::Button2Click()
             setLastStep(std::max(LastStep(), CurrentStep()));
             setText(EditorText::Step, QString::number(CurrentStep()));
             setText(EditorText::Count, QString::number(LastStep()));
-            m_status.set(StatusSource::Editor, TableFullMessage);
+            m_status.set(StatusSource::Editor, TextRecipe("StepSequence", StepSequence::TableFullSource));
             return;
         }
 
@@ -383,7 +383,7 @@ void SequenceEditor::SaveFile(const QString& typedName)
     SequenceFile::save(fileName, m_document.table());
     const QString shown = SequenceFile::displayName(fileName);
     setText(EditorText::ProgramName, shown);
-    m_status.set(StatusSource::Save, SavedMessage + shown);
+    m_status.set(StatusSource::Save, TextRecipe("SequenceEditor", SavedSource, { shown }));
     m_document.markSaved();
     emit sequenceSaved(fileName);
 }

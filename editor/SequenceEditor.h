@@ -193,6 +193,7 @@ public:
     static inline const QString TableFullMessage = SequenceDocument::TableFullMessage;
     static inline const QString LastStepStaysMessage = SequenceDocument::LastStepStaysMessage;
     static inline const QString SavedMessage = QStringLiteral("Zapisano do pliku ");
+    static constexpr const char* SavedSource = QT_TRANSLATE_NOOP("SequenceEditor", "Zapisano do pliku %1");
 
 signals:
     // A sequence file was loaded or saved under this name (what keeps

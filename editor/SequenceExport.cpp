@@ -8,6 +8,7 @@
 #include "model/SafeFileWriter.h"
 #include "model/SequenceFile.h"
 #include "model/StepsCsv.h"
+#include "model/TextRecipe.h"
 #include "model/TrajectoryCsv.h"
 #include "playback/PlaybackEngine.h"
 #include "playback/PlaybackState.h"
@@ -208,8 +209,11 @@ std::int64_t trajectoryTicks(const Source& source)
 {
     const std::int64_t total = source.runTicks ? *source.runTicks : Trajectory(source.table).tickCount();
     if (total > MaxTrajectoryTicks)
-        throw RunError("Przebieg jest za długi na plik: " + std::to_string(total) + " taktów, a najwięcej "
-            + std::to_string(MaxTrajectoryTicks));
+        throw RunError(TextRecipe("SequenceExport",
+            QT_TRANSLATE_NOOP("SequenceExport", "Przebieg jest za długi na plik: %1 taktów, a najwięcej %2"),
+            { QString::number(total), QString::number(MaxTrajectoryTicks) })
+                           .text()
+                           .toStdString());
     return total;
 }
 
@@ -233,13 +237,18 @@ void writeTrajectory(
 }
 
 // Called while the failure is handled: it goes on as it is when its text is
-// its own, or says in Polish what could not be done and why.
-[[noreturn]] void inPolish(const InOutError& failure, const std::string& whatFailed, const QString& fileName)
+// its own, or says in the language chosen (Polish unless the window chose
+// another) what could not be done and why; `whatFailed` holds the file's
+// name as %1 and the reason as %2.
+[[noreturn]] void inPolish(const InOutError& failure, const char* whatFailed, const QString& fileName)
 {
     const std::string reason = FileErrorText::reason(failure, fileName);
     if (reason.empty())
         throw;
-    throw RunError("Nie można " + whatFailed + " " + SequenceFile::displayName(fileName).toStdString() + ": " + reason);
+    throw RunError(TextRecipe(
+        "SequenceExport", whatFailed, { SequenceFile::displayName(fileName), QString::fromStdString(reason) })
+                       .text()
+                       .toStdString());
 }
 
 } // namespace
@@ -351,7 +360,8 @@ void write(const Source& source, const Target& target, const Progress& progress,
         else // the trajectory, the one streamed format, with its progress
             writeTrajectory(source, target.fileName, progress, stopRequested);
     } catch (const InOutError& failure) {
-        inPolish(failure, "wyeksportować do pliku", target.fileName);
+        inPolish(
+            failure, QT_TRANSLATE_NOOP("SequenceExport", "Nie można wyeksportować do pliku %1: %2"), target.fileName);
     }
 }
 
@@ -369,7 +379,7 @@ std::vector<TStep> importedSteps(const QString& fileName)
     try {
         bytes = RegularFile::readAtMost(fileName, StepsCsv::MaxFileSize + 1);
     } catch (const InOutError& failure) {
-        inPolish(failure, "zaimportować pliku", fileName);
+        inPolish(failure, QT_TRANSLATE_NOOP("SequenceExport", "Nie można zaimportować pliku %1: %2"), fileName);
     }
     return StepsCsv::decode(bytes);
 }

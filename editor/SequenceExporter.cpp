@@ -6,6 +6,7 @@
 #include "editor/StatusLine.h"
 #include "model/ErrorSink.h"
 #include "model/SequenceFile.h"
+#include "model/TextRecipe.h"
 
 #include <exception>
 #include <utility>
@@ -30,18 +31,21 @@ SequenceExporter::~SequenceExporter()
     // Whatever the worker posted to this object is dropped with it.
 }
 
-QString SequenceExporter::progressText(const QString& shownName, int percent)
+TextRecipe SequenceExporter::progressText(const QString& shownName, int percent)
 {
-    const QString text = QStringLiteral("Eksport do pliku ") + shownName;
     if (percent < 0)
-        return text + QStringLiteral("…");
-    return text + QStringLiteral(": %1%").arg(percent);
+        return { "SequenceExporter", QT_TRANSLATE_NOOP("SequenceExporter", "Eksport do pliku %1…"), { shownName } };
+    return { "SequenceExporter", QT_TRANSLATE_NOOP("SequenceExporter", "Eksport do pliku %1: %2%"),
+        { shownName, QString::number(percent) } };
 }
 
 void SequenceExporter::start(const SequenceExport::Target& target)
 {
     if (m_running)
-        throw RunError("Eksport do pliku " + m_shownName.toStdString() + " jeszcze trwa");
+        throw RunError(TextRecipe("SequenceExporter",
+            QT_TRANSLATE_NOOP("SequenceExporter", "Eksport do pliku %1 jeszcze trwa"), { m_shownName })
+                           .text()
+                           .toStdString());
     if (m_worker.joinable())
         m_worker.join(); // ended already; its last report has come
     m_stop = false;
@@ -95,7 +99,7 @@ void SequenceExporter::finish(const QString& failure, bool cancelled)
     m_running = false;
     const bool written = failure.isEmpty() && !cancelled;
     if (written)
-        m_editor.status().set(StatusSource::Export, ExportedMessage + m_shownName);
+        m_editor.status().set(StatusSource::Export, TextRecipe("SequenceExporter", ExportedSource, { m_shownName }));
     else
         m_editor.status().clear(StatusSource::Export);
     emit runningChanged(false);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "editor/SequenceExport.h"
+#include "model/TextRecipe.h"
 
 #include <QObject>
 #include <QString>
@@ -44,9 +45,10 @@ public:
     // The channels' names the C header's comments give (the robot's profile).
     void setChannelNames(const std::array<QString, ServoCount>& names) { m_channelNames = names; }
 
+    static constexpr const char* ExportedSource = QT_TRANSLATE_NOOP("SequenceExporter", "Wyeksportowano do pliku %1");
     static inline const QString ExportedMessage = QStringLiteral("Wyeksportowano do pliku ");
     // "Eksport do pliku taniec.csv…", then with the share done: "…: 42%".
-    static QString progressText(const QString& shownName, int percent = -1);
+    static TextRecipe progressText(const QString& shownName, int percent = -1);
 
 signals:
     void runningChanged(bool running);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/TextRecipe.h"
+
 #include <QObject>
 #include <QString>
 
@@ -30,6 +32,9 @@ enum class StatusSource {
 // cleared it meanwhile or a later ordinary text has replaced it all. A
 // source's new passing text takes the place of its old one.
 //
+// Each text is kept as its recipe, so that a change of language makes the
+// shown one again at once (retranslate()).
+//
 // No widgets: the main window draws text() whenever changed() comes.
 class StatusLine : public QObject {
     Q_OBJECT
@@ -40,16 +45,20 @@ public:
 
     // What the field shows: the latest text that stands, or nothing.
     QString text() const;
+    // How that text is made.
+    TextRecipe recipe() const;
 
     // The source speaks: its text is shown, and whatever was shown before
     // is over.
-    void set(StatusSource source, const QString& text);
+    void set(StatusSource source, const TextRecipe& text);
     // The source speaks for a while: its text is shown over the one it
     // finds, which comes back when this one is cleared.
-    void setPassing(StatusSource source, const QString& text);
+    void setPassing(StatusSource source, const TextRecipe& text);
     // The source takes back the latest of its texts that stands; where that
     // was shown, the field shows what it stood over, or nothing.
     void clear(StatusSource source);
+    // The language changed: the shown text is made again in it.
+    void retranslate();
 
 signals:
     // text() changed.
@@ -58,13 +67,14 @@ signals:
 private:
     struct Spoken {
         StatusSource source;
-        QString text;
+        TextRecipe text;
         bool passing;
     };
 
-    void tellIfChanged(const QString& before);
+    void tellIfChanged();
 
     // Oldest first; the last one is shown. Each one after the first is a
     // passing text standing over the one before it.
     std::vector<Spoken> m_spoken;
+    QString m_shown; // text() as last told
 };

@@ -3,6 +3,7 @@
 
 #include "model/RunError.h"
 
+#include <QCoreApplication>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -70,7 +71,7 @@ void StepSequence::insertSteps(int row, std::span<const TStep> values)
     const int rows = rowCount();
     checkRow(row, rows);
     if (static_cast<std::int64_t>(rows) + static_cast<std::int64_t>(values.size()) > StepCapacity)
-        throw RunError(TableFullMessage.toStdString());
+        throw RunError(QCoreApplication::translate("StepSequence", TableFullSource).toStdString());
     const int count = static_cast<int>(values.size());
     TStep* steps = m_table.Steps.data();
     if (m_journal)

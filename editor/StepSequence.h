@@ -67,7 +67,9 @@ public:
     // Changes made from now on are written into `journal` (null: none).
     void setJournal(SequenceJournal* journal) { m_journal = journal; }
 
-    static inline const QString TableFullMessage = QStringLiteral("Tablica kroków pełna (1024 kroki)");
+    static constexpr const char* TableFullSource
+        = QT_TRANSLATE_NOOP("StepSequence", "Tablica kroków pełna (1024 kroki)");
+    static inline const QString TableFullMessage = QString::fromUtf8(TableFullSource);
 
 signals:
     void changed(const SequenceChange& change);

@@ -8,6 +8,7 @@
 #include "link/TerminalDevice.h"
 #include "model/ErrorSink.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -38,31 +39,36 @@ QString whyClosed(const SerialPortHandle::Outcome& outcome)
     case Outcome::Opened:
         break;
     case Outcome::Missing:
-        return QStringLiteral("brak urządzenia");
+        return QCoreApplication::translate("RobotLink", "brak urządzenia");
     case Outcome::NoPermission:
-        return QStringLiteral("brak uprawnień do portu; dołącz do grupy dialout "
-                              "(sudo usermod -aG dialout $USER) i zaloguj się ponownie");
+        return QCoreApplication::translate("RobotLink",
+            "brak uprawnień do portu; dołącz do grupy dialout "
+            "(sudo usermod -aG dialout $USER) i zaloguj się ponownie");
     case Outcome::Held:
         if (outcome.holder > 0)
-            return QStringLiteral("zajęty przez inny program (PID %1)").arg(outcome.holder);
-        return QStringLiteral("zajęty przez inny program");
+            return QCoreApplication::translate("RobotLink", "zajęty przez inny program (PID %1)").arg(outcome.holder);
+        return QCoreApplication::translate("RobotLink", "zajęty przez inny program");
     case Outcome::Exclusive:
-        return QStringLiteral("zajęty: terminal ma ustawioną flagę wyłączności (TIOCEXCL), a żaden program nie "
-                              "zostawił pliku blokady; trzyma go program bez blokady albo flaga została po "
-                              "programie zabitym w trakcie pracy (kill -9). Zamknij tamten program albo odłącz "
-                              "i podłącz urządzenie (symulator: uruchom go ponownie); Kinetar próbuje co %1 s")
+        return QCoreApplication::translate("RobotLink",
+            "zajęty: terminal ma ustawioną flagę wyłączności (TIOCEXCL), a żaden program nie "
+            "zostawił pliku blokady; trzyma go program bez blokady albo flaga została po "
+            "programie zabitym w trakcie pracy (kill -9). Zamknij tamten program albo odłącz "
+            "i podłącz urządzenie (symulator: uruchom go ponownie); Kinetar próbuje co %1 s")
             .arg(std::chrono::duration_cast<std::chrono::seconds>(HeldRetry).count());
     case Outcome::NotSerial:
-        return QStringLiteral("to nie jest port szeregowy");
+        return QCoreApplication::translate("RobotLink", "to nie jest port szeregowy");
     case Outcome::Console:
-        return QStringLiteral("port konsoli systemu, nie jest otwierany");
+        return QCoreApplication::translate("RobotLink", "port konsoli systemu, nie jest otwierany");
     case Outcome::ControllingTerminal:
-        return QStringLiteral("terminal używany przez inny program (czyjś terminal sterujący), nie jest otwierany");
+        return QCoreApplication::translate(
+            "RobotLink", "terminal używany przez inny program (czyjś terminal sterujący), nie jest otwierany");
     case Outcome::UntrustedLink:
-        return QStringLiteral("dowiązanie symboliczne w folderze wspólnym (z bitem sticky) należy do innego "
-                              "użytkownika; nie jest otwierane");
+        return QCoreApplication::translate("RobotLink",
+            "dowiązanie symboliczne w folderze wspólnym (z bitem sticky) należy do innego "
+            "użytkownika; nie jest otwierane");
     case Outcome::Failed:
-        return QStringLiteral("nie można otworzyć (%1)").arg(QString::fromLocal8Bit(std::strerror(outcome.error)));
+        return QCoreApplication::translate("RobotLink", "nie można otworzyć (%1)")
+            .arg(QString::fromLocal8Bit(std::strerror(outcome.error)));
     }
     return {};
 }
@@ -73,19 +79,19 @@ QString requests(int count)
     const int lastTwo = count % 100;
     const int last = count % 10;
     if (count == 1)
-        return QStringLiteral("zapytanie");
+        return QCoreApplication::translate("RobotLink", "zapytanie");
     if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
-        return QStringLiteral("zapytania");
-    return QStringLiteral("zapytań");
+        return QCoreApplication::translate("RobotLink", "zapytania");
+    return QCoreApplication::translate("RobotLink", "zapytań");
 }
 
 // Why a link that leads to another pseudo-terminal than it did is not followed.
-const QString StaleLink
-    = QStringLiteral("dowiązanie prowadzi do innego pseudoterminala niż wtedy, gdy zaczęto go używać (numer "
-                     "zamkniętego terminala dostał inny); nie jest otwierane, dopóki dowiązanie nie powstanie na nowo");
+const char* const StaleLink = QT_TRANSLATE_NOOP("RobotLink",
+    "dowiązanie prowadzi do innego pseudoterminala niż wtedy, gdy zaczęto go używać (numer "
+    "zamkniętego terminala dostał inny); nie jest otwierane, dopóki dowiązanie nie powstanie na nowo");
 
 // Why a pseudo-terminal that went away is not waited for.
-const QString PseudoTerminalEnded = QStringLiteral(
+const char* const PseudoTerminalEnded = QT_TRANSLATE_NOOP("RobotLink",
     "pseudoterminal zamknięty; jego numer dostanie następny otwarty terminal, więc nie jest otwierany ponownie "
     "(Szukaj robota albo Inny port… otworzą go)");
 
@@ -330,7 +336,7 @@ void RobotLink::disconnectPort()
     watchPorts();
     updateState();
     if (wasOpen)
-        emit message(QStringLiteral("Port robota zamknięty"));
+        emit message(TextRecipe("RobotLink", QT_TRANSLATE_NOOP("RobotLink", "Port robota zamknięty")));
 }
 
 void RobotLink::ClosePort()
@@ -357,10 +363,11 @@ void RobotLink::nextInDetection()
         return;
     }
     m_detecting = false;
-    QString text = NotFound;
     if (m_mode == Mode::Chosen && !m_candidates.empty())
-        text += QStringLiteral(" na ") + m_candidates.front()->path;
-    emit message(text);
+        emit message(TextRecipe("RobotLink", QT_TRANSLATE_NOOP("RobotLink", "Nie znaleziono kelMARA na %1"),
+            { m_candidates.front()->path }));
+    else
+        emit message(TextRecipe("RobotLink", NotFoundSource));
     watchPorts();
     lookAgain();
     updateState();
@@ -406,7 +413,7 @@ void RobotLink::probeFinished(Candidate& candidate)
     case PortProbe::Result::Waiting:
         return;
     case PortProbe::Result::Greeted:
-        report(candidate, QStringLiteral("robot odpowiedział „A”"));
+        report(candidate, tr("robot odpowiedział „A”"));
         robotFound(candidate);
         return;
     case PortProbe::Result::NotOpened: {
@@ -451,14 +458,14 @@ void RobotLink::probeFinished(Candidate& candidate)
     }
     case PortProbe::Result::OtherByte:
         report(candidate,
-            QStringLiteral("odpowiedź 0x%1 zamiast „A”")
+            tr("odpowiedź 0x%1 zamiast „A”")
                 .arg(QString::number(static_cast<unsigned char>(probe.firstByte()), 16)
                          .toUpper()
                          .rightJustified(2, QLatin1Char('0'))));
         candidate.rejected = true;
         break;
     case PortProbe::Result::Gone:
-        report(candidate, candidate.wentAway() ? PseudoTerminalEnded : QStringLiteral("urządzenie zniknęło"));
+        report(candidate, candidate.wentAway() ? tr(PseudoTerminalEnded) : tr("urządzenie zniknęło"));
         candidate.backOff();
         break;
     }
@@ -515,12 +522,12 @@ void RobotLink::probeQuiet(Candidate& candidate)
 {
     if (candidate.probe)
         settleChoice(candidate, *candidate.probe);
-    const QString silent = QStringLiteral("brak „A” w ciągu %1 ms").arg(CommPortDriver::InputTimeout.count());
+    const QString silent = tr("brak „A” w ciągu %1 ms").arg(CommPortDriver::InputTimeout.count());
     const bool detection = std::exchange(candidate.inDetection, false);
     if (candidate.listenOn) {
         // The chosen port, or the robot's own come back: it may be switched
         // on later, so the port stays open and its first "A" is awaited.
-        report(candidate, silent + QStringLiteral("; port otwarty, czeka na „A”"));
+        report(candidate, tr("%1; port otwarty, czeka na „A”").arg(silent));
     } else {
         report(candidate, silent);
         // Not the robot, or not now: let go until the device goes and comes back.
@@ -580,24 +587,25 @@ void RobotLink::robotGone()
     emit rateChanged(m_rate);
     candidate.gone = true;
     candidate.backOff();
-    report(candidate,
-        candidate.wentAway() ? PseudoTerminalEnded : QStringLiteral("urządzenie odłączone; czeka na jego powrót"));
-    emit message(QStringLiteral("kelMAR odłączony (%1)").arg(candidate.label()));
+    report(
+        candidate, candidate.wentAway() ? tr(PseudoTerminalEnded) : tr("urządzenie odłączone; czeka na jego powrót"));
+    emit message(
+        TextRecipe("RobotLink", QT_TRANSLATE_NOOP("RobotLink", "kelMAR odłączony (%1)"), { candidate.label() }));
     watchPorts();
     lookAgain();
 }
 
-QString RobotLink::foundText(const Candidate& candidate) const
+TextRecipe RobotLink::foundText(const Candidate& candidate) const
 {
     switch (candidate.kind) {
     case Candidate::Kind::Com1:
-        return FoundOnCom1;
+        return { "RobotLink", FoundOnCom1Source };
     case Candidate::Kind::Com2:
-        return FoundOnCom2;
+        return { "RobotLink", FoundOnCom2Source };
     case Candidate::Kind::Chosen:
         break;
     }
-    return QStringLiteral("Znaleziono kelMAR na ") + candidate.path;
+    return { "RobotLink", QT_TRANSLATE_NOOP("RobotLink", "Znaleziono kelMAR na %1"), { candidate.path } };
 }
 
 void RobotLink::lookAgain()
@@ -620,15 +628,15 @@ void RobotLink::lookAgain()
             candidate.held = false;
             candidate.awaitChange = false;
             if (candidate.wentAway())
-                report(candidate, PseudoTerminalEnded);
+                report(candidate, tr(PseudoTerminalEnded));
             continue;
         }
         if (candidate.anotherTerminal()) {
-            report(candidate, PseudoTerminalEnded);
+            report(candidate, tr(PseudoTerminalEnded));
             continue;
         }
         if (candidate.staleLink()) {
-            report(candidate, StaleLink);
+            report(candidate, tr(StaleLink));
             continue;
         }
         if (candidate.rejected || candidate.awaitChange)
@@ -735,17 +743,28 @@ QString RobotLink::stateText(State state) const
     const QString where = ports.join(QStringLiteral(", "));
     switch (state) {
     case State::NoPort:
-        return QStringLiteral("brak portu");
+        return tr("brak portu");
     case State::Searching:
-        return QStringLiteral("szukam robota…");
+        return tr("szukam robota…");
     case State::Silent:
-        return where + QStringLiteral(": robot milczy");
+        return TextRecipe("RobotLink", QT_TRANSLATE_NOOP("RobotLink", "%1: robot milczy"), { where }).text();
     case State::Polling:
-        return QStringLiteral("%1: %2 %3/s").arg(where).arg(m_rate).arg(requests(m_rate));
+        return TextRecipe("RobotLink", QT_TRANSLATE_NOOP("RobotLink", "%1: %2 %3/s"),
+            { where, QString::number(m_rate), requests(m_rate) })
+            .text();
     case State::Unplugged:
-        return where + QStringLiteral(": odłączony");
+        return TextRecipe("RobotLink", QT_TRANSLATE_NOOP("RobotLink", "%1: odłączony"), { where }).text();
     }
     return {};
+}
+
+void RobotLink::retranslate()
+{
+    QString text = stateText(m_state);
+    if (text == m_stateText)
+        return;
+    m_stateText = std::move(text);
+    emit stateChanged(m_state);
 }
 
 void RobotLink::countRequests()

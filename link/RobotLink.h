@@ -7,6 +7,7 @@
 #include "link/PortProbe.h"
 #include "link/PortWatcher.h"
 #include "link/RememberedPorts.h"
+#include "model/TextRecipe.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -88,22 +89,27 @@ public:
     int requestRate() const { return m_rate; }
     // The state in words: "COM1: 20 zapytań/s".
     QString stateText() const;
+    // The language changed: the state's text is made again in it.
+    void retranslate();
 
     void ClosePort();
 
     // Why a port stays closed, in the words of the status bar's tooltip.
     static QString reasonClosed(const SerialPortHandle::Outcome& outcome);
 
-    static inline const QString FoundOnCom1 = QStringLiteral("Znaleziono kelMAR na com1");
-    static inline const QString FoundOnCom2 = QStringLiteral("Znaleziono kelMAR na com2");
-    static inline const QString NotFound = QStringLiteral("Nie znaleziono kelMARA");
+    static constexpr const char* FoundOnCom1Source = QT_TRANSLATE_NOOP("RobotLink", "Znaleziono kelMAR na com1");
+    static constexpr const char* FoundOnCom2Source = QT_TRANSLATE_NOOP("RobotLink", "Znaleziono kelMAR na com2");
+    static constexpr const char* NotFoundSource = QT_TRANSLATE_NOOP("RobotLink", "Nie znaleziono kelMARA");
+    static inline const QString FoundOnCom1 = QString::fromUtf8(FoundOnCom1Source);
+    static inline const QString FoundOnCom2 = QString::fromUtf8(FoundOnCom2Source);
+    static inline const QString NotFound = QString::fromUtf8(NotFoundSource);
 
 signals:
     void stateChanged(RobotLink::State state);
     void rateChanged(int requestsPerSecond);
     void reportChanged(const QString& report);
     // A status text for the user: found, not found, unplugged, disconnected.
-    void message(const QString& text);
+    void message(const TextRecipe& text);
     // What came of choosePort(): the port opened, or why it was refused.
     void choiceAccepted(const QString& devicePath);
     void choiceRefused(const QString& devicePath, const QString& reason);
@@ -136,7 +142,7 @@ private:
     void countRequests();
     void requestsCame();
     QString stateText(State state) const;
-    QString foundText(const Candidate& candidate) const;
+    TextRecipe foundText(const Candidate& candidate) const;
 
     Mode m_mode = Mode::Off;
     std::vector<std::unique_ptr<Candidate>> m_candidates;

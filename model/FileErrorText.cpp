@@ -1,13 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/FileErrorText.h"
 
+#include "model/TextRecipe.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
 #include <string.h> // strerrordesc_np
+#include <utility>
+#include <vector>
 
 namespace FileErrorText {
 namespace {
+
+// In the language chosen (the window's; the command line's is Polish).
+std::string translated(const char* source, const std::vector<std::string>& arguments = {})
+{
+    std::vector<TextRecipe> filled;
+    filled.reserve(arguments.size());
+    for (const std::string& argument : arguments)
+        filled.emplace_back(QString::fromStdString(argument));
+    return TextRecipe("FileErrorText", source, std::move(filled)).text().toStdString();
+}
 
 // The system error numbers that InOutError keeps as they are, in Polish;
 // others by their number and the system's own text.
@@ -15,35 +29,39 @@ std::string ofErrno(int error)
 {
     switch (error) {
     case EISDIR:
-        return "to jest folder";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "to jest folder"));
     case EIO:
-        return "błąd odczytu lub zapisu na nośniku";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "błąd odczytu lub zapisu na nośniku"));
     case EFBIG:
-        return "plik byłby za duży dla tego systemu plików";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "plik byłby za duży dla tego systemu plików"));
     case EBUSY:
     case ETXTBSY:
-        return "plik jest zajęty";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "plik jest zajęty"));
     case EEXIST:
-        return "plik już istnieje";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "plik już istnieje"));
     case ENXIO:
     case ENODEV:
-        return "nie ma takiego urządzenia";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "nie ma takiego urządzenia"));
     case ENOMEM:
-        return "za mało pamięci";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "za mało pamięci"));
     case EAGAIN:
-        return "plik jest chwilowo niedostępny";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "plik jest chwilowo niedostępny"));
     case EMLINK:
-        return "za dużo dowiązań";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "za dużo dowiązań"));
     case ESTALE:
-        return "plik na serwerze zniknął lub został zastąpiony";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "plik na serwerze zniknął lub został zastąpiony"));
     case ENOTEMPTY:
-        return "folder nie jest pusty";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "folder nie jest pusty"));
     case EXDEV:
-        return "nie można przenieść pliku między systemami plików";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "nie można przenieść pliku między systemami plików"));
     default: {
         // The description alone: thread-safe, unlike strerror().
         const char* description = ::strerrordesc_np(error);
-        return "błąd systemu nr " + std::to_string(error) + (description ? std::string(" (") + description + ")" : "");
+        // The system's description is English, as the system gives it.
+        const std::string number = std::to_string(error);
+        return description
+            ? translated(QT_TRANSLATE_NOOP("FileErrorText", "błąd systemu nr %1 (%2)"), { number, description })
+            : translated(QT_TRANSLATE_NOOP("FileErrorText", "błąd systemu nr %1"), { number });
     }
     }
 }
@@ -62,24 +80,26 @@ std::string reason(const InOutError& failure, const QString& fileName)
         return {};
     switch (code) {
     case 2:
-        return "nie ma takiego pliku ani folderu";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "nie ma takiego pliku ani folderu"));
     case 3:
-        return "nieprawidłowa nazwa albo ścieżka pliku";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "nieprawidłowa nazwa albo ścieżka pliku"));
     case 4:
-        return "za dużo otwartych plików";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "za dużo otwartych plików"));
     case 5:
-        return "brak dostępu (brak uprawnień albo nośnik tylko do odczytu)";
+        return translated(
+            QT_TRANSLATE_NOOP("FileErrorText", "brak dostępu (brak uprawnień albo nośnik tylko do odczytu)"));
     case 100:
-        return "plik skończył się wcześniej, niż powinien";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "plik skończył się wcześniej, niż powinien"));
     case 101:
-        return "brak miejsca na dysku";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "brak miejsca na dysku"));
     case InOutError::NotRegularFile:
-        return QFileInfo(fileName).isDir() ? "to jest folder"
-                                           : "to nie jest zwykły plik (urządzenie, potok lub gniazdo)";
+        return QFileInfo(fileName).isDir()
+            ? translated(QT_TRANSLATE_NOOP("FileErrorText", "to jest folder"))
+            : translated(QT_TRANSLATE_NOOP("FileErrorText", "to nie jest zwykły plik (urządzenie, potok lub gniazdo)"));
     case InOutError::FileChanged:
-        return "plik został podmieniony podczas otwierania";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "plik został podmieniony podczas otwierania"));
     case InOutError::KernelFile:
-        return "to plik jądra systemu (/proc, /sys), nie plik z danymi";
+        return translated(QT_TRANSLATE_NOOP("FileErrorText", "to plik jądra systemu (/proc, /sys), nie plik z danymi"));
     default:
         return {}; // a code of our own with a text of its own
     }

@@ -3,6 +3,7 @@
 
 #include "model/RunError.h"
 #include "model/ShowableText.h"
+#include "model/TextRecipe.h"
 
 #include <QList>
 #include <QString>
@@ -16,6 +17,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace StepsCsv {
 namespace {
@@ -45,10 +48,21 @@ std::string decimal(std::int64_t value)
     return std::to_string(value);
 }
 
+// A refusal in the language chosen (the window's; the command line's is
+// Polish), the file's own text put in as it is.
+std::string said(const char* source, const std::vector<std::string>& arguments = {})
+{
+    std::vector<TextRecipe> filled;
+    filled.reserve(arguments.size());
+    for (const std::string& argument : arguments)
+        filled.emplace_back(QString::fromStdString(argument));
+    return TextRecipe("StepsCsv", source, std::move(filled)).text().toStdString();
+}
+
 [[noreturn]] void refuse(int line, int field, const std::string& what)
 {
-    throw RunError("Wiersz " + decimal(line) + ", pole „" + std::string(FieldNames[static_cast<std::size_t>(field)])
-        + "”: " + what);
+    throw RunError(said(QT_TRANSLATE_NOOP("StepsCsv", "Wiersz %1, pole „%2”: %3"),
+        { decimal(line), std::string(FieldNames[static_cast<std::size_t>(field)]), what }));
 }
 
 bool isBlank(char c)
@@ -146,17 +160,20 @@ std::int64_t numberIn(int line, int field, std::string_view raw, std::int64_t lo
     const Number number = parse(valueOf(raw));
     switch (number.form) {
     case Number::Empty:
-        refuse(line, field, "brak wartości");
+        refuse(line, field, said(QT_TRANSLATE_NOOP("StepsCsv", "brak wartości")));
     case Number::Fraction:
-        refuse(line, field, quoted(trimmed(raw)) + " nie jest liczbą całkowitą");
+        refuse(
+            line, field, said(QT_TRANSLATE_NOOP("StepsCsv", "%1 nie jest liczbą całkowitą"), { quoted(trimmed(raw)) }));
     case Number::Other:
-        refuse(line, field, quoted(trimmed(raw)) + " nie jest liczbą");
+        refuse(line, field, said(QT_TRANSLATE_NOOP("StepsCsv", "%1 nie jest liczbą"), { quoted(trimmed(raw)) }));
     case Number::Integer:
         break;
     }
     // "-0" is 0, wherever a zero may stand.
     if (number.value < low || number.value > high)
-        refuse(line, field, quoted(trimmed(raw)) + " poza zakresem " + decimal(low) + "…" + decimal(high));
+        refuse(line, field,
+            said(QT_TRANSLATE_NOOP("StepsCsv", "%1 poza zakresem %2…%3"),
+                { quoted(trimmed(raw)), decimal(low), decimal(high) }));
     return number.value;
 }
 
@@ -256,9 +273,12 @@ void checkLineEnds(std::string_view text)
             continue;
         const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(cr), '\n') + 1;
         if (line == 1)
-            throw RunError("Plik ma zakończenia wierszy tylko CR; zapisz go z zakończeniami CRLF lub LF");
-        throw RunError("Wiersz " + decimal(line)
-            + " kończy się samym CR (zakończenia wierszy tylko CR); zapisz plik z zakończeniami CRLF lub LF");
+            throw RunError(said(QT_TRANSLATE_NOOP(
+                "StepsCsv", "Plik ma zakończenia wierszy tylko CR; zapisz go z zakończeniami CRLF lub LF")));
+        throw RunError(said(QT_TRANSLATE_NOOP("StepsCsv",
+                                "Wiersz %1 kończy się samym CR (zakończenia wierszy tylko CR); zapisz plik z "
+                                "zakończeniami CRLF lub LF"),
+            { decimal(line) }));
     }
 }
 
@@ -273,29 +293,32 @@ std::string quotedChar(char c)
 void checkShape(int line, std::string_view text, const std::vector<std::string_view>& fields, char separator)
 {
     if (trimmed(text).empty())
-        refuse(line, StepField, "pusty wiersz");
+        refuse(line, StepField, said(QT_TRANSLATE_NOOP("StepsCsv", "pusty wiersz")));
     const char other = separator == ';' ? ',' : ';';
     const std::size_t checked = separator == '\t' ? 0 : std::min<std::size_t>(fields.size(), FieldCount);
     for (std::size_t field = 0; field < checked; ++field) {
         const std::string_view shown = trimmed(fields[field]);
         if (fields[field].find(other) != std::string_view::npos)
             refuse(line, static_cast<int>(field),
-                quoted(shown) + " zawiera " + quotedChar(other) + ", a pola rozdziela " + quotedChar(separator)
-                    + " (jak w pierwszym wierszu)");
+                said(QT_TRANSLATE_NOOP("StepsCsv", "%1 zawiera %2, a pola rozdziela %3 (jak w pierwszym wierszu)"),
+                    { quoted(shown), quotedChar(other), quotedChar(separator) }));
         // Only quotes keep the separator inside a field.
         if (fields[field].find(separator) != std::string_view::npos)
             refuse(line, static_cast<int>(field),
-                quoted(shown)
-                    + (parse(valueOf(shown)).form == Number::Fraction
-                            ? std::string(" nie jest liczbą całkowitą")
-                            : " nie jest liczbą (" + quotedChar(separator) + " w cudzysłowie nie rozdziela pól)"));
+                parse(valueOf(shown)).form == Number::Fraction
+                    ? said(QT_TRANSLATE_NOOP("StepsCsv", "%1 nie jest liczbą całkowitą"), { quoted(shown) })
+                    : said(QT_TRANSLATE_NOOP("StepsCsv", "%1 nie jest liczbą (%2 w cudzysłowie nie rozdziela pól)"),
+                        { quoted(shown), quotedChar(separator) }));
     }
-    const std::string count = " (pól w wierszu: " + decimal(static_cast<std::int64_t>(fields.size())) + " zamiast "
-        + decimal(FieldCount) + ")";
+    const std::string counted = decimal(static_cast<std::int64_t>(fields.size()));
     if (fields.size() < FieldCount)
-        refuse(line, static_cast<int>(fields.size()), "brak pola" + count);
+        refuse(line, static_cast<int>(fields.size()),
+            said(QT_TRANSLATE_NOOP("StepsCsv", "brak pola (pól w wierszu: %1 zamiast %2)"),
+                { counted, decimal(FieldCount) }));
     if (fields.size() > FieldCount)
-        refuse(line, TimeField, "za nim są jeszcze pola" + count);
+        refuse(line, TimeField,
+            said(QT_TRANSLATE_NOOP("StepsCsv", "za nim są jeszcze pola (pól w wierszu: %1 zamiast %2)"),
+                { counted, decimal(FieldCount) }));
 }
 
 void checkHeader(const std::vector<std::string_view>& fields)
@@ -303,7 +326,8 @@ void checkHeader(const std::vector<std::string_view>& fields)
     for (std::size_t field = 0; field < FieldCount; ++field) {
         if (!sameIgnoringCase(valueOf(fields[field]), FieldNames[field]))
             refuse(1, static_cast<int>(field),
-                "nagłówek " + quoted(trimmed(fields[field])) + " zamiast „" + std::string(FieldNames[field]) + "”");
+                said(QT_TRANSLATE_NOOP("StepsCsv", "nagłówek %1 zamiast „%2”"),
+                    { quoted(trimmed(fields[field])), std::string(FieldNames[field]) }));
     }
 }
 
@@ -314,7 +338,8 @@ TStep stepOf(int line, int index, const std::vector<std::string_view>& fields, S
         numberIn(line, StepField, fields[StepField], index, index); // says what is wrong
     if (numbers == StepNumbers::InOrder && number.value != index)
         refuse(line, StepField,
-            quoted(trimmed(fields[StepField])) + " zamiast " + decimal(index) + " (kroki są numerowane po kolei od 0)");
+            said(QT_TRANSLATE_NOOP("StepsCsv", "%1 zamiast %2 (kroki są numerowane po kolei od 0)"),
+                { quoted(trimmed(fields[StepField])), decimal(index) }));
 
     TStep step {};
     for (int k = 0; k < ServoCount; ++k) {
@@ -364,17 +389,19 @@ QByteArray encodeRows(const StepTable& table, std::span<const int> indices)
 std::vector<TStep> decode(const QByteArray& bytes, StepNumbers numbers)
 {
     if (bytes.size() > MaxFileSize)
-        throw RunError("Plik jest za duży na tabelę kroków (ponad " + decimal(MaxFileSize / 1024) + " KiB)");
+        throw RunError(said(QT_TRANSLATE_NOOP("StepsCsv", "Plik jest za duży na tabelę kroków (ponad %1 KiB)"),
+            { decimal(MaxFileSize / 1024) }));
     std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (looksLikeUtf16(text))
-        throw RunError("Plik nie jest w UTF-8/ASCII (UTF-16?); zapisz tabelę kroków jako CSV w UTF-8");
+        throw RunError(said(QT_TRANSLATE_NOOP(
+            "StepsCsv", "Plik nie jest w UTF-8/ASCII (UTF-16?); zapisz tabelę kroków jako CSV w UTF-8")));
     if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
         text.remove_prefix(ByteOrderMark.size());
     checkLineEnds(text);
 
     const std::vector<std::string_view> lines = linesOf(text);
     if (lines.empty())
-        refuse(1, StepField, "plik jest pusty, nie ma w nim kroków");
+        refuse(1, StepField, said(QT_TRANSLATE_NOOP("StepsCsv", "plik jest pusty, nie ma w nim kroków")));
     const char separator = separatorOf(lines.front());
 
     std::vector<std::string_view> fields;
@@ -385,7 +412,7 @@ std::vector<TStep> decode(const QByteArray& bytes, StepNumbers numbers)
         checkHeader(fields);
         firstRow = 1;
         if (lines.size() == 1)
-            refuse(2, StepField, "brak kroków, plik ma tylko nagłówek");
+            refuse(2, StepField, said(QT_TRANSLATE_NOOP("StepsCsv", "brak kroków, plik ma tylko nagłówek")));
     }
 
     std::vector<TStep> steps;
@@ -394,7 +421,8 @@ std::vector<TStep> decode(const QByteArray& bytes, StepNumbers numbers)
         const int line = static_cast<int>(row) + 1;
         const int index = static_cast<int>(steps.size());
         if (index == StepCapacity)
-            refuse(line, StepField, "więcej niż " + decimal(StepCapacity) + " kroki");
+            refuse(
+                line, StepField, said(QT_TRANSLATE_NOOP("StepsCsv", "więcej niż %1 kroki"), { decimal(StepCapacity) }));
         splitFields(lines[row], separator, fields);
         checkShape(line, lines[row], fields, separator);
         steps.push_back(stepOf(line, index, fields, numbers));

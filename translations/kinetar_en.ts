@@ -2,6 +2,131 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="pl">
 <context>
+    <name>EditHistory</name>
+    <message>
+        <location filename="../editor/EditHistory.cpp" line="+80"/>
+        <source>dodaj</source>
+        <translation>add</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>zapętl</source>
+        <translation>loop</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>reset</source>
+        <translation>reset</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Nowy</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <location line="+8"/>
+        <source>Wstaw krok</source>
+        <translation>Insert Step</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Zapisz suwaki w kroku</source>
+        <translation>Store Sliders in Step</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Powiel</source>
+        <translation>Duplicate</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Usuń</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>W górę</source>
+        <translation>Move Up</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>W dół</source>
+        <translation>Move Down</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Wytnij</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Wklej</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Wklej za</source>
+        <translation>Paste After</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+9"/>
+        <source>Zmień wartość</source>
+        <translation>Change Value</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>przeciągnij</source>
+        <translation>drag</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Podziel ruch</source>
+        <translation>Split Move</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Odbij lewo↔prawo</source>
+        <translation>Mirror Left↔Right</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Kopiuj lewą stronę na prawą</source>
+        <translation>Copy Left Side to Right</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Kopiuj prawą stronę na lewą</source>
+        <translation>Copy Right Side to Left</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Przesuń stronę o pół cyklu</source>
+        <translation>Shift Side by Half a Cycle</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Wstaw pozę</source>
+        <translation>Insert Pose</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Nałóż pozę na grupę</source>
+        <translation>Apply Pose to Group</translation>
+    </message>
+    <message>
+        <location filename="../editor/EditHistory.h" line="+87"/>
+        <source>wczytanie %1</source>
+        <translation>open %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>import %1</source>
+        <translation>import %1</translation>
+    </message>
+</context>
+<context>
     <name>ExportImportDialog</name>
     <message>
         <location filename="../ui/filedialogs/ExportImportDialog.cpp" line="+109"/>
@@ -52,6 +177,133 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>FileErrorText</name>
+    <message>
+        <location filename="../model/FileErrorText.cpp" line="+32"/>
+        <location line="+65"/>
+        <source>to jest folder</source>
+        <translation>it is a folder</translation>
+    </message>
+    <message>
+        <location line="-63"/>
+        <source>błąd odczytu lub zapisu na nośniku</source>
+        <translation>read or write error on the medium</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>plik byłby za duży dla tego systemu plików</source>
+        <translation>the file would be too big for this file system</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>plik jest zajęty</source>
+        <translation>the file is busy</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>plik już istnieje</source>
+        <translation>the file already exists</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>nie ma takiego urządzenia</source>
+        <translation>no such device</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>za mało pamięci</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>plik jest chwilowo niedostępny</source>
+        <translation>the file is unavailable for the moment</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>za dużo dowiązań</source>
+        <translation>too many links</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>plik na serwerze zniknął lub został zastąpiony</source>
+        <translation>the file on the server is gone or was replaced</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>folder nie jest pusty</source>
+        <translation>the folder is not empty</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>nie można przenieść pliku między systemami plików</source>
+        <translation>a file cannot be moved between file systems</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>błąd systemu nr %1 (%2)</source>
+        <translation>system error %1 (%2)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>błąd systemu nr %1</source>
+        <translation>system error %1</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>nie ma takiego pliku ani folderu</source>
+        <translation>no such file or folder</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>nieprawidłowa nazwa albo ścieżka pliku</source>
+        <translation>invalid file name or path</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>za dużo otwartych plików</source>
+        <translation>too many open files</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>brak dostępu (brak uprawnień albo nośnik tylko do odczytu)</source>
+        <translation>access denied (no permission, or a read-only medium)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>plik skończył się wcześniej, niż powinien</source>
+        <translation>the file ends sooner than it should</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>brak miejsca na dysku</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>to nie jest zwykły plik (urządzenie, potok lub gniazdo)</source>
+        <translation>not a regular file (a device, a pipe or a socket)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>plik został podmieniony podczas otwierania</source>
+        <translation>the file was replaced while it was being opened</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>to plik jądra systemu (/proc, /sys), nie plik z danymi</source>
+        <translation>a file of the system kernel (/proc, /sys), not a data file</translation>
+    </message>
+</context>
+<context>
+    <name>FrameComposer</name>
+    <message>
+        <location filename="../editor/FrameComposer.h" line="+110"/>
+        <source>Ochrona serw: kanał %1 przycięty do granic</source>
+        <translation>Servo guard: channel %1 clamped to its end stops</translation>
+    </message>
+</context>
+<context>
     <name>LeftoverListDialog</name>
     <message>
         <location filename="../ui/recovery/LeftoverListDialog.cpp" line="+32"/>
@@ -87,6 +339,42 @@ Do you want to replace it?</translation>
         <location line="+1"/>
         <source>Zamknij</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>MirrorPairs</name>
+    <message>
+        <location filename="../editor/MirrorPairs.h" line="+41"/>
+        <source>Profil robota nie ma par lustrzanych (mirror): brak stron do odbicia</source>
+        <translation>The robot profile has no mirror pairs: there are no sides to mirror</translation>
+    </message>
+</context>
+<context>
+    <name>MusicTrack</name>
+    <message>
+        <location filename="../editor/MusicTrack.cpp" line="+85"/>
+        <source>Nie można wczytać muzyki z pliku „%1”: %2</source>
+        <translation>Cannot load music from the file “%1”: %2</translation>
+    </message>
+    <message>
+        <location line="+155"/>
+        <source>Nie zapisano pliku „%1”: %2</source>
+        <translation>The file “%1” was not saved: %2</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Plik „%1” jest uszkodzony (%2): sekwencja bez muzyki</source>
+        <translation>The file “%1” is damaged (%2): the sequence has no music</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Brak pliku muzyki „%1” (z pliku „%2”)</source>
+        <translation>The music file “%1” is missing (named in “%2”)</translation>
+    </message>
+    <message>
+        <location filename="../editor/MusicTrack.h" line="+83"/>
+        <source>Wczytywanie muzyki „%1”: %2 %</source>
+        <translation>Loading the music “%1”: %2%</translation>
     </message>
 </context>
 <context>
@@ -156,9 +444,17 @@ Do you want to replace it?</translation>
         <translation>none</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+37"/>
         <source> (brak w profilu)</source>
         <translation> (not in the profile)</translation>
+    </message>
+</context>
+<context>
+    <name>PlaybackControl</name>
+    <message>
+        <location filename="../editor/PlaybackControl.h" line="+50"/>
+        <source>Koniec</source>
+        <translation>End</translation>
     </message>
 </context>
 <context>
@@ -311,6 +607,14 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>ProgramCore</name>
+    <message>
+        <location filename="../editor/ProgramCore.h" line="+132"/>
+        <source>%1; pozycja robota nieznana do pierwszej pozy</source>
+        <translation>%1; the robot’s position is unknown until its first pose</translation>
+    </message>
+</context>
+<context>
     <name>RecoveryOffer</name>
     <message>
         <location filename="../ui/recovery/RecoveryOffer.cpp" line="+19"/>
@@ -326,6 +630,182 @@ Do you want to replace it?</translation>
         <location line="+2"/>
         <source>Odrzuć</source>
         <translation>Discard</translation>
+    </message>
+</context>
+<context>
+    <name>Rehearsal</name>
+    <message>
+        <location filename="../editor/Rehearsal.h" line="+116"/>
+        <source>Ochrona serw: dojazd do pozycji po %1 na takt</source>
+        <translation>Servo guard: moving to the position by %1 per tick</translation>
+    </message>
+</context>
+<context>
+    <name>RobotLink</name>
+    <message>
+        <location filename="../link/RobotLink.cpp" line="+42"/>
+        <source>brak urządzenia</source>
+        <translation>no device</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>brak uprawnień do portu; dołącz do grupy dialout (sudo usermod -aG dialout $USER) i zaloguj się ponownie</source>
+        <translation>no permission for the port; join the dialout group (sudo usermod -aG dialout $USER) and log in again</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>zajęty przez inny program (PID %1)</source>
+        <translation>in use by another program (PID %1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>zajęty przez inny program</source>
+        <translation>in use by another program</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>zajęty: terminal ma ustawioną flagę wyłączności (TIOCEXCL), a żaden program nie zostawił pliku blokady; trzyma go program bez blokady albo flaga została po programie zabitym w trakcie pracy (kill -9). Zamknij tamten program albo odłącz i podłącz urządzenie (symulator: uruchom go ponownie); Kinetar próbuje co %1 s</source>
+        <translation>in use: the terminal has its exclusive flag set (TIOCEXCL) and no program left a lock file; a program without a lock holds it, or the flag was left by a program killed while it ran (kill -9). Close that program, or unplug the device and plug it in again (the simulator: start it again); Kinetar tries again every %1 s</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>to nie jest port szeregowy</source>
+        <translation>not a serial port</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>port konsoli systemu, nie jest otwierany</source>
+        <translation>the system console’s port; it is not opened</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>terminal używany przez inny program (czyjś terminal sterujący), nie jest otwierany</source>
+        <translation>a terminal in use by another program (someone’s controlling terminal); it is not opened</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>dowiązanie symboliczne w folderze wspólnym (z bitem sticky) należy do innego użytkownika; nie jest otwierane</source>
+        <translation>a symbolic link in a shared folder (with the sticky bit) belongs to another user; it is not opened</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>nie można otworzyć (%1)</source>
+        <translation>cannot be opened (%1)</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>zapytanie</source>
+        <translation>request</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>zapytania</source>
+        <translation>requests</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>zapytań</source>
+        <translation>requests</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>dowiązanie prowadzi do innego pseudoterminala niż wtedy, gdy zaczęto go używać (numer zamkniętego terminala dostał inny); nie jest otwierane, dopóki dowiązanie nie powstanie na nowo</source>
+        <translation>the link leads to another pseudo-terminal than when it was first used (the closed terminal’s number went to another); it is not opened until the link is made again</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>pseudoterminal zamknięty; jego numer dostanie następny otwarty terminal, więc nie jest otwierany ponownie (Szukaj robota albo Inny port… otworzą go)</source>
+        <translation>pseudo-terminal closed; the next terminal opened gets its number, so it is not opened again (Find Robot or Other Port… will open it)</translation>
+    </message>
+    <message>
+        <location line="+245"/>
+        <source>Port robota zamknięty</source>
+        <translation>Robot port closed</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Nie znaleziono kelMARA na %1</source>
+        <translation>kelMAR not found on %1</translation>
+    </message>
+    <message>
+        <location line="+49"/>
+        <source>robot odpowiedział „A”</source>
+        <translation>the robot answered “A”</translation>
+    </message>
+    <message>
+        <location line="+45"/>
+        <source>odpowiedź 0x%1 zamiast „A”</source>
+        <translation>the answer 0x%1 instead of “A”</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>urządzenie zniknęło</source>
+        <translation>the device is gone</translation>
+    </message>
+    <message>
+        <location line="+57"/>
+        <source>brak „A” w ciągu %1 ms</source>
+        <translation>no “A” within %1 ms</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1; port otwarty, czeka na „A”</source>
+        <translation>%1; the port is open, waiting for “A”</translation>
+    </message>
+    <message>
+        <location line="+61"/>
+        <source>urządzenie odłączone; czeka na jego powrót</source>
+        <translation>the device is unplugged; waiting for it to come back</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>kelMAR odłączony (%1)</source>
+        <translation>kelMAR disconnected (%1)</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Znaleziono kelMAR na %1</source>
+        <translation>kelMAR found on %1</translation>
+    </message>
+    <message>
+        <location line="+138"/>
+        <source>brak portu</source>
+        <translation>no port</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>szukam robota…</source>
+        <translation>looking for the robot…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1: robot milczy</source>
+        <translation>%1: the robot is silent</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1: %2 %3/s</source>
+        <translation>%1: %2 %3/s</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1: odłączony</source>
+        <translation>%1: unplugged</translation>
+    </message>
+    <message>
+        <location filename="../link/RobotLink.h" line="+100"/>
+        <source>Znaleziono kelMAR na com1</source>
+        <translation>kelMAR found on com1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Znaleziono kelMAR na com2</source>
+        <translation>kelMAR found on com2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nie znaleziono kelMARA</source>
+        <translation>kelMAR not found</translation>
     </message>
 </context>
 <context>
@@ -359,6 +839,63 @@ Do you want to replace it?</translation>
         <location line="+5"/>
         <source>(brak portów szeregowych)</source>
         <translation>(no serial ports)</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceDocument</name>
+    <message>
+        <location filename="../editor/SequenceDocument.h" line="+193"/>
+        <source>Sekwencja musi mieć co najmniej jeden krok</source>
+        <translation>A sequence must have at least one step</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceEditor</name>
+    <message>
+        <location filename="../editor/SequenceEditor.h" line="+196"/>
+        <source>Zapisano do pliku %1</source>
+        <translation>Saved to the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceExport</name>
+    <message>
+        <location filename="../editor/SequenceExport.cpp" line="+213"/>
+        <source>Przebieg jest za długi na plik: %1 taktów, a najwięcej %2</source>
+        <translation>The run is too long for a file: %1 ticks, at most %2</translation>
+    </message>
+    <message>
+        <location line="+151"/>
+        <source>Nie można wyeksportować do pliku %1: %2</source>
+        <translation>Cannot export to the file %1: %2</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Nie można zaimportować pliku %1: %2</source>
+        <translation>Cannot import the file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SequenceExporter</name>
+    <message>
+        <location filename="../editor/SequenceExporter.cpp" line="+37"/>
+        <source>Eksport do pliku %1…</source>
+        <translation>Exporting to the file %1…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Eksport do pliku %1: %2%</source>
+        <translation>Exporting to the file %1: %2%</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Eksport do pliku %1 jeszcze trwa</source>
+        <translation>The export to the file %1 is still running</translation>
+    </message>
+    <message>
+        <location filename="../editor/SequenceExporter.h" line="+48"/>
+        <source>Wyeksportowano do pliku %1</source>
+        <translation>Exported to the file %1</translation>
     </message>
 </context>
 <context>
@@ -400,9 +937,116 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>StepSequence</name>
+    <message>
+        <location filename="../editor/StepSequence.h" line="+71"/>
+        <source>Tablica kroków pełna (1024 kroki)</source>
+        <translation>The step table is full (1024 steps)</translation>
+    </message>
+</context>
+<context>
+    <name>StepsCsv</name>
+    <message>
+        <location filename="../model/StepsCsv.cpp" line="+64"/>
+        <source>Wiersz %1, pole „%2”: %3</source>
+        <translation>Line %1, field “%2”: %3</translation>
+    </message>
+    <message>
+        <location line="+99"/>
+        <source>brak wartości</source>
+        <translation>no value</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+143"/>
+        <source>%1 nie jest liczbą całkowitą</source>
+        <translation>%1 is not a whole number</translation>
+    </message>
+    <message>
+        <location line="-141"/>
+        <source>%1 nie jest liczbą</source>
+        <translation>%1 is not a number</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1 poza zakresem %2…%3</source>
+        <translation>%1 is out of the range %2…%3</translation>
+    </message>
+    <message>
+        <location line="+101"/>
+        <source>Plik ma zakończenia wierszy tylko CR; zapisz go z zakończeniami CRLF lub LF</source>
+        <translation>The file’s lines end in CR alone; save it with CRLF or LF line ends</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Wiersz %1 kończy się samym CR (zakończenia wierszy tylko CR); zapisz plik z zakończeniami CRLF lub LF</source>
+        <translation>Line %1 ends in CR alone (CR-only line ends); save the file with CRLF or LF line ends</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>pusty wiersz</source>
+        <translation>empty line</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1 zawiera %2, a pola rozdziela %3 (jak w pierwszym wierszu)</source>
+        <translation>%1 contains %2, but the fields are separated by %3 (as in the first line)</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>%1 nie jest liczbą (%2 w cudzysłowie nie rozdziela pól)</source>
+        <translation>%1 is not a number (a %2 in quotes does not separate fields)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>brak pola (pól w wierszu: %1 zamiast %2)</source>
+        <translation>a field is missing (%1 fields in the line instead of %2)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>za nim są jeszcze pola (pól w wierszu: %1 zamiast %2)</source>
+        <translation>more fields follow it (%1 fields in the line instead of %2)</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>nagłówek %1 zamiast „%2”</source>
+        <translation>the header %1 instead of “%2”</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>%1 zamiast %2 (kroki są numerowane po kolei od 0)</source>
+        <translation>%1 instead of %2 (steps are numbered in order from 0)</translation>
+    </message>
+    <message>
+        <location line="+51"/>
+        <source>Plik jest za duży na tabelę kroków (ponad %1 KiB)</source>
+        <translation>The file is too big for a step table (over %1 KiB)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Plik nie jest w UTF-8/ASCII (UTF-16?); zapisz tabelę kroków jako CSV w UTF-8</source>
+        <translation>The file is not UTF-8/ASCII (UTF-16?); save the step table as CSV in UTF-8</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>plik jest pusty, nie ma w nim kroków</source>
+        <translation>the file is empty and has no steps</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>brak kroków, plik ma tylko nagłówek</source>
+        <translation>no steps: the file has only a header</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>więcej niż %1 kroki</source>
+        <translation>more than %1 steps</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
-        <location filename="../ui/mainwindow/robot.cpp" line="+313"/>
+        <location filename="../ui/mainwindow/robot.cpp" line="+314"/>
         <source>&amp;Cofnij</source>
         <translation>&amp;Undo</translation>
     </message>

@@ -306,7 +306,8 @@ void TForm1::showHistoryCaptions()
             return verb;
         // A file name may be long and may hold "&", which a caption would
         // take for a mnemonic.
-        const QString shown = edycja1->fontMetrics().elidedText(command, Qt::ElideMiddle, MaxCommandWidth);
+        const QString shown
+            = edycja1->fontMetrics().elidedText(EditHistory::shownName(command), Qt::ElideMiddle, MaxCommandWidth);
         return verb + QStringLiteral(": ") + QString(shown).replace(u'&', QStringLiteral("&&"));
     };
     const QUndoStack& stack = m_core.history.stack();
