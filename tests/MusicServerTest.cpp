@@ -29,7 +29,7 @@
 namespace {
 
 constexpr int Rate = 22050;
-constexpr double Bpm = 120; // a beat of 0.5 s, a tick of 50 ms
+constexpr double ServerBpm = 120; // a beat of 0.5 s, a tick of 50 ms
 
 // A sound server of the test's: started in a folder of its own, ended with
 // the test.
@@ -117,7 +117,7 @@ private:
 std::vector<float> clicks(double seconds)
 {
     std::vector<float> samples(static_cast<std::size_t>(seconds * Rate), 0.0F);
-    const double beat = 60.0 / Bpm;
+    const double beat = 60.0 / ServerBpm;
     for (double at = 0; at + 0.02 < seconds; at += beat) {
         const auto first = static_cast<std::size_t>(at * Rate);
         for (std::size_t i = 0; i < static_cast<std::size_t>(0.02 * Rate); ++i)
@@ -170,7 +170,7 @@ TEST(MusicServer, DISABLED_TheRecordedBeatsFollowTheRehearsalsTicks)
     ASSERT_TRUE(SyntheticSong::writeWav(song, clicks(40), Rate, 1));
     SongCompanion companion;
     companion.audio = QStringLiteral("klik.wav");
-    companion.tempoBpm = Bpm;
+    companion.tempoBpm = ServerBpm;
     companion.unit = StepUnit::Beat;
     const QString sequence = folder.path(QStringLiteral("klik.seq"));
     companion.write(SongCompanion::pathBeside(sequence));
@@ -203,7 +203,7 @@ TEST(MusicServer, DISABLED_TheRecordedBeatsFollowTheRehearsalsTicks)
     // pace, each beat within a tick of where the first one sets it.
     const double tick = 0.05;
     for (std::size_t k = 1; k < heard.size(); ++k)
-        EXPECT_NEAR(heard[k] - heard[0], static_cast<double>(k) * 60.0 / Bpm, tick) << "beat " << k;
+        EXPECT_NEAR(heard[k] - heard[0], static_cast<double>(k) * 60.0 / ServerBpm, tick) << "beat " << k;
     // And the transport's ticks were played at their pace meanwhile.
     ASSERT_GE(played.size(), 100U);
     const double ticksSeconds = played.back().second - played.front().second;
