@@ -143,7 +143,7 @@ Do you want to replace it?</translation>
     <message>
         <location line="+1"/>
         <source>Tempo ÷2</source>
-        <translation>Tempo &amp;÷2</translation>
+        <translation>Tempo ÷2</translation>
     </message>
     <message>
         <location line="+1"/>
