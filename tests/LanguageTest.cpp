@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTableView>
@@ -447,6 +448,15 @@ TEST_F(SequenceViewLanguages, TheSequenceViewSwitchesWhileOpen)
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Przebieg sekwencji — sekwencja.seq[*]"));
     EXPECT_EQ(view.transport->play->text(), RehearsalControls::PlayText);
     EXPECT_EQ(view.chart->timeAxis()->titleText(), QStringLiteral("czas [s]"));
+
+    // Again in English, the chart's readout under the pointer in its words.
+    choice.choose(Language::English);
+    settle();
+    const QPointF at = view.chart->plotArea().center();
+    QMouseEvent move(
+        QEvent::MouseMove, at, view.chart->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.chart->viewport(), &move);
+    EXPECT_TRUE(view.hoverLabel->text().startsWith(QStringLiteral("tick "))) << view.hoverLabel->text().toStdString();
 }
 
 // First shown after English was chosen, the view is built in English.
