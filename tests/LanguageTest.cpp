@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/MusicTrack.h"
 #include "editor/PictureTemplate.h"
 #include "support/BoxAnswer.h"
 #include "support/FileDialogAnswer.h"
 #include "support/InTemporaryDirectory.h"
 #include "support/ProgramFixture.h"
+#include "support/SequenceFixtures.h"
 #include "ui/about/Unit5.h"
 #include "ui/filedialogs/ExportImportDialog.h"
 #include "ui/filedialogs/FilterComboBox.h"
@@ -15,6 +17,11 @@
 #include "ui/mainwindow/robot.h"
 #include "ui/playback/Unit4.h"
 #include "ui/profile/ProfileDialog.h"
+#include "ui/sequenceview/ChartAxis.h"
+#include "ui/sequenceview/MusicControls.h"
+#include "ui/sequenceview/RehearsalControls.h"
+#include "ui/sequenceview/SequenceChart.h"
+#include "ui/sequenceview/SequenceView.h"
 #include "ui/shared/AutoLabel.h"
 #include "ui/shared/LanguageChoice.h"
 
@@ -25,8 +32,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -67,6 +76,12 @@ QStringList shownTexts(const QWidget& window)
             for (int column = 0; column < table->columnCount(); ++column) {
                 if (const QTableWidgetItem* heading = table->horizontalHeaderItem(column))
                     texts.append(heading->text());
+            }
+        } else if (const auto* view = qobject_cast<const QTableView*>(widget); view && view->model()) {
+            // A model's headings and what they tell under the pointer.
+            for (int column = 0; column < view->model()->columnCount(); ++column) {
+                for (const int role : { int(Qt::DisplayRole), int(Qt::ToolTipRole) })
+                    texts.append(view->model()->headerData(column, Qt::Horizontal, role).toString());
             }
         }
         texts.append(widget->toolTip());
@@ -146,6 +161,58 @@ class Languages : public ProgramFixture {
 protected:
     ~Languages() override { choice.choose(Language::Polish); }
     LanguageChoice choice { *QCoreApplication::instance() };
+};
+
+// The names a profile gives its channels, groups and poses, which are the
+// user's and never translated; a song's tempo, a number.
+const QStringList GivenNames { QStringLiteral("lewe ramię"), QStringLiteral("prawe ramię"), QStringLiteral("ręce"),
+    QStringLiteral("ukłon"), QStringLiteral("BPM") };
+
+// The sequence view's words that English shares.
+const QStringList SameInBoth { QStringLiteral("Tempo…"), QStringLiteral("Tempo ×2"), QStringLiteral("Tempo ÷2") };
+
+RobotProfile namedProfile()
+{
+    RobotProfile profile;
+    profile.channels[0].name = GivenNames[0];
+    profile.channels[1].name = GivenNames[1];
+    profile.channels[0].mirror = 1;
+    profile.channels[1].mirror = 0;
+    profile.groups.append(ChannelGroup { GivenNames[2], 0b0011u });
+    profile.poses.append(NamedPose { GivenNames[3], { 100, 101, 102, 103, 104, 105, 106, 107 } });
+    return profile;
+}
+
+QStringList withoutGivenNames(QStringList texts)
+{
+    texts.removeIf([](const QString& text) {
+        return std::any_of(
+            GivenNames.begin(), GivenNames.end(), [&text](const QString& name) { return text.contains(name); });
+    });
+    return texts;
+}
+
+// The sequence view with a profile that names its channels and a song's
+// tempo that times the steps in beats.
+class SequenceViewLanguages : public Languages {
+protected:
+    SequenceViewLanguages()
+    {
+        core.useProfile(namedProfile(), {});
+        loadTable(editor, tableOf({ { 100, 10 }, { 400, 10 }, { 200, 1 } }));
+        core.music.setBpm(120);
+        core.music.setUnit(StepUnit::Beat);
+    }
+
+    // Every text the view shows, its chart's drawn titles too.
+    QStringList viewTexts() const
+    {
+        QStringList texts = shownTexts(view);
+        texts << view.chart->timeAxis()->titleText() << view.chart->positionAxis()->titleText();
+        return texts;
+    }
+
+    SequenceView& view = windows.sequenceView;
 };
 
 // The export and import dialogs show the current directory: a small one.
@@ -347,4 +414,59 @@ TEST_F(LanguagesInAFolder, TheKeptImportDialogFollowsTheLanguage)
     choice.choose(Language::Polish);
     settle();
     EXPECT_EQ(importShows().first, QStringLiteral("Importuj"));
+}
+
+// The sequence view, open while the language changes: its menus, actions,
+// tooltips, headings, labels and the chart's titles in English, the names
+// the profile gives kept; back in Polish, what it showed byte for byte.
+TEST_F(SequenceViewLanguages, TheSequenceViewSwitchesWhileOpen)
+{
+    openSequenceView();
+    const QStringList polish = viewTexts();
+    const QList<QRect> places = shownBy(view).labelPlaces;
+    ASSERT_TRUE(polish.contains(QStringLiteral("A · lewe ramię"))) << "the profile's names are shown";
+
+    choice.choose(Language::English);
+    settle();
+    const QStringList english = viewTexts();
+    EXPECT_EQ(withoutGivenNames(stillPolish(view)), QStringList());
+    EXPECT_EQ(leftUntranslated(withoutGivenNames(english), polish, SameInBoth), QStringList());
+    EXPECT_TRUE(english.contains(QStringLiteral("A · lewe ramię"))) << "a channel's name is the user's";
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Sequence View — sekwencja.seq[*]")) << "the file's name stays";
+    EXPECT_EQ(view.edycjaMenu->title(), QStringLiteral("&Edit"));
+    EXPECT_EQ(view.wstawKrok->toolTip(), QStringLiteral("A new step from the sliders before the selected one (Ins)"));
+    EXPECT_EQ(view.transport->play->text(), QStringLiteral("Play from Selected"));
+    EXPECT_EQ(view.chart->timeAxis()->titleText(), QStringLiteral("time [s]"));
+    EXPECT_TRUE(english.contains(QStringLiteral("Length [beats · s]")));
+    EXPECT_TRUE(view.totalLabel->text().startsWith(QStringLiteral("Length: ")))
+        << view.totalLabel->text().toStdString();
+
+    choice.choose(Language::Polish);
+    settle();
+    EXPECT_EQ(viewTexts(), polish);
+    EXPECT_EQ(shownBy(view).labelPlaces, places);
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Przebieg sekwencji — sekwencja.seq[*]"));
+    EXPECT_EQ(view.transport->play->text(), RehearsalControls::PlayText);
+    EXPECT_EQ(view.chart->timeAxis()->titleText(), QStringLiteral("czas [s]"));
+
+    // Again in English, the chart's readout under the pointer in its words.
+    choice.choose(Language::English);
+    settle();
+    const QPointF at = view.chart->plotArea().center();
+    QMouseEvent move(
+        QEvent::MouseMove, at, view.chart->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.chart->viewport(), &move);
+    EXPECT_TRUE(view.hoverLabel->text().startsWith(QStringLiteral("tick "))) << view.hoverLabel->text().toStdString();
+}
+
+// First shown after English was chosen, the view is built in English.
+TEST_F(SequenceViewLanguages, TheSequenceViewBuiltInEnglishIsEnglish)
+{
+    choice.choose(Language::English);
+    settle();
+    openSequenceView();
+    EXPECT_EQ(withoutGivenNames(stillPolish(view)), QStringList());
+    EXPECT_EQ(view.fitButton->text(), QStringLiteral("Fit"));
+    EXPECT_EQ(view.chart->positionAxis()->titleText(), QStringLiteral("position"));
+    EXPECT_EQ(view.music->menu->title(), QStringLiteral("&Music"));
 }

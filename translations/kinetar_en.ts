@@ -2,6 +2,19 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="pl">
 <context>
+    <name>ClipboardReader</name>
+    <message>
+        <location filename="../ui/sequenceview/ClipboardReader.h" line="+42"/>
+        <source>Nie wklejono: tekst w schowku jest większy niż pełna tabela kroków (ponad %1 KB)</source>
+        <translation>Not pasted: the clipboard holds more text than a full step table (over %1 KB)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nie wklejono: program, który trzyma schowek, nie odpowiada</source>
+        <translation>Not pasted: the program that holds the clipboard does not answer</translation>
+    </message>
+</context>
+<context>
     <name>EditHistory</name>
     <message>
         <location filename="../editor/EditHistory.cpp" line="+80"/>
@@ -350,6 +363,110 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>MusicControls</name>
+    <message>
+        <location filename="../ui/sequenceview/MusicControls.cpp" line="+96"/>
+        <location line="+74"/>
+        <source>Muzyka: wczytywanie %1 %</source>
+        <translation>Music: loading %1 %</translation>
+    </message>
+    <message>
+        <location line="-71"/>
+        <source>Muzyka</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>&amp;Muzyka</source>
+        <translation>&amp;Music</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wczytaj…</source>
+        <translation>&amp;Open…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Usuń muzykę</source>
+        <translation>&amp;Remove Music</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tempo…</source>
+        <translation>&amp;Tempo…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tempo ×2</source>
+        <translation>Tempo ×&amp;2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tempo ÷2</source>
+        <translation>Tempo ÷2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wystukaj tempo</source>
+        <translation>Tap Tempo</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Jednostka czasu</source>
+        <translation>Time &amp;Unit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>1 uderzenie</source>
+        <translation>1 beat</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>½ uderzenia</source>
+        <translation>½ beat</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>0,5 s (jak START)</source>
+        <translation>0.5 s (as START plays)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wycisz muzykę poniżej 100 %</source>
+        <translation>Mute the Music Below 100 %</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Muzyka: %1</source>
+        <translation>Music: %1</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Wczytaj muzykę</source>
+        <translation>Open Music</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Tempo</source>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Uderzenia na minutę (BPM):</source>
+        <translation>Beats per minute (BPM):</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Stukanie tempa: %1 z %2</source>
+        <translation>Tapping the tempo: %1 of %2</translation>
+    </message>
+    <message>
+        <location filename="../ui/sequenceview/MusicControls.h" line="+44"/>
+        <source>Muzyka (*.wav *.flac *.ogg *.oga *.mp3);;Wszystkie pliki (*)</source>
+        <translation>Music (*.wav *.flac *.ogg *.oga *.mp3);;All files (*)</translation>
+    </message>
+</context>
+<context>
     <name>MusicTrack</name>
     <message>
         <location filename="../editor/MusicTrack.cpp" line="+85"/>
@@ -455,6 +572,46 @@ Do you want to replace it?</translation>
         <location filename="../editor/PlaybackControl.h" line="+50"/>
         <source>Koniec</source>
         <translation>End</translation>
+    </message>
+</context>
+<context>
+    <name>PoseList</name>
+    <message>
+        <location filename="../ui/sequenceview/PoseList.cpp" line="+39"/>
+        <source>Pozy</source>
+        <translation>Poses</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Grupa kanałów, na którą „Nałóż pozę na grupę” kładzie pozę</source>
+        <translation>The channel group that “Apply Pose to Group” sets from the pose</translation>
+    </message>
+</context>
+<context>
+    <name>PosePanel</name>
+    <message>
+        <location filename="../ui/sequenceview/PosePanel.cpp" line="+80"/>
+        <source>Serwo %1 (0–511)</source>
+        <translation>Servo %1 (0–511)</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Czas</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Czas kroku (1–255)</source>
+        <translation>Step time (1–255)</translation>
+    </message>
+</context>
+<context>
+    <name>PosePicture</name>
+    <message>
+        <location filename="../ui/sequenceview/PosePicture.cpp" line="+17"/>
+        <location line="+6"/>
+        <source>Poza robota: wybrany krok, a w czasie odtwarzania to, co dostaje robot</source>
+        <translation>The robot’s pose: the selected step, or while playing what the robot gets</translation>
     </message>
 </context>
 <context>
@@ -638,6 +795,54 @@ Do you want to replace it?</translation>
         <location filename="../editor/Rehearsal.h" line="+116"/>
         <source>Ochrona serw: dojazd do pozycji po %1 na takt</source>
         <translation>Servo guard: moving to the position by %1 per tick</translation>
+    </message>
+</context>
+<context>
+    <name>RehearsalControls</name>
+    <message>
+        <location filename="../ui/sequenceview/RehearsalControls.cpp" line="+78"/>
+        <source>Zatrzymaj</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Krok wstecz</source>
+        <translation>Step Back</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Takt wstecz</source>
+        <translation>Tick Back</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Takt dalej</source>
+        <translation>Tick Forward</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Krok dalej</source>
+        <translation>Step Forward</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Prędkość odtwarzania</source>
+        <translation>Playback speed</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Zatrzymaj odtwarzanie</source>
+        <translation>Stop Playing</translation>
+    </message>
+    <message>
+        <location filename="../ui/sequenceview/RehearsalControls.h" line="+43"/>
+        <source>Odtwórz od zaznaczonego</source>
+        <translation>Play from Selected</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zapętl zaznaczenie</source>
+        <translation>Loop Selection</translation>
     </message>
 </context>
 <context>
@@ -842,6 +1047,34 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>SequenceChart</name>
+    <message>
+        <location filename="../ui/sequenceview/ChartViewport.cpp" line="+23"/>
+        <source>czas [s]</source>
+        <translation>time [s]</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>pozycja</source>
+        <translation>position</translation>
+    </message>
+    <message>
+        <location filename="../ui/sequenceview/CurveLayer.cpp" line="+185"/>
+        <source>Sekwencja nie ma ruchów: START nic nie odtworzy</source>
+        <translation>The sequence has no moves: START would play nothing</translation>
+    </message>
+    <message>
+        <location filename="../ui/sequenceview/FailureLayer.cpp" line="+44"/>
+        <source>krok %1: %2</source>
+        <translation>step %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../ui/sequenceview/SequenceChart.cpp" line="+269"/>
+        <source>takt %1 · %2 s · krok %3 ·</source>
+        <translation>tick %1 · %2 s · step %3 ·</translation>
+    </message>
+</context>
+<context>
     <name>SequenceDocument</name>
     <message>
         <location filename="../editor/SequenceDocument.h" line="+193"/>
@@ -899,6 +1132,269 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>SequenceView</name>
+    <message>
+        <location filename="../ui/sequenceview/SequenceView.cpp" line="+115"/>
+        <source>Wstaw krok</source>
+        <translation>Insert Step</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Nowy krok z suwakami przed zaznaczonym</source>
+        <translation>A new step from the sliders before the selected one</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Zapisz suwaki w kroku</source>
+        <translation>Store Sliders in Step</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Suwaki do zaznaczonego kroku</source>
+        <translation>The sliders into the selected step</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Powiel</source>
+        <translation>Duplicate</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Kopie zaznaczonych kroków za nimi</source>
+        <translation>Copies of the selected steps after them</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Usuń</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Usuwa zaznaczone kroki</source>
+        <translation>Deletes the selected steps</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>W górę</source>
+        <translation>Move Up</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zaznaczone kroki o jeden wyżej</source>
+        <translation>The selected steps one place up</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>W dół</source>
+        <translation>Move Down</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zaznaczone kroki o jeden niżej</source>
+        <translation>The selected steps one place down</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kopiuj</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zaznaczone kroki do schowka</source>
+        <translation>The selected steps to the clipboard</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wytnij</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zaznaczone kroki do schowka i z sekwencji</source>
+        <translation>The selected steps to the clipboard and out of the sequence</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Wklej</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Kroki ze schowka przed zaznaczonym</source>
+        <translation>Steps from the clipboard before the selected one</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Robot podąża</source>
+        <translation>Robot Follows</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Robot dostaje pozę przeciąganego kroku</source>
+        <translation>The robot gets the pose of the step being dragged</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Wklej za</source>
+        <translation>Paste After</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Kroki ze schowka za zaznaczonym</source>
+        <translation>Steps from the clipboard after the selected one</translation>
+    </message>
+    <message>
+        <location line="+252"/>
+        <source>Serwo %1: krzywa widoczna lub ukryta</source>
+        <translation>Servo %1: show or hide its curve</translation>
+    </message>
+    <message>
+        <location line="+109"/>
+        <source>&amp;Edycja</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Widok</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Całość</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cały przebieg w oknie (Home)</source>
+        <translation>The whole run in the window (Home)</translation>
+    </message>
+    <message>
+        <location line="+259"/>
+        <source>Ruch do kroku %1 podzielony w takcie %2: </source>
+        <translation>Move to step %1 split at tick %2: </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>długość sekwencji bez zmian</source>
+        <translation>sequence length unchanged</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>sekwencja dłuższa o %1 s</source>
+        <translation>sequence %1 s longer</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>sekwencja krótsza o %1 s</source>
+        <translation>sequence %1 s shorter</translation>
+    </message>
+    <message>
+        <location line="+35"/>
+        <source>Długość sekwencji: %1 s, takty: %2</source>
+        <translation>Length: %1 s, ticks: %2</translation>
+    </message>
+    <message>
+        <location line="+211"/>
+        <source>Odbij lewo↔prawo</source>
+        <translation>Mirror Left↔Right</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zaznaczone kroki: lewa strona z prawą zamienione</source>
+        <translation>The selected steps with left and right swapped</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kopiuj lewą stronę na prawą</source>
+        <translation>Copy Left Side to Right</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zaznaczone kroki: prawa strona jak lewa</source>
+        <translation>The selected steps: the right side as the left</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Kopiuj prawą stronę na lewą</source>
+        <translation>Copy Right Side to Left</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zaznaczone kroki: lewa strona jak prawa</source>
+        <translation>The selected steps: the left side as the right</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Przesuń stronę o pół cyklu</source>
+        <translation>Shift Side by Half a Cycle</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Prawa strona zaznaczonych kroków o połowę z nich później (chód)</source>
+        <translation>The right side of the selected steps half of them later (a walk)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Zapisz pozę…</source>
+        <translation>Store Pose…</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Zaznaczony krok jako poza profilu robota</source>
+        <translation>The selected step as a pose of the robot profile</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Wstaw pozę</source>
+        <translation>Insert Pose</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Wybrana poza jako krok przed zaznaczonym</source>
+        <translation>The chosen pose as a step before the selected one</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Nałóż pozę na grupę</source>
+        <translation>Apply Pose to Group</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Kanały wybranej grupy z wybranej pozy w zaznaczonych krokach</source>
+        <translation>The chosen group’s channels from the chosen pose in the selected steps</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Profil robota nie ma póz</source>
+        <translation>The robot profile has no poses</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Wybierz pozę z listy „Pozy”</source>
+        <translation>Choose a pose from the “Poses” list</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Profil robota nie ma grup kanałów</source>
+        <translation>The robot profile has no channel groups</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Zapisz pozę</source>
+        <translation>Store Pose</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Nazwa pozy:</source>
+        <translation>Pose name:</translation>
+    </message>
+    <message>
+        <location filename="../ui/sequenceview/SequenceView.h" line="+138"/>
+        <source>Przebieg sekwencji</source>
+        <translation>Sequence View</translation>
+    </message>
+</context>
+<context>
     <name>ServoGuardDialog</name>
     <message>
         <location filename="../ui/mainwindow/ServoGuardDialog.cpp" line="+55"/>
@@ -934,6 +1430,99 @@ Do you want to replace it?</translation>
         <location line="+1"/>
         <source>Anuluj</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>StepListModel</name>
+    <message>
+        <location filename="../ui/sequenceview/StepListModel.cpp" line="+79"/>
+        <source>%1 ud. · %2 s</source>
+        <translation>%1 beats · %2 s</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Czas kroku, jak zapisany w sekwencji</source>
+        <translation>The step time as stored in the sequence</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Takty po 50 ms, które trwa ruch do kroku</source>
+        <translation>The 50 ms ticks the move to the step lasts</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ile sekund trwa ruch do kroku</source>
+        <translation>How many seconds the move to the step lasts</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Kiedy zaczyna się ruch do kroku, licząc od „start”</source>
+        <translation>When the move to the step begins, counted from “start”</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Największa zmiana pozycji któregoś kanału w ruchu do kroku</source>
+        <translation>The largest change of any channel’s position in the move to the step</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Największa zmiana pozycji któregoś kanału z taktu na takt w ruchu do kroku</source>
+        <translation>The largest change of any channel’s position from tick to tick in the move to the step</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Krok</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Czas</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Takty</source>
+        <translation>Ticks</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Długość [ud. · s]</source>
+        <translation>Length [beats · s]</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Długość [s]</source>
+        <translation>Length [s]</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Początek [ud. · s]</source>
+        <translation>Start [beats · s]</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Początek [s]</source>
+        <translation>Start [s]</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Zmiana</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Na takt</source>
+        <translation>Per Tick</translation>
+    </message>
+    <message>
+        <location line="+101"/>
+        <source>Zapisane %1, poza zakresem suwaka (%2…%3): suwak pokazuje %4</source>
+        <translation>Stored %1, beyond the slider’s range (%2…%3): the slider shows %4</translation>
+    </message>
+    <message>
+        <location line="+61"/>
+        <source>Ponad %1 na takt: więcej, niż strażnik serw pozwala w próbie</source>
+        <translation>Over %1 per tick: more than the servo guard allows in a rehearsal</translation>
     </message>
 </context>
 <context>

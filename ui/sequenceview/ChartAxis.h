@@ -19,6 +19,7 @@ public:
     double max() const { return m_max; }
     double tickInterval() const { return m_interval; }
     const QString& titleText() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
 
     // The ticks within the range, lowest first.
     std::vector<double> ticks() const;

@@ -3,6 +3,7 @@
 
 #include "playback/Trajectory.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -10,9 +11,17 @@
 
 ChartViewport::ChartViewport(const QWidget& area)
     : m_area(area)
-    , m_timeAxis(QStringLiteral("czas [s]"))
-    , m_positionAxis(QStringLiteral("pozycja"))
+    , m_timeAxis(QString())
+    , m_positionAxis(QString())
 {
+    retranslate();
+}
+
+// The titles are the chart's texts, in the language now chosen.
+void ChartViewport::retranslate()
+{
+    m_timeAxis.setTitle(QCoreApplication::translate("SequenceChart", "czas [s]"));
+    m_positionAxis.setTitle(QCoreApplication::translate("SequenceChart", "pozycja"));
 }
 
 void ChartViewport::setLabelRoom(double lineHeight, double positionLabelWidth, double timeLabelWidth)

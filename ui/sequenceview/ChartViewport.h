@@ -64,6 +64,8 @@ public:
     double highest() const { return m_highest; }
     double yOfPosition(double position) const;
 
+    // The axes' titles in the language now chosen.
+    void retranslate();
     const ChartAxis& timeAxis() const { return m_timeAxis; }
     const ChartAxis& positionAxis() const { return m_positionAxis; }
 

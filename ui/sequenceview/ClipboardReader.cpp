@@ -225,11 +225,22 @@ ClipboardReader::~ClipboardReader()
         m_worker.join();
 }
 
+// The reading's thread names its refusal in Polish; here it is told in the
+// language chosen now.
+ClipboardReader::Result ClipboardReader::translated(Result result) const
+{
+    if (result.refusal == NoAnswerText)
+        result.refusal = tr(NoAnswerSource);
+    else if (result.refusal == TooLargeText.arg(m_limit / 1024))
+        result.refusal = tr(TooLargeSource).arg(m_limit / 1024);
+    return result;
+}
+
 bool ClipboardReader::read(Done done)
 {
     if (m_reading)
         return false;
-    const QString tooLarge = TooLargeText.arg(m_limit / 1024);
+    const QString tooLarge = tr(TooLargeSource).arg(m_limit / 1024);
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (QGuiApplication::platformName() != QLatin1String("xcb") || clipboard->ownsClipboard()) {
         // Held in this process already: no other program to wait for.
@@ -251,7 +262,7 @@ bool ClipboardReader::read(Done done)
             this,
             [this, result = std::move(result), done] {
                 m_reading = false;
-                done(result);
+                done(translated(result));
             },
             Qt::QueuedConnection);
     });

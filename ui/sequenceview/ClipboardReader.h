@@ -36,12 +36,17 @@ public:
     // reading is still under way.
     bool read(Done done);
 
-    static inline const QString TooLargeText
-        = QStringLiteral("Nie wklejono: tekst w schowku jest większy niż pełna tabela kroków (ponad %1 KB)");
-    static inline const QString NoAnswerText
-        = QStringLiteral("Nie wklejono: program, który trzyma schowek, nie odpowiada");
+    // The refusals' Polish sources, which the reading's thread hands over
+    // and the window's thread shows in the language chosen.
+    static constexpr const char* TooLargeSource
+        = QT_TR_NOOP("Nie wklejono: tekst w schowku jest większy niż pełna tabela kroków (ponad %1 KB)");
+    static constexpr const char* NoAnswerSource
+        = QT_TR_NOOP("Nie wklejono: program, który trzyma schowek, nie odpowiada");
+    static inline const QString TooLargeText = QString::fromUtf8(TooLargeSource);
+    static inline const QString NoAnswerText = QString::fromUtf8(NoAnswerSource);
 
 private:
+    Result translated(Result result) const;
     qsizetype m_limit;
     bool m_reading = false;
     std::thread m_worker; // asks another program for its text

@@ -4,6 +4,7 @@
 #include "playback/Trajectory.h"
 #include "ui/sequenceview/ChartViewport.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -180,7 +181,8 @@ void CurveLayer::paint(QPainter& painter, const QRectF& dirty)
     const QRectF plot = m_viewport.plotArea();
     if (m_viewport.runTicks() <= 0) {
         painter.setPen(LabelColour);
-        painter.drawText(plot, Qt::AlignCenter, QStringLiteral("Sekwencja nie ma ruchów: START nic nie odtworzy"));
+        painter.drawText(plot, Qt::AlignCenter,
+            QCoreApplication::translate("SequenceChart", "Sekwencja nie ma ruchów: START nic nie odtworzy"));
         return;
     }
     if (m_pictureStale || m_picture.size() != (plot.size() * m_viewport.devicePixelRatio()).toSize())

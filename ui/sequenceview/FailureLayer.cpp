@@ -5,6 +5,7 @@
 #include "ui/sequenceview/ChartViewport.h"
 #include "ui/sequenceview/ShapedTexts.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -40,7 +41,9 @@ void FailureLayer::layOut()
         const auto tick = static_cast<double>(failure.tick);
         if (tick >= m_viewport.from() && tick <= m_viewport.to())
             m_marks.push_back({ m_viewport.xOfTick(tick),
-                QStringLiteral("krok %1: %2").arg(failure.step).arg(QString::fromStdString(failure.text)) });
+                QCoreApplication::translate("SequenceChart", "krok %1: %2")
+                    .arg(failure.step)
+                    .arg(QString::fromStdString(failure.text)) });
     }
 }
 

@@ -44,37 +44,37 @@ MusicControls::MusicControls(MusicTrack& music, SequenceChart& chart, StepListMo
     , m_steps(steps)
     , m_window(window)
 {
-    menu = new QMenu(QStringLiteral("&Muzyka"), &window);
-    const auto make = [&](const QString& text, const std::function<void()>& run) {
-        auto* action = menu->addAction(text);
+    menu = new QMenu(&window);
+    const auto make = [&](const std::function<void()>& run) {
+        auto* action = menu->addAction(QString());
         connect(action, &QAction::triggered, this, [run] { ErrorBoundary::guard(run); });
         return action;
     };
-    wczytaj = make(QStringLiteral("Wczytaj…"), [this] { chooseFile(); });
-    usun = make(QStringLiteral("Usuń muzykę"), [this] { m_music.remove(); });
+    wczytaj = make([this] { chooseFile(); });
+    usun = make([this] { m_music.remove(); });
     menu->addSeparator();
-    tempo = make(QStringLiteral("Tempo…"), [this] { typeTempo(); });
-    doubled = make(QStringLiteral("Tempo ×2"), [this] { m_music.doubleTempo(); });
-    halved = make(QStringLiteral("Tempo ÷2"), [this] { m_music.halveTempo(); });
-    tapTempo = make(QStringLiteral("Wystukaj tempo"), [this] { tap(); });
+    tempo = make([this] { typeTempo(); });
+    doubled = make([this] { m_music.doubleTempo(); });
+    halved = make([this] { m_music.halveTempo(); });
+    tapTempo = make([this] { tap(); });
     tapTempo->setShortcut(QKeySequence(Qt::Key_T));
     tapTempo->setShortcutContext(Qt::WindowShortcut);
     window.addAction(tapTempo);
     menu->addSeparator();
-    QMenu* units = menu->addMenu(QStringLiteral("Jednostka czasu"));
+    m_unitsMenu = menu->addMenu(QString());
     m_units = new QActionGroup(this);
-    const auto unit = [&](const QString& text, StepUnit value) {
-        auto* action = units->addAction(text);
+    const auto unit = [&](StepUnit value) {
+        auto* action = m_unitsMenu->addAction(QString());
         action->setCheckable(true);
         m_units->addAction(action);
         connect(action, &QAction::triggered, this, [this, value] { m_music.setUnit(value); });
         return action;
     };
-    unitBeat = unit(QStringLiteral("1 uderzenie"), StepUnit::Beat);
-    unitHalfBeat = unit(QStringLiteral("½ uderzenia"), StepUnit::HalfBeat);
-    unitHalfSecond = unit(QStringLiteral("0,5 s (jak START)"), StepUnit::HalfSecond);
+    unitBeat = unit(StepUnit::Beat);
+    unitHalfBeat = unit(StepUnit::HalfBeat);
+    unitHalfSecond = unit(StepUnit::HalfSecond);
     // How the song sounds when the rehearsal plays slower than life.
-    mutedWhenSlow = menu->addAction(QStringLiteral("Wycisz muzykę poniżej 100 %"));
+    mutedWhenSlow = menu->addAction(QString());
     mutedWhenSlow->setCheckable(true);
     mutedWhenSlow->setChecked(Config::instance().get(Config::MusicMutedWhenSlow));
     connect(mutedWhenSlow, &QAction::toggled, this, [](bool muted) {
@@ -89,15 +89,40 @@ MusicControls::MusicControls(MusicTrack& music, SequenceChart& chart, StepListMo
     m_chartArea = m_chart.viewport();
     m_chartArea->installEventFilter(this);
     m_chart.setMusic(&m_music);
+    setTexts();
 
     connect(&m_music, &MusicTrack::changed, this, [this] { follow(); });
     connect(&m_music, &MusicTrack::progressed, this,
-        [this](int percent) { label->setText(QStringLiteral("Muzyka: wczytywanie %1 %").arg(percent)); });
+        [this](int percent) { label->setText(tr("Muzyka: wczytywanie %1 %").arg(percent)); });
     connect(&m_music, &MusicTrack::loadFailed, this, [this](const QString& message) {
         follow();
-        QMessageBox::warning(&m_window, QStringLiteral("Muzyka"), message);
+        QMessageBox::warning(&m_window, tr("Muzyka"), message);
     });
     follow();
+}
+
+void MusicControls::retranslate()
+{
+    setTexts();
+    // A song's progress tells its own words at its next step.
+    if (!m_music.isLoading())
+        follow();
+}
+
+void MusicControls::setTexts()
+{
+    menu->setTitle(tr("&Muzyka"));
+    wczytaj->setText(tr("Wczytaj…"));
+    usun->setText(tr("Usuń muzykę"));
+    tempo->setText(tr("Tempo…"));
+    doubled->setText(tr("Tempo ×2"));
+    halved->setText(tr("Tempo ÷2"));
+    tapTempo->setText(tr("Wystukaj tempo"));
+    m_unitsMenu->setTitle(tr("Jednostka czasu"));
+    unitBeat->setText(tr("1 uderzenie"));
+    unitHalfBeat->setText(tr("½ uderzenia"));
+    unitHalfSecond->setText(tr("0,5 s (jak START)"));
+    mutedWhenSlow->setText(tr("Wycisz muzykę poniżej 100 %"));
 }
 
 void MusicControls::follow()
@@ -120,7 +145,7 @@ void MusicControls::follow()
     const QLocale polish(QLocale::Polish, QLocale::Poland);
     QString text;
     if (!m_music.fileName().isEmpty())
-        text = QStringLiteral("Muzyka: %1").arg(QFileInfo(m_music.fileName()).fileName());
+        text = tr("Muzyka: %1").arg(QFileInfo(m_music.fileName()).fileName());
     if (grid)
         text += (text.isEmpty() ? QString() : QStringLiteral(" · "))
             + QStringLiteral("%1 BPM").arg(polish.toString(grid->bpm(), 'f', 2));
@@ -133,8 +158,7 @@ void MusicControls::follow()
 
 void MusicControls::chooseFile()
 {
-    const QString fileName
-        = QFileDialog::getOpenFileName(&m_window, QStringLiteral("Wczytaj muzykę"), QString(), Filter);
+    const QString fileName = QFileDialog::getOpenFileName(&m_window, tr("Wczytaj muzykę"), QString(), tr(Filter));
     if (!fileName.isEmpty())
         load(fileName);
 }
@@ -143,16 +167,15 @@ void MusicControls::load(const QString& fileName)
 {
     m_music.load(fileName);
     usun->setEnabled(true);
-    label->setText(QStringLiteral("Muzyka: wczytywanie 0 %"));
+    label->setText(tr("Muzyka: wczytywanie %1 %").arg(0));
 }
 
 void MusicControls::typeTempo()
 {
     const std::optional<BeatGrid> grid = m_music.grid();
     bool ok = false;
-    const double bpm
-        = QInputDialog::getDouble(&m_window, QStringLiteral("Tempo"), QStringLiteral("Uderzenia na minutę (BPM):"),
-            grid ? grid->bpm() : 120.0, BeatGrid::LowestTempo, BeatGrid::HighestTempo, 2, &ok);
+    const double bpm = QInputDialog::getDouble(&m_window, tr("Tempo"), tr("Uderzenia na minutę (BPM):"),
+        grid ? grid->bpm() : 120.0, BeatGrid::LowestTempo, BeatGrid::HighestTempo, 2, &ok);
     if (ok)
         m_music.setBpm(bpm);
 }
@@ -164,7 +187,7 @@ void MusicControls::tap(std::optional<double> seconds)
     const double now = seconds ? *seconds : static_cast<double>(m_tapClock.nsecsElapsed()) / 1e9;
     const std::size_t taps = m_music.tap(now);
     if (taps < TapTempo::LeastTaps)
-        label->setText(QStringLiteral("Stukanie tempa: %1 z %2").arg(taps).arg(TapTempo::LeastTaps));
+        label->setText(tr("Stukanie tempa: %1 z %2").arg(taps).arg(TapTempo::LeastTaps));
 }
 
 bool MusicControls::eventFilter(QObject* watched, QEvent* event)

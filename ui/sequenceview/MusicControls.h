@@ -21,6 +21,8 @@ class StepListModel;
 // label with the song and its tempo. What it sets is the track's (core);
 // the chart and the list draw it.
 class MusicControls : public QObject {
+    Q_OBJECT
+
 public:
     MusicControls(MusicTrack& music, SequenceChart& chart, StepListModel& steps, QWidget& window);
 
@@ -39,7 +41,10 @@ public:
 
     // A press within this many pixels of the first beat's line takes it.
     static constexpr double FirstBeatGrip = 4;
-    static inline const QString Filter = QStringLiteral("Muzyka (*.wav *.flac *.ogg *.oga *.mp3);;Wszystkie pliki (*)");
+    static constexpr const char* Filter = QT_TR_NOOP("Muzyka (*.wav *.flac *.ogg *.oga *.mp3);;Wszystkie pliki (*)");
+
+    // The menu's and the label's texts in the language now chosen.
+    void retranslate();
 
     // The tap key pressed now (tests give the time).
     void tap(std::optional<double> seconds = std::nullopt);
@@ -50,6 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QMenu* m_unitsMenu = nullptr; // "Jednostka czasu"
+    void setTexts();
     void chooseFile();
     void typeTempo();
     void follow();

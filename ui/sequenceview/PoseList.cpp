@@ -2,6 +2,7 @@
 #include "ui/sequenceview/PoseList.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
@@ -10,16 +11,15 @@
 PoseList::PoseList(QAction* store, QAction* insert, QAction* apply, QWidget* parent)
     : QWidget(parent)
 {
-    auto* title = new QLabel(QStringLiteral("Pozy"), this);
+    m_title = new QLabel(this);
     poses = new QListWidget(this);
     poses->setSelectionMode(QAbstractItemView::SingleSelection);
-    title->setBuddy(poses);
+    m_title->setBuddy(poses);
     groups = new QComboBox(this);
-    groups->setToolTip(QStringLiteral("Grupa kanałów, na którą „Nałóż pozę na grupę” kładzie pozę"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(title);
+    layout->addWidget(m_title);
     layout->addWidget(poses, 1);
     layout->addWidget(groups);
     // One under another, so that the column stays as narrow as its longest caption.
@@ -31,6 +31,20 @@ PoseList::PoseList(QAction* store, QAction* insert, QAction* apply, QWidget* par
     }
     connect(poses, &QListWidget::currentRowChanged, this, &PoseList::choiceChanged);
     connect(groups, &QComboBox::currentIndexChanged, this, &PoseList::choiceChanged);
+    retranslate();
+}
+
+void PoseList::retranslate()
+{
+    m_title->setText(tr("Pozy"));
+    groups->setToolTip(tr("Grupa kanałów, na którą „Nałóż pozę na grupę” kładzie pozę"));
+}
+
+void PoseList::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 void PoseList::showProfile(const RobotProfile& profile)

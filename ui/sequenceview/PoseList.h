@@ -9,6 +9,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QListWidget;
 
 // "Pozy": the robot profile's poses beside the focused step, with the
@@ -35,4 +36,11 @@ public:
 signals:
     // Another pose or group chosen, or none.
     void choiceChanged();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    QLabel* m_title = nullptr; // "Pozy"
 };

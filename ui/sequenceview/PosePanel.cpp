@@ -33,7 +33,7 @@ PosePanel::PosePanel(Edit edit, DragState dragState, QWidget* parent)
         const bool time = field == TimeField;
         const int low = time ? TimeMin : 0;
         const int high = time ? TimeMax : ServoLimits::HighestPosition;
-        auto* label = new QLabel(time ? QStringLiteral("Czas") : QString(QChar(u'A' + field)), this);
+        auto* label = new QLabel(this);
         auto* slider = new QSlider(Qt::Horizontal, this);
         auto* spin = new QSpinBox(this);
         slider->setRange(low, high);
@@ -45,10 +45,6 @@ PosePanel::PosePanel(Edit edit, DragState dragState, QWidget* parent)
         // A typed number is one edit, taken with Enter or when the box is left.
         spin->setKeyboardTracking(false);
         label->setBuddy(spin);
-        if (time) {
-            slider->setToolTip(QStringLiteral("Czas kroku (1–255)"));
-            spin->setToolTip(slider->toolTip());
-        }
         grid->addWidget(label, field, 0);
         grid->addWidget(slider, field, 1);
         grid->addWidget(spin, field, 2);
@@ -81,10 +77,16 @@ void PosePanel::setChannelNames(const std::array<QString, ServoCount>& names)
         const auto index = static_cast<std::size_t>(channel);
         const QString title = RobotProfile::channelTitle(channel, names[index]);
         labels[index]->setText(title);
-        const QString tip = QStringLiteral("Serwo %1 (0–511)").arg(title);
+        const QString tip = tr("Serwo %1 (0–511)").arg(title);
         sliders[index]->setToolTip(tip);
         spinBoxes[index]->setToolTip(tip);
     }
+    // The time's texts too, so that the view's one call on a change of
+    // language sets all of them.
+    const auto time = static_cast<std::size_t>(TimeField);
+    labels[time]->setText(tr("Czas"));
+    sliders[time]->setToolTip(tr("Czas kroku (1–255)"));
+    spinBoxes[time]->setToolTip(sliders[time]->toolTip());
 }
 
 void PosePanel::showStep(const TStep& step)

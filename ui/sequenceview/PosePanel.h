@@ -21,6 +21,8 @@ class QSpinBox;
 // with nothing else between (keys held on a slider, the arrows of a spin
 // box), as a nudge key held on the same cells is.
 class PosePanel : public QWidget {
+    Q_OBJECT
+
 public:
     // field: a channel 0..7, or TimeField; drag: which drag the edit
     // belongs to (the same for all edits of one).

@@ -4,6 +4,7 @@
 #include "ui/sequenceview/ChartLayer.h"
 #include "ui/sequenceview/PoseFigure.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -13,7 +14,14 @@ PosePicture::PosePicture(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setToolTip(QStringLiteral("Poza robota: wybrany krok, a w czasie odtwarzania to, co dostaje robot"));
+    setToolTip(tr("Poza robota: wybrany krok, a w czasie odtwarzania to, co dostaje robot"));
+}
+
+void PosePicture::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setToolTip(tr("Poza robota: wybrany krok, a w czasie odtwarzania to, co dostaje robot"));
+    QWidget::changeEvent(event);
 }
 
 void PosePicture::setSource(PoseSource source)

@@ -16,6 +16,8 @@
 // playback's ticks or a scrub's motions cost the window's thread a few
 // lines each.
 class PosePicture : public QWidget {
+    Q_OBJECT
+
 public:
     using PoseSource = std::function<ServoPositions()>;
 
@@ -38,6 +40,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     PoseSource m_source;

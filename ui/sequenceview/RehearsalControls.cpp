@@ -12,16 +12,21 @@
 
 namespace {
 
-QAction* addAction(QWidget& window, QToolBar* bar, const QString& text, const QKeySequence& key)
+QAction* addAction(QWidget& window, QToolBar* bar, const QKeySequence& key)
 {
-    auto* action = new QAction(text, &window);
+    auto* action = new QAction(&window);
     action->setShortcut(key);
     action->setShortcutContext(Qt::WindowShortcut);
-    action->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
     window.addAction(action);
     if (bar)
         bar->addAction(action);
     return action;
+}
+
+void showText(QAction* action, const QString& text)
+{
+    action->setText(text);
+    action->setToolTip(QStringLiteral("%1 (%2)").arg(text, action->shortcut().toString(QKeySequence::NativeText)));
 }
 
 } // namespace
@@ -36,18 +41,17 @@ RehearsalControls::RehearsalControls(
 {
     toolBar = new QToolBar(&window);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    play = addAction(window, toolBar, PlayText, QKeySequence(Qt::Key_F5));
-    loop = addAction(window, toolBar, LoopText, QKeySequence(Qt::CTRL | Qt::Key_L));
+    play = addAction(window, toolBar, QKeySequence(Qt::Key_F5));
+    loop = addAction(window, toolBar, QKeySequence(Qt::CTRL | Qt::Key_L));
     loop->setCheckable(true);
-    stop = addAction(window, toolBar, QStringLiteral("Zatrzymaj"), QKeySequence(Qt::Key_Escape));
+    stop = addAction(window, toolBar, QKeySequence(Qt::Key_Escape));
     toolBar->addSeparator();
-    stepBack = addAction(window, toolBar, QStringLiteral("Krok wstecz"), QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    tickBack = addAction(window, toolBar, QStringLiteral("Takt wstecz"), QKeySequence(Qt::Key_Comma));
-    tickOn = addAction(window, toolBar, QStringLiteral("Takt dalej"), QKeySequence(Qt::Key_Period));
-    stepOn = addAction(window, toolBar, QStringLiteral("Krok dalej"), QKeySequence(Qt::CTRL | Qt::Key_Period));
+    stepBack = addAction(window, toolBar, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    tickBack = addAction(window, toolBar, QKeySequence(Qt::Key_Comma));
+    tickOn = addAction(window, toolBar, QKeySequence(Qt::Key_Period));
+    stepOn = addAction(window, toolBar, QKeySequence(Qt::CTRL | Qt::Key_Period));
     toolBar->addSeparator();
     speed = new QComboBox(toolBar);
-    speed->setToolTip(QStringLiteral("Prędkość odtwarzania"));
     for (const int percent : Rehearsal::Speeds)
         speed->addItem(QStringLiteral("%1 %").arg(percent), percent);
     toolBar->addWidget(speed);
@@ -64,6 +68,19 @@ RehearsalControls::RehearsalControls(
         [this](int index) { m_rehearsal.setSpeed(speed->itemData(index).toInt()); });
     connect(&m_rehearsal, &Rehearsal::runningChanged, this, [this] { followState(); });
     connect(&m_playback, &PlaybackControl::playingChanged, this, [this] { followState(); });
+    retranslate();
+}
+
+void RehearsalControls::retranslate()
+{
+    showText(play, tr(PlayText));
+    showText(loop, tr(LoopText));
+    showText(stop, tr("Zatrzymaj"));
+    showText(stepBack, tr("Krok wstecz"));
+    showText(tickBack, tr("Takt wstecz"));
+    showText(tickOn, tr("Takt dalej"));
+    showText(stepOn, tr("Krok dalej"));
+    speed->setToolTip(tr("Prędkość odtwarzania"));
     followState();
 }
 
@@ -86,7 +103,7 @@ void RehearsalControls::followState()
     const bool running = m_rehearsal.isRunning();
     const bool playbackWindowPlays = m_playback.isPlaying();
     play->setEnabled(!playbackWindowPlays);
-    play->setText(running ? QStringLiteral("Zatrzymaj odtwarzanie") : PlayText);
+    play->setText(running ? tr("Zatrzymaj odtwarzanie") : tr(PlayText));
     // Escape belongs to the list's editors unless there is something to stop.
     stop->setEnabled(running);
     for (QAction* action : { tickBack, tickOn, stepBack, stepOn })

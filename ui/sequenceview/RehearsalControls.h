@@ -20,6 +20,8 @@ class Rehearsal;
 // wherever the focus is in it; they are disabled while the playback window
 // plays, as that window's buttons are while a rehearsal runs.
 class RehearsalControls : public QObject {
+    Q_OBJECT
+
 public:
     // The focused step and the first and last selected steps of the step list.
     using FocusedStep = std::function<int()>;
@@ -38,8 +40,11 @@ public:
     QAction* stepOn = nullptr;
     QComboBox* speed = nullptr;
 
-    static inline const QString PlayText = QStringLiteral("Odtwórz od zaznaczonego");
-    static inline const QString LoopText = QStringLiteral("Zapętl zaznaczenie");
+    static constexpr const char* PlayText = QT_TR_NOOP("Odtwórz od zaznaczonego");
+    static constexpr const char* LoopText = QT_TR_NOOP("Zapętl zaznaczenie");
+
+    // The actions' texts and tooltips in the language now chosen.
+    void retranslate();
 
 private:
     void playOrStop();

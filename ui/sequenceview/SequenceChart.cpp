@@ -266,7 +266,7 @@ void SequenceChart::hoverAt(const QPointF& position)
     updateColumnAt(xOfTick(static_cast<double>(tick)));
 
     const ServoPositions pose = m_trajectory.poseAt(tick);
-    QString text = QStringLiteral("takt %1 · %2 s · krok %3 ·")
+    QString text = tr("takt %1 · %2 s · krok %3 ·")
                        .arg(tick)
                        .arg(StepListModel::secondsText(tick, m_viewport.secondsPerTick()))
                        .arg(m_trajectory.move(m_trajectory.moveAt(tick)).step);
@@ -286,7 +286,9 @@ void SequenceChart::resizeEvent(QResizeEvent* event)
 void SequenceChart::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::LanguageChange)
+        m_viewport.retranslate();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange) {
         m_texts.clear();
         m_axes->measureLabels();
         redraw();

@@ -96,53 +96,51 @@ SequenceView::SequenceView(SequenceEditor& editor, EditHistory& history, Playbac
 
 void SequenceView::createActions()
 {
-    const auto make = [this](const QString& text, const QList<QKeySequence>& keys, const QString& tip,
-                          std::function<void()> handler) {
-        auto* action = new QAction(text, this);
-        action->setShortcuts(keys);
-        action->setToolTip(
-            keys.isEmpty() ? tip : tip + QStringLiteral(" (") + keys.front().toString(QKeySequence::NativeText) + u')');
-        addAction(action); // its key works anywhere in this window
-        connect(action, &QAction::triggered, this, [this, handler] {
-            if (isBuilt())
-                ErrorBoundary::guard(handler);
-        });
-        return action;
-    };
+    const auto make
+        = [this](const char* text, const QList<QKeySequence>& keys, const char* tip, std::function<void()> handler) {
+              auto* action = new QAction(this);
+              action->setShortcuts(keys);
+              m_actionTexts.push_back({ action, text, tip, keys.isEmpty() ? QKeySequence() : keys.front(), false });
+              addAction(action); // its key works anywhere in this window
+              connect(action, &QAction::triggered, this, [this, handler] {
+                  if (isBuilt())
+                      ErrorBoundary::guard(handler);
+              });
+              return action;
+          };
     const auto list = [this](const std::function<StepSelection()>& command) {
         return [this, command] { runListCommand(command); };
     };
     EditHistory& h = m_history;
-    wstawKrok = make(QStringLiteral("Wstaw krok"), { QKeySequence(Qt::Key_Insert) },
-        QStringLiteral("Nowy krok z suwakami przed zaznaczonym"), list([this, &h] {
+    wstawKrok = make(QT_TR_NOOP("Wstaw krok"), { QKeySequence(Qt::Key_Insert) },
+        QT_TR_NOOP("Nowy krok z suwakami przed zaznaczonym"), list([this, &h] {
             // From the pose panel: a copy of the pose it shows, the focused step's.
             if (posePanel && posePanel->isAncestorOf(QApplication::focusWidget()) && focusedRow() >= 0)
                 return h.insertStep(focusedRow(), m_editor.step(focusedRow()));
             return h.insertStep(focusedRow() < 0 ? m_editor.document().rowCount() : focusedRow());
         }));
-    zapiszSuwaki = make(QStringLiteral("Zapisz suwaki w kroku"),
+    zapiszSuwaki = make(QT_TR_NOOP("Zapisz suwaki w kroku"),
         { QKeySequence(Qt::CTRL | Qt::Key_Return),
             QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Enter) },
-        QStringLiteral("Suwaki do zaznaczonego kroku"), list([this, &h] {
+        QT_TR_NOOP("Suwaki do zaznaczonego kroku"), list([this, &h] {
             if (focusedRow() < 0)
                 return StepSelection { {}, m_editor.CurrentStep() };
             return h.storeSliders(focusedRow());
         }));
-    powiel = make(QStringLiteral("Powiel"), { QKeySequence(Qt::CTRL | Qt::Key_D) },
-        QStringLiteral("Kopie zaznaczonych kroków za nimi"),
-        list([this, &h] { return h.duplicateSteps(selectedRows()); }));
-    usun = make(QStringLiteral("Usuń"), { QKeySequence(Qt::Key_Delete) }, QStringLiteral("Usuwa zaznaczone kroki"),
+    powiel = make(QT_TR_NOOP("Powiel"), { QKeySequence(Qt::CTRL | Qt::Key_D) },
+        QT_TR_NOOP("Kopie zaznaczonych kroków za nimi"), list([this, &h] { return h.duplicateSteps(selectedRows()); }));
+    usun = make(QT_TR_NOOP("Usuń"), { QKeySequence(Qt::Key_Delete) }, QT_TR_NOOP("Usuwa zaznaczone kroki"),
         list([this, &h] { return h.removeSteps(selectedRows()); }));
-    wGore = make(QStringLiteral("W górę"), { QKeySequence(Qt::ALT | Qt::Key_Up) },
-        QStringLiteral("Zaznaczone kroki o jeden wyżej"),
+    wGore = make(QT_TR_NOOP("W górę"), { QKeySequence(Qt::ALT | Qt::Key_Up) },
+        QT_TR_NOOP("Zaznaczone kroki o jeden wyżej"),
         list([this, &h] { return h.moveSteps(selectedRows(), -1, focusedRow()); }));
-    wDol = make(QStringLiteral("W dół"), { QKeySequence(Qt::ALT | Qt::Key_Down) },
-        QStringLiteral("Zaznaczone kroki o jeden niżej"),
+    wDol = make(QT_TR_NOOP("W dół"), { QKeySequence(Qt::ALT | Qt::Key_Down) },
+        QT_TR_NOOP("Zaznaczone kroki o jeden niżej"),
         list([this, &h] { return h.moveSteps(selectedRows(), 1, focusedRow()); }));
-    kopiuj = make(QStringLiteral("Kopiuj"), { QKeySequence(Qt::CTRL | Qt::Key_C) },
-        QStringLiteral("Zaznaczone kroki do schowka"), [this] { copyToClipboard(); });
-    wytnij = make(QStringLiteral("Wytnij"), { QKeySequence(Qt::CTRL | Qt::Key_X) },
-        QStringLiteral("Zaznaczone kroki do schowka i z sekwencji"), list([this, &h] {
+    kopiuj = make(QT_TR_NOOP("Kopiuj"), { QKeySequence(Qt::CTRL | Qt::Key_C) },
+        QT_TR_NOOP("Zaznaczone kroki do schowka"), [this] { copyToClipboard(); });
+    wytnij = make(QT_TR_NOOP("Wytnij"), { QKeySequence(Qt::CTRL | Qt::Key_X) },
+        QT_TR_NOOP("Zaznaczone kroki do schowka i z sekwencji"), list([this, &h] {
             const std::vector<int> rows = selectedRows();
             if (rows.empty())
                 return StepSelection { {}, m_editor.CurrentStep() };
@@ -153,17 +151,37 @@ void SequenceView::createActions()
             return selection;
         }));
     m_clipboard = new ClipboardReader(PasteLimit, this);
-    wklej = make(QStringLiteral("Wklej"), { QKeySequence(Qt::CTRL | Qt::Key_V) },
-        QStringLiteral("Kroki ze schowka przed zaznaczonym"), [this] { paste(false); });
+    wklej = make(QT_TR_NOOP("Wklej"), { QKeySequence(Qt::CTRL | Qt::Key_V) },
+        QT_TR_NOOP("Kroki ze schowka przed zaznaczonym"), [this] { paste(false); });
     // After the last step too, where "Wklej" cannot reach.
-    robotFollows = new QAction(QStringLiteral("Robot podąża"), this);
+    robotFollows = new QAction(this);
     robotFollows->setCheckable(true);
-    robotFollows->setToolTip(QStringLiteral("Robot dostaje pozę przeciąganego kroku"));
+    m_actionTexts.push_back(
+        { robotFollows, QT_TR_NOOP("Robot podąża"), QT_TR_NOOP("Robot dostaje pozę przeciąganego kroku"), {}, false });
     robotFollows->setChecked(Config::instance().get(Config::RobotFollows));
     connect(robotFollows, &QAction::toggled, this, [](bool on) { Config::instance().set(Config::RobotFollows, on); });
-    wklejZa = make(QStringLiteral("Wklej za"), { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) },
-        QStringLiteral("Kroki ze schowka za zaznaczonym"), [this] { paste(true); });
+    wklejZa = make(QT_TR_NOOP("Wklej za"), { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V) },
+        QT_TR_NOOP("Kroki ze schowka za zaznaczonym"), [this] { paste(true); });
     createProfileActions();
+    retranslate();
+}
+
+// Each action's text and tooltip from its Polish source, in the language now
+// chosen; the tooltip names the action's first key.
+void SequenceView::retranslateActions()
+{
+    for (const ActionText& entry : m_actionTexts) {
+        entry.action->setText(tr(entry.text));
+        const QString tip = tr(entry.tip);
+        const QString told = entry.key.isEmpty()
+            ? tip
+            : tip + QStringLiteral(" (") + entry.key.toString(QKeySequence::NativeText) + u')';
+        if (entry.profileCommand)
+            entry.action->setStatusTip(told);
+        else
+            entry.action->setToolTip(told);
+    }
+    followProfileActions();
 }
 
 void SequenceView::shareActions(QAction* undo, QAction* redo, const QList<QAction*>& others)
@@ -182,10 +200,10 @@ void SequenceView::showDocument()
 {
     const QString name = m_editor.text(EditorText::ProgramName).trimmed();
     if (!m_editor.isModified() && name == QStringLiteral("nowy")) {
-        setWindowTitle(Caption);
+        setWindowTitle(tr(Caption));
     } else {
         // "[*]" is where Qt puts the mark; one in the name itself is doubled to stay text.
-        setWindowTitle(Caption + QStringLiteral(" — ")
+        setWindowTitle(tr(Caption) + QStringLiteral(" — ")
             + QString(name).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")) + QStringLiteral("[*]"));
     }
     setWindowModified(m_editor.isModified());
@@ -222,15 +240,13 @@ void SequenceView::build()
     m_trajectory = &m_run.trajectory();
 
     totalLabel = new QLabel(this);
-    fitButton = new QPushButton(QStringLiteral("Całość"), this);
-    fitButton->setToolTip(QStringLiteral("Cały przebieg w oknie (Home)"));
+    fitButton = new QPushButton(this);
     fitButton->setAutoDefault(false);
     auto* top = new QHBoxLayout;
     for (int channel = 0; channel < ServoCount; ++channel) {
         auto* box = new QCheckBox(QString(QChar(u'A' + channel)), this);
         box->setIcon(swatch(SequenceChart::channelColour(channel)));
         box->setChecked(true);
-        box->setToolTip(QStringLiteral("Serwo %1: krzywa widoczna lub ukryta").arg(QChar(u'A' + channel)));
         legend[static_cast<std::size_t>(channel)] = box;
         top->addWidget(box);
     }
@@ -347,9 +363,10 @@ void SequenceView::build()
     transportRow->addWidget(fitButton);
 
     menuBar = new QMenuBar(this);
-    edycjaMenu = menuBar->addMenu(QStringLiteral("&Edycja"));
+    edycjaMenu = menuBar->addMenu(QString());
     edycjaMenu->setToolTipsVisible(true); // a disabled side command says why
-    widokMenu = menuBar->addMenu(QStringLiteral("&Widok"));
+    widokMenu = menuBar->addMenu(QString());
+    retranslateView();
     buildMenus();
 
     auto* layout = new QVBoxLayout(this);
@@ -396,7 +413,7 @@ void SequenceView::showChannelNames()
     for (int channel = 0; channel < ServoCount; ++channel) {
         QCheckBox* box = legend[static_cast<std::size_t>(channel)];
         box->setText(profile.channelTitle(channel));
-        box->setToolTip(QStringLiteral("Serwo %1: krzywa widoczna lub ukryta").arg(profile.channelTitle(channel)));
+        box->setToolTip(tr("Serwo %1: krzywa widoczna lub ukryta").arg(profile.channelTitle(channel)));
     }
     chart->setChannelNames(profile.channelNames());
     posePanel->setChannelNames(profile.channelNames());
@@ -491,6 +508,41 @@ void SequenceView::hideEvent(QHideEvent* event)
         Config::instance().set(Config::SequenceViewPoseSplitter, poseSplitter->saveState());
     }
     QWidget::hideEvent(event);
+}
+
+void SequenceView::retranslate()
+{
+    showDocument();
+    retranslateActions();
+    if (isBuilt())
+        retranslateView();
+}
+
+// The built view's own texts; its parts that are widgets follow the change
+// themselves.
+void SequenceView::retranslateView()
+{
+    edycjaMenu->setTitle(tr("&Edycja"));
+    widokMenu->setTitle(tr("&Widok"));
+    fitButton->setText(tr("Całość"));
+    fitButton->setToolTip(tr("Cały przebieg w oknie (Home)"));
+}
+
+void SequenceView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        ErrorBoundary::guard([this] {
+            retranslate();
+            if (isBuilt()) {
+                showChannelNames();
+                steps->retranslate();
+                transport->retranslate();
+                if (music)
+                    music->retranslate();
+                refresh();
+            }
+        });
+    QWidget::changeEvent(event);
 }
 
 void SequenceView::buildMenus()
@@ -732,12 +784,11 @@ void SequenceView::splitMoveAt(std::int64_t tick)
     }
     const ServoPositions pose = m_trajectory->poseAt(tick);
     select(m_history.splitMove(step, pose, best->first, best->second));
-    QString note = QStringLiteral("Ruch do kroku %1 podzielony w takcie %2: ").arg(step).arg(tick);
+    QString note = tr("Ruch do kroku %1 podzielony w takcie %2: ").arg(step).arg(tick);
     if (best->lengthChange == 0)
-        note += QStringLiteral("długość sekwencji bez zmian");
+        note += tr("długość sekwencji bez zmian");
     else
-        note += QStringLiteral("sekwencja %1 o %2 s")
-                    .arg(best->lengthChange > 0 ? QStringLiteral("dłuższa") : QStringLiteral("krótsza"))
+        note += (best->lengthChange > 0 ? tr("sekwencja dłuższa o %1 s") : tr("sekwencja krótsza o %1 s"))
                     .arg(StepListModel::secondsText(std::abs(best->lengthChange), steps->secondsPerTick()));
     // Told once the view has followed the split (its refresh clears the readout).
     QTimer::singleShot(0, this, [this, note] { hoverLabel->setText(note); });
@@ -772,7 +823,7 @@ void SequenceView::refresh()
     }
     m_stale = false;
     chart->refresh();
-    totalLabel->setText(QStringLiteral("Długość sekwencji: %1 s, takty: %2")
+    totalLabel->setText(tr("Długość sekwencji: %1 s, takty: %2")
                             .arg(StepListModel::secondsText(m_trajectory->tickCount(), steps->secondsPerTick()))
                             .arg(m_trajectory->tickCount()));
     followCurrentStep();
@@ -967,15 +1018,13 @@ const RobotProfile& SequenceView::robotProfile() const
 
 void SequenceView::createProfileActions()
 {
-    const auto make = [this](const QString& text, const QKeySequence& key, const QString& tip,
+    const auto make = [this](const char* text, const QKeySequence& key, const char* tip,
                           std::function<StepSelection(const RobotProfile&)> command) {
-        auto* action = new QAction(text, this);
+        auto* action = new QAction(this);
         if (!key.isEmpty())
             action->setShortcut(key);
-        // What it does, kept for when the profile lets it run again.
-        action->setStatusTip(
-            key.isEmpty() ? tip : tip + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')');
-        action->setToolTip(action->statusTip());
+        // What it does is its status tip, kept for when the profile lets it run again.
+        m_actionTexts.push_back({ action, text, tip, key, true });
         addAction(action);
         if (command)
             connect(action, &QAction::triggered, this, [this, command] {
@@ -985,36 +1034,34 @@ void SequenceView::createProfileActions()
         return action;
     };
     EditHistory& h = m_history;
-    odbij = make(QStringLiteral("Odbij lewo↔prawo"), QKeySequence(Qt::CTRL | Qt::Key_M),
-        QStringLiteral("Zaznaczone kroki: lewa strona z prawą zamienione"),
+    odbij = make(QT_TR_NOOP("Odbij lewo↔prawo"), QKeySequence(Qt::CTRL | Qt::Key_M),
+        QT_TR_NOOP("Zaznaczone kroki: lewa strona z prawą zamienione"),
         [this, &h](const RobotProfile& p) { return h.mirrorSteps(selectedRows(), p, focusedRow()); });
-    kopiujLewa = make(QStringLiteral("Kopiuj lewą stronę na prawą"), {},
-        QStringLiteral("Zaznaczone kroki: prawa strona jak lewa"), [this, &h](const RobotProfile& p) {
+    kopiujLewa = make(QT_TR_NOOP("Kopiuj lewą stronę na prawą"), {},
+        QT_TR_NOOP("Zaznaczone kroki: prawa strona jak lewa"), [this, &h](const RobotProfile& p) {
             return h.copySide(selectedRows(), SequenceDocument::Side::Left, p, focusedRow());
         });
-    kopiujPrawa = make(QStringLiteral("Kopiuj prawą stronę na lewą"), {},
-        QStringLiteral("Zaznaczone kroki: lewa strona jak prawa"), [this, &h](const RobotProfile& p) {
+    kopiujPrawa = make(QT_TR_NOOP("Kopiuj prawą stronę na lewą"), {},
+        QT_TR_NOOP("Zaznaczone kroki: lewa strona jak prawa"), [this, &h](const RobotProfile& p) {
             return h.copySide(selectedRows(), SequenceDocument::Side::Right, p, focusedRow());
         });
-    przesunPol = make(QStringLiteral("Przesuń stronę o pół cyklu"), {},
-        QStringLiteral("Prawa strona zaznaczonych kroków o połowę z nich później (chód)"),
+    przesunPol = make(QT_TR_NOOP("Przesuń stronę o pół cyklu"), {},
+        QT_TR_NOOP("Prawa strona zaznaczonych kroków o połowę z nich później (chód)"),
         [this, &h](const RobotProfile& p) { return h.shiftSideHalfCycle(selectedRows(), p, focusedRow()); });
-    zapiszPoze
-        = make(QStringLiteral("Zapisz pozę…"), {}, QStringLiteral("Zaznaczony krok jako poza profilu robota"), {});
+    zapiszPoze = make(QT_TR_NOOP("Zapisz pozę…"), {}, QT_TR_NOOP("Zaznaczony krok jako poza profilu robota"), {});
     connect(zapiszPoze, &QAction::triggered, this, [this] {
         if (isBuilt())
             ErrorBoundary::guard([this] { storePose(); });
     });
-    wstawPoze = make(QStringLiteral("Wstaw pozę"), {}, QStringLiteral("Wybrana poza jako krok przed zaznaczonym"),
+    wstawPoze = make(QT_TR_NOOP("Wstaw pozę"), {}, QT_TR_NOOP("Wybrana poza jako krok przed zaznaczonym"),
         [this, &h](const RobotProfile& p) {
             const NamedPose* pose = poseList ? p.pose(poseList->chosenPose().value_or(QString())) : nullptr;
             if (!pose)
                 return StepSelection { {}, m_editor.CurrentStep() };
             return h.insertPose(focusedRow() < 0 ? m_editor.document().rowCount() : focusedRow(), pose->pose);
         });
-    nalozPoze = make(QStringLiteral("Nałóż pozę na grupę"), {},
-        QStringLiteral("Kanały wybranej grupy z wybranej pozy w zaznaczonych krokach"),
-        [this, &h](const RobotProfile& p) {
+    nalozPoze = make(QT_TR_NOOP("Nałóż pozę na grupę"), {},
+        QT_TR_NOOP("Kanały wybranej grupy z wybranej pozy w zaznaczonych krokach"), [this, &h](const RobotProfile& p) {
             const NamedPose* pose = poseList ? p.pose(poseList->chosenPose().value_or(QString())) : nullptr;
             const std::optional<unsigned> group = poseList ? poseList->chosenGroup() : std::nullopt;
             if (!pose || !group)
@@ -1036,14 +1083,11 @@ void SequenceView::followProfileActions()
     }
     const bool pose = poseList && poseList->chosenPose() && profile.pose(*poseList->chosenPose());
     const bool group = poseList && poseList->chosenGroup();
-    const QString noPose = profile.poses.isEmpty() ? QStringLiteral("Profil robota nie ma póz")
-                                                   : QStringLiteral("Wybierz pozę z listy „Pozy”");
+    const QString noPose = profile.poses.isEmpty() ? tr("Profil robota nie ma póz") : tr("Wybierz pozę z listy „Pozy”");
     wstawPoze->setEnabled(pose);
     wstawPoze->setToolTip(pose ? wstawPoze->statusTip() : noPose);
     nalozPoze->setEnabled(pose && group);
-    nalozPoze->setToolTip(!pose ? noPose
-            : group             ? nalozPoze->statusTip()
-                                : QStringLiteral("Profil robota nie ma grup kanałów"));
+    nalozPoze->setToolTip(!pose ? noPose : group ? nalozPoze->statusTip() : tr("Profil robota nie ma grup kanałów"));
     // Storing a pose needs a profile the program can keep.
     zapiszPoze->setEnabled(static_cast<bool>(keepProfile));
 }
@@ -1057,7 +1101,7 @@ void SequenceView::storePose()
         return;
     const QString name = askPoseName
         ? askPoseName(this)
-        : QInputDialog::getText(this, QStringLiteral("Zapisz pozę"), QStringLiteral("Nazwa pozy:"), QLineEdit::Normal,
+        : QInputDialog::getText(this, tr("Zapisz pozę"), tr("Nazwa pozy:"), QLineEdit::Normal,
             poseList ? poseList->chosenPose().value_or(QString()) : QString());
     if (name.trimmed().isEmpty())
         return;

@@ -5,6 +5,7 @@
 #include "model/StepTable.h"
 #include "ui/sequenceview/StepListView.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QWidget>
 
@@ -54,6 +55,8 @@ class Transport;
 // so it costs the program's start nothing. Modeless and resizable; closing
 // only hides it, and it never disables the main window.
 class SequenceView : public QWidget {
+    Q_OBJECT
+
 public:
     // A click on a step goes through the history, so that it can be undone.
     // The list and the curves read the program's run; the playhead follows
@@ -132,7 +135,7 @@ public:
     // The focused row, or -1.
     int focusedRow() const;
 
-    static inline const QString Caption = QStringLiteral("Przebieg sekwencji");
+    static constexpr const char* Caption = QT_TR_NOOP("Przebieg sekwencji");
     // The most text a paste reads: a full table's text is under it (1024
     // rows of at most 66 characters and the header).
     static constexpr qsizetype PasteLimit = 70 * 1024;
@@ -143,8 +146,22 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // An action's Polish texts, set again in the language chosen; a profile
+    // command's tip is its status tip, shown as its tooltip while it can run.
+    struct ActionText {
+        QAction* action;
+        const char* text;
+        const char* tip;
+        QKeySequence key;
+        bool profileCommand;
+    };
+    std::vector<ActionText> m_actionTexts;
+    void retranslate();
+    void retranslateActions();
+    void retranslateView();
     void createActions();
     void build();
     void followProfileInList();

@@ -50,6 +50,13 @@ QString StepListModel::secondsText(std::int64_t ticks, double secondsPerTick)
     return polish.toString(static_cast<double>(ticks) * secondsPerTick, 'f', 2);
 }
 
+void StepListModel::retranslate()
+{
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), { Qt::DisplayRole, Qt::ToolTipRole });
+}
+
 void StepListModel::setTiming(double secondsPerTick, int ticksPerBeat)
 {
     if (secondsPerTick == m_secondsPerTick && ticksPerBeat == m_ticksPerBeat)
@@ -69,7 +76,7 @@ QString StepListModel::lengthText(std::int64_t ticks) const
     const double beats = static_cast<double>(ticks) / m_ticksPerBeat;
     // Whole beats without decimals, a tick's tenth with one or two.
     const int decimals = ticks % m_ticksPerBeat == 0 ? 0 : 2;
-    return QStringLiteral("%1 ud. · %2 s")
+    return tr("%1 ud. · %2 s")
         .arg(polish.toString(beats, 'f', decimals),
             polish.toString(static_cast<double>(ticks) * m_secondsPerTick, 'f', 2));
 }
@@ -81,17 +88,17 @@ QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int
     if (role == Qt::ToolTipRole) {
         switch (section) {
         case TimeColumn:
-            return QStringLiteral("Czas kroku, jak zapisany w sekwencji");
+            return tr("Czas kroku, jak zapisany w sekwencji");
         case TicksColumn:
-            return QStringLiteral("Takty po 50 ms, które trwa ruch do kroku");
+            return tr("Takty po 50 ms, które trwa ruch do kroku");
         case LengthColumn:
-            return QStringLiteral("Ile sekund trwa ruch do kroku");
+            return tr("Ile sekund trwa ruch do kroku");
         case StartColumn:
-            return QStringLiteral("Kiedy zaczyna się ruch do kroku, licząc od „start”");
+            return tr("Kiedy zaczyna się ruch do kroku, licząc od „start”");
         case ChangeColumn:
-            return QStringLiteral("Największa zmiana pozycji któregoś kanału w ruchu do kroku");
+            return tr("Największa zmiana pozycji któregoś kanału w ruchu do kroku");
         case PerTickColumn:
-            return QStringLiteral("Największa zmiana pozycji któregoś kanału z taktu na takt w ruchu do kroku");
+            return tr("Największa zmiana pozycji któregoś kanału z taktu na takt w ruchu do kroku");
         default:
             return {};
         }
@@ -105,19 +112,19 @@ QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int
     }
     switch (section) {
     case StepColumn:
-        return QStringLiteral("Krok");
+        return tr("Krok");
     case TimeColumn:
-        return QStringLiteral("Czas");
+        return tr("Czas");
     case TicksColumn:
-        return QStringLiteral("Takty");
+        return tr("Takty");
     case LengthColumn:
-        return m_ticksPerBeat > 0 ? QStringLiteral("Długość [ud. · s]") : QStringLiteral("Długość [s]");
+        return m_ticksPerBeat > 0 ? tr("Długość [ud. · s]") : tr("Długość [s]");
     case StartColumn:
-        return m_ticksPerBeat > 0 ? QStringLiteral("Początek [ud. · s]") : QStringLiteral("Początek [s]");
+        return m_ticksPerBeat > 0 ? tr("Początek [ud. · s]") : tr("Początek [s]");
     case ChangeColumn:
-        return QStringLiteral("Zmiana");
+        return tr("Zmiana");
     case PerTickColumn:
-        return QStringLiteral("Na takt");
+        return tr("Na takt");
     default:
         return {};
     }
@@ -218,7 +225,7 @@ QString StepListModel::clampedNote(int row, int column) const
     if (!slider || (value >= slider->Min() && value <= slider->Max()))
         return {};
     const int shown = std::clamp(value, slider->Min(), slider->Max());
-    return QStringLiteral("Zapisane %1, poza zakresem suwaka (%2…%3): suwak pokazuje %4")
+    return tr("Zapisane %1, poza zakresem suwaka (%2…%3): suwak pokazuje %4")
         .arg(value)
         .arg(slider->Min())
         .arg(slider->Max())
@@ -279,8 +286,7 @@ QVariant StepListModel::data(const QModelIndex& index, int role) const
         if (failed)
             return failuresByStep().value(row);
         if (beyondGuard())
-            return QStringLiteral("Ponad %1 na takt: więcej, niż strażnik serw pozwala w próbie")
-                .arg(m_largestChange());
+            return tr("Ponad %1 na takt: więcej, niż strażnik serw pozwala w próbie").arg(m_largestChange());
         if (const QString note = clampedNote(row, column); !note.isEmpty())
             return note;
         return {};

@@ -85,6 +85,9 @@ public:
     // without one.
     void setChannelName(std::function<QString(int channel)> name) { m_channelName = std::move(name); }
     // The profile's names are others now: the headings are drawn again.
+    // The language is another now: the headings, the lengths and the notes
+    // are drawn again.
+    void retranslate();
     void channelNamesChanged() { emit headerDataChanged(Qt::Horizontal, FirstServoColumn, TimeColumn - 1); }
 
     // The step field (a channel 0..7 or TimeField) a column shows, or -1.
