@@ -440,6 +440,10 @@ TEST_F(SequenceViewLanguages, TheSequenceViewSwitchesWhileOpen)
     EXPECT_TRUE(english.contains(QStringLiteral("Length [beats · s]")));
     EXPECT_TRUE(view.totalLabel->text().startsWith(QStringLiteral("Length: ")))
         << view.totalLabel->text().toStdString();
+    // Numbers as English writes them, as Polish does back in Polish.
+    const QString englishLength = view.totalLabel->text();
+    const QRegularExpression point(QStringLiteral("\\d\\.\\d")), comma(QStringLiteral("\\d,\\d"));
+    EXPECT_TRUE(englishLength.contains(point) && !englishLength.contains(comma)) << englishLength.toStdString();
 
     choice.choose(Language::Polish);
     settle();
@@ -448,6 +452,8 @@ TEST_F(SequenceViewLanguages, TheSequenceViewSwitchesWhileOpen)
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Przebieg sekwencji — sekwencja.seq[*]"));
     EXPECT_EQ(view.transport->play->text(), RehearsalControls::PlayText);
     EXPECT_EQ(view.chart->timeAxis()->titleText(), QStringLiteral("czas [s]"));
+    EXPECT_TRUE(view.totalLabel->text().contains(QRegularExpression(QStringLiteral("\\d,\\d"))))
+        << view.totalLabel->text().toStdString();
 
     // Again in English, the chart's readout under the pointer in its words.
     choice.choose(Language::English);

@@ -365,7 +365,7 @@ Do you want to replace it?</translation>
 <context>
     <name>MusicControls</name>
     <message>
-        <location filename="../ui/sequenceview/MusicControls.cpp" line="+96"/>
+        <location filename="../ui/sequenceview/MusicControls.cpp" line="+97"/>
         <location line="+74"/>
         <source>Muzyka: wczytywanie %1 %</source>
         <translation>Music: loading %1 %</translation>
@@ -492,6 +492,15 @@ Do you want to replace it?</translation>
         <location filename="../editor/MusicTrack.h" line="+83"/>
         <source>Wczytywanie muzyki „%1”: %2 %</source>
         <translation>Loading the music “%1”: %2%</translation>
+    </message>
+</context>
+<context>
+    <name>NumberLocale</name>
+    <message>
+        <location filename="../ui/shared/NumberLocale.cpp" line="+13"/>
+        <source>pl_PL</source>
+        <comment>the locale numbers are written in</comment>
+        <translation>en_US</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "ui/sequenceview/SequenceChart.h"
 #include "ui/sequenceview/StepListModel.h"
 #include "ui/shared/ErrorBoundary.h"
+#include "ui/shared/NumberLocale.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -142,13 +143,13 @@ void MusicControls::follow()
         unitHalfSecond->setChecked(true);
         break;
     }
-    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    const QLocale numbers = NumberLocale::current();
     QString text;
     if (!m_music.fileName().isEmpty())
         text = tr("Muzyka: %1").arg(QFileInfo(m_music.fileName()).fileName());
     if (grid)
         text += (text.isEmpty() ? QString() : QStringLiteral(" · "))
-            + QStringLiteral("%1 BPM").arg(polish.toString(grid->bpm(), 'f', 2));
+            + QStringLiteral("%1 BPM").arg(numbers.toString(grid->bpm(), 'f', 2));
     label->setText(text);
     label->setToolTip(text);
     m_chart.setSecondsPerTick(m_music.tickSeconds());

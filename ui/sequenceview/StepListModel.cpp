@@ -5,6 +5,7 @@
 #include "editor/SequenceEditor.h"
 #include "playback/Trajectory.h"
 #include "ui/shared/ErrorBoundary.h"
+#include "ui/shared/NumberLocale.h"
 
 #include <QFont>
 #include <QLocale>
@@ -46,8 +47,7 @@ int StepListModel::columnCount(const QModelIndex& parent) const
 
 QString StepListModel::secondsText(std::int64_t ticks, double secondsPerTick)
 {
-    static const QLocale polish(QLocale::Polish, QLocale::Poland);
-    return polish.toString(static_cast<double>(ticks) * secondsPerTick, 'f', 2);
+    return NumberLocale::current().toString(static_cast<double>(ticks) * secondsPerTick, 'f', 2);
 }
 
 void StepListModel::retranslate()
@@ -72,13 +72,13 @@ QString StepListModel::lengthText(std::int64_t ticks) const
 {
     if (m_ticksPerBeat <= 0)
         return secondsText(ticks, m_secondsPerTick);
-    static const QLocale polish(QLocale::Polish, QLocale::Poland);
+    const QLocale numbers = NumberLocale::current();
     const double beats = static_cast<double>(ticks) / m_ticksPerBeat;
     // Whole beats without decimals, a tick's tenth with one or two.
     const int decimals = ticks % m_ticksPerBeat == 0 ? 0 : 2;
     return tr("%1 ud. · %2 s")
-        .arg(polish.toString(beats, 'f', decimals),
-            polish.toString(static_cast<double>(ticks) * m_secondsPerTick, 'f', 2));
+        .arg(numbers.toString(beats, 'f', decimals),
+            numbers.toString(static_cast<double>(ticks) * m_secondsPerTick, 'f', 2));
 }
 
 QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int role) const
