@@ -8,6 +8,7 @@
 #include "model/SafeFileWriter.h"
 #include "model/SettingsFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,7 +98,7 @@ void Config::takeOverOldSettings(const QString& configFolder)
     } catch (const InOutError& failure) {
         if (failure.code() != 2) { // no file: nothing to take over
             const std::string reason = FileErrorText::reason(failure, path);
-            tell(QStringLiteral("plik ustawień „%1” pominięty (%2); ustawienia domyślne")
+            tell(QCoreApplication::translate("Config", "plik ustawień „%1” pominięty (%2); ustawienia domyślne")
                      .arg(path, QString::fromStdString(reason.empty() ? std::string(failure.what()) : reason)));
         }
         return;
@@ -127,7 +128,7 @@ void Config::takeOverOldSettings(const QString& configFolder)
         set(ProfileFile, target);
     } catch (const InOutError& failure) {
         const std::string reason = FileErrorText::reason(failure, target);
-        tell(QStringLiteral("profil robota „%1” nie zapisany (%2); krańce serw domyślne")
+        tell(QCoreApplication::translate("Config", "profil robota „%1” nie zapisany (%2); krańce serw domyślne")
                  .arg(target, QString::fromStdString(reason.empty() ? std::string(failure.what()) : reason)));
     }
 }

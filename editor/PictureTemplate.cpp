@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/PictureTemplate.h"
 
+#include <QCoreApplication>
+
 namespace PictureTemplates {
 
 QString key(PictureTemplate shape)
@@ -32,15 +34,15 @@ QString caption(PictureTemplate shape)
 {
     switch (shape) {
     case PictureTemplate::Biped:
-        return QStringLiteral("dwunożny z rękami");
+        return QCoreApplication::translate("PictureTemplates", "dwunożny z rękami");
     case PictureTemplate::Quadruped:
-        return QStringLiteral("czworonożny");
+        return QCoreApplication::translate("PictureTemplates", "czworonożny");
     case PictureTemplate::Arm:
-        return QStringLiteral("ramię");
+        return QCoreApplication::translate("PictureTemplates", "ramię");
     case PictureTemplate::None:
         break;
     }
-    return QStringLiteral("brak");
+    return QCoreApplication::translate("PictureTemplates", "brak");
 }
 
 const QStringList& joints(PictureTemplate shape)

@@ -40,7 +40,7 @@ constexpr int LockAttempts = 10;
 
 QString failureText(const QString& reason)
 {
-    return QStringLiteral("Kopia niezapisanej sekwencji nie powstała: ") + reason;
+    return QCoreApplication::translate("RecoveryStore", "Kopia niezapisanej sekwencji nie powstała: ") + reason;
 }
 
 bool exists(const QString& path)
@@ -95,11 +95,12 @@ QString folderRefusal(const QString& directory)
 {
     struct stat status { };
     if (::lstat(NativeName::encode(directory).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return QStringLiteral("„%1” nie jest folderem").arg(directory);
+        return QCoreApplication::translate("RecoveryStore", "„%1” nie jest folderem").arg(directory);
     if (status.st_uid != ::geteuid())
-        return QStringLiteral("folder „%1” należy do innego użytkownika").arg(directory);
+        return QCoreApplication::translate("RecoveryStore", "folder „%1” należy do innego użytkownika").arg(directory);
     if (status.st_mode & (S_IWGRP | S_IWOTH))
-        return QStringLiteral("do folderu „%1” mogą pisać inni użytkownicy").arg(directory);
+        return QCoreApplication::translate("RecoveryStore", "do folderu „%1” mogą pisać inni użytkownicy")
+            .arg(directory);
     return {};
 }
 
@@ -110,7 +111,7 @@ void prepareDirectory(const QString& directory)
     QDir().mkpath(where.path());
     const QByteArray name = NativeName::encode(directory);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        throw RunError(failureText(QStringLiteral("nie można utworzyć folderu „%1” (%2)")
+        throw RunError(failureText(QCoreApplication::translate("RecoveryStore", "nie można utworzyć folderu „%1” (%2)")
                                        .arg(directory, QString::fromStdString(InOutError::fromErrno(errno).what())))
                            .toStdString());
     const QString refusal = folderRefusal(directory);
@@ -430,7 +431,9 @@ void RecoveryStore::openKey()
         m_writtenName.reset();
         return;
     }
-    throw RunError(failureText(QStringLiteral("brak wolnej nazwy w folderze „%1”").arg(m_directory)).toStdString());
+    throw RunError(
+        failureText(QCoreApplication::translate("RecoveryStore", "brak wolnej nazwy w folderze „%1”").arg(m_directory))
+            .toStdString());
 }
 
 void RecoveryStore::removeOwnFiles()
@@ -551,14 +554,15 @@ void RecoveryStore::recover(Leftover& leftover)
 {
     HeldLock lock(lockedFile(leftover.m_key + QStringLiteral(".lock")));
     if (!lock.held())
-        throw RunError(QStringLiteral("Sekwencję „%1” odzyskuje już inny program")
+        throw RunError(QCoreApplication::translate("RecoveryStore", "Sekwencję „%1” odzyskuje już inny program")
                            .arg(showableText(leftover.programName()))
                            .toStdString());
     try {
         m_editor.RecoverFile(leftover.sequenceFile(), leftover.programName());
     } catch (const InOutError& failure) {
         const std::string reason = FileErrorText::reason(failure, leftover.sequenceFile());
-        throw RunError(QStringLiteral("Kopii niezapisanej sekwencji „%1” (plik „%2”) nie można odzyskać: %3")
+        throw RunError(QCoreApplication::translate(
+            "RecoveryStore", "Kopii niezapisanej sekwencji „%1” (plik „%2”) nie można odzyskać: %3")
                            .arg(showableText(leftover.programName()), showableText(leftover.sequenceFile()),
                                QString::fromStdString(reason.empty() ? std::string(failure.what()) : reason))
                            .toStdString());

@@ -5,6 +5,7 @@
 #include "model/RunError.h"
 #include "model/SafeFileWriter.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -28,7 +29,9 @@ const QString RobotNameKey = QStringLiteral("name");
 
 [[noreturn]] void refuse(const QString& fileName, const QString& why)
 {
-    throw RunError(QStringLiteral("Profil robota „%1” odrzucony: %2").arg(fileName, why).toStdString());
+    throw RunError(QCoreApplication::translate("RobotProfile", "Profil robota „%1” odrzucony: %2")
+                       .arg(fileName, why)
+                       .toStdString());
 }
 
 QString quoted(const QString& text)
@@ -83,7 +86,9 @@ public:
     {
         QFile file(m_path);
         if (!m_scratch.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-            throw RunError(QStringLiteral("Profil robota nie wczytany: brak miejsca na kopię roboczą").toStdString());
+            throw RunError(
+                QCoreApplication::translate("RobotProfile", "Profil robota nie wczytany: brak miejsca na kopię roboczą")
+                    .toStdString());
     }
     QString path() const { return m_path; }
 
@@ -145,9 +150,11 @@ void RobotProfile::storePose(const QString& name, const ServoPositions& pose)
 {
     const QString key = name.trimmed();
     if (key.isEmpty())
-        throw RunError(QStringLiteral("Poza bez nazwy nie zapisana").toStdString());
+        throw RunError(QCoreApplication::translate("RobotProfile", "Poza bez nazwy nie zapisana").toStdString());
     if (key.contains(u'/') || key.contains(u'\\'))
-        throw RunError(QStringLiteral("Nazwa pozy %1: bez znaków / i \\").arg(quoted(key)).toStdString());
+        throw RunError(QCoreApplication::translate("RobotProfile", "Nazwa pozy %1: bez znaków / i \\")
+                           .arg(quoted(key))
+                           .toStdString());
     // A step may hold more than the sliders reach (a file brought it); a
     // profile keeps poses within 0..511.
     ServoPositions kept = pose;
@@ -178,14 +185,23 @@ QString RobotProfile::fault() const
         const ChannelProfile& channel = channels[static_cast<std::size_t>(k)];
         const QString section = QStringLiteral("[%1] ").arg(letter(k));
         if (outside(channel.minimum))
-            return section + QStringLiteral("min: %1 poza zakresem %2").arg(channel.minimum).arg(range());
+            return section
+                + QCoreApplication::translate("RobotProfile", "min: %1 poza zakresem %2")
+                      .arg(channel.minimum)
+                      .arg(range());
         if (outside(channel.maximum))
-            return section + QStringLiteral("max: %1 poza zakresem %2").arg(channel.maximum).arg(range());
+            return section
+                + QCoreApplication::translate("RobotProfile", "max: %1 poza zakresem %2")
+                      .arg(channel.maximum)
+                      .arg(range());
         if (channel.minimum > channel.maximum)
-            return section + QStringLiteral("min: %1 większe niż max %2").arg(channel.minimum).arg(channel.maximum);
+            return section
+                + QCoreApplication::translate("RobotProfile", "min: %1 większe niż max %2")
+                      .arg(channel.minimum)
+                      .arg(channel.maximum);
         if (channel.centre < channel.minimum || channel.centre > channel.maximum)
             return section
-                + QStringLiteral("centre: %1 poza zakresem min…max (%2…%3)")
+                + QCoreApplication::translate("RobotProfile", "centre: %1 poza zakresem min…max (%2…%3)")
                       .arg(channel.centre)
                       .arg(channel.minimum)
                       .arg(channel.maximum);
@@ -193,7 +209,7 @@ QString RobotProfile::fault() const
             { std::pair { "angleMin", channel.angleMin }, std::pair { "angleMax", channel.angleMax } }) {
             if (std::abs(angle) > PictureTemplates::LargestAngle)
                 return section
-                    + QStringLiteral("%1: %2 poza zakresem -%3…%3")
+                    + QCoreApplication::translate("RobotProfile", "%1: %2 poza zakresem -%3…%3")
                           .arg(QLatin1String(key))
                           .arg(angle)
                           .arg(PictureTemplates::LargestAngle);
@@ -201,39 +217,47 @@ QString RobotProfile::fault() const
         if (!channel.joint.isEmpty()) {
             if (picture == PictureTemplate::None)
                 return section
-                    + QStringLiteral("joint: %1 bez szablonu ([picture] template)").arg(quoted(channel.joint));
+                    + QCoreApplication::translate("RobotProfile", "joint: %1 bez szablonu ([picture] template)")
+                          .arg(quoted(channel.joint));
             if (!PictureTemplates::joints(picture).contains(channel.joint))
                 return section
-                    + QStringLiteral("joint: %1 nie jest stawem szablonu %2")
+                    + QCoreApplication::translate("RobotProfile", "joint: %1 nie jest stawem szablonu %2")
                           .arg(quoted(channel.joint), PictureTemplates::key(picture));
             for (int earlier = 0; earlier < k; ++earlier) {
                 if (channels[static_cast<std::size_t>(earlier)].joint == channel.joint)
-                    return section + QStringLiteral("joint: %1 ma już kanał %2").arg(channel.joint, letter(earlier));
+                    return section
+                        + QCoreApplication::translate("RobotProfile", "joint: %1 ma już kanał %2")
+                              .arg(channel.joint, letter(earlier));
             }
         }
         if (channel.mirror == -1)
             continue;
         if (channel.mirror < 0 || channel.mirror >= ServoCount)
-            return section + QStringLiteral("mirror: nieznany kanał");
+            return section + QCoreApplication::translate("RobotProfile", "mirror: nieznany kanał");
         if (channel.mirror == k)
-            return section + QStringLiteral("mirror: kanał nie jest lustrem samego siebie");
+            return section
+                + QCoreApplication::translate("RobotProfile", "mirror: kanał nie jest lustrem samego siebie");
         if (channels[static_cast<std::size_t>(channel.mirror)].mirror != k)
             return section
-                + QStringLiteral("mirror: %1, a [%1] mirror nie wskazuje %2 (lustro musi być wzajemne)")
+                + QCoreApplication::translate(
+                    "RobotProfile", "mirror: %1, a [%1] mirror nie wskazuje %2 (lustro musi być wzajemne)")
                       .arg(letter(channel.mirror), letter(k));
     }
     for (const ChannelGroup& group : groups) {
         if (group.name.isEmpty())
-            return QStringLiteral("[groups]: grupa bez nazwy");
+            return QCoreApplication::translate("RobotProfile", "[groups]: grupa bez nazwy");
         if (group.channels == 0 || group.channels >= (1u << ServoCount))
-            return QStringLiteral("[groups] %1: brak kanałów A…H").arg(group.name);
+            return QCoreApplication::translate("RobotProfile", "[groups] %1: brak kanałów A…H").arg(group.name);
     }
     for (const NamedPose& pose : poses) {
         if (pose.name.isEmpty())
-            return QStringLiteral("[poses]: poza bez nazwy");
+            return QCoreApplication::translate("RobotProfile", "[poses]: poza bez nazwy");
         for (std::size_t k = 0; k < ServoCount; ++k) {
             if (outside(pose.pose[k]))
-                return QStringLiteral("[poses] %1: %2 poza zakresem %3").arg(pose.name).arg(pose.pose[k]).arg(range());
+                return QCoreApplication::translate("RobotProfile", "[poses] %1: %2 poza zakresem %3")
+                    .arg(pose.name)
+                    .arg(pose.pose[k])
+                    .arg(range());
         }
     }
     return {};
@@ -244,11 +268,11 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
     const IniText copy(text);
     QSettings ini(copy.path(), QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
-        refuse(fileName, QStringLiteral("to nie jest plik INI"));
+        refuse(fileName, QCoreApplication::translate("RobotProfile", "to nie jest plik INI"));
     RobotProfile profile;
     for (const QString& key : ini.childKeys()) {
         if (key != RobotNameKey)
-            refuse(fileName, QStringLiteral("%1: nieznany klucz").arg(key));
+            refuse(fileName, QCoreApplication::translate("RobotProfile", "%1: nieznany klucz").arg(key));
         profile.robotName = textOf(ini.value(key)).trimmed();
     }
     for (const QString& section : ini.childGroups()) {
@@ -257,7 +281,10 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
             const QString value = textOf(ini.value(section + QLatin1Char('/') + key));
             const std::optional<int> read = wholeNumber(value);
             if (!read)
-                refuse(fileName, place + QStringLiteral("%1: %2 nie jest liczbą całkowitą").arg(key, quoted(value)));
+                refuse(fileName,
+                    place
+                        + QCoreApplication::translate("RobotProfile", "%1: %2 nie jest liczbą całkowitą")
+                              .arg(key, quoted(value)));
             into = *read;
         };
         const int channel = section.size() == 1 && section.front().isUpper() ? channelOf(section) : -1;
@@ -268,7 +295,8 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
             const QStringList nested = ini.childGroups();
             ini.endGroup();
             if (!nested.isEmpty())
-                refuse(fileName, place + QStringLiteral("%1: nieznany klucz").arg(nested.front()));
+                refuse(fileName,
+                    place + QCoreApplication::translate("RobotProfile", "%1: nieznany klucz").arg(nested.front()));
             for (const QString& key : names) {
                 const QString value = textOf(ini.value(section + QLatin1Char('/') + key));
                 if (key == QLatin1String("name")) {
@@ -287,7 +315,9 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
                         into.reversed = false;
                     else
                         refuse(fileName,
-                            place + QStringLiteral("reversed: %1 nie jest true ani false").arg(quoted(value)));
+                            place
+                                + QCoreApplication::translate("RobotProfile", "reversed: %1 nie jest true ani false")
+                                      .arg(quoted(value)));
                 } else if (key == QLatin1String("joint")) {
                     into.joint = value.trimmed();
                 } else if (key == QLatin1String("angleMin")) {
@@ -298,9 +328,13 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
                     const QString letterText = value.trimmed();
                     into.mirror = letterText.isEmpty() ? -1 : channelOf(letterText);
                     if (into.mirror < 0 && !letterText.isEmpty())
-                        refuse(fileName, place + QStringLiteral("mirror: nieznany kanał %1").arg(quoted(letterText)));
+                        refuse(fileName,
+                            place
+                                + QCoreApplication::translate("RobotProfile", "mirror: nieznany kanał %1")
+                                      .arg(quoted(letterText)));
                 } else {
-                    refuse(fileName, place + QStringLiteral("%1: nieznany klucz").arg(key));
+                    refuse(
+                        fileName, place + QCoreApplication::translate("RobotProfile", "%1: nieznany klucz").arg(key));
                 }
             }
         } else if (section == PictureSection) {
@@ -309,15 +343,20 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
             const QStringList nested = ini.childGroups();
             ini.endGroup();
             if (!nested.isEmpty())
-                refuse(fileName, place + QStringLiteral("%1: nieznany klucz").arg(nested.front()));
+                refuse(fileName,
+                    place + QCoreApplication::translate("RobotProfile", "%1: nieznany klucz").arg(nested.front()));
             for (const QString& key : names) {
                 if (key != TemplateKey)
-                    refuse(fileName, place + QStringLiteral("%1: nieznany klucz").arg(key));
+                    refuse(
+                        fileName, place + QCoreApplication::translate("RobotProfile", "%1: nieznany klucz").arg(key));
                 const QString value = textOf(ini.value(section + QLatin1Char('/') + key)).trimmed();
                 const std::optional<PictureTemplate> shape = PictureTemplates::fromKey(value);
                 if (!shape)
                     refuse(fileName,
-                        place + QStringLiteral("template: %1 nie jest biped, quadruped ani arm").arg(quoted(value)));
+                        place
+                            + QCoreApplication::translate(
+                                "RobotProfile", "template: %1 nie jest biped, quadruped ani arm")
+                                  .arg(quoted(value)));
                 profile.picture = *shape;
             }
         } else if (section == GroupsSection || section == PosesSection) {
@@ -326,7 +365,8 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
             const QStringList nested = ini.childGroups();
             ini.endGroup();
             if (!nested.isEmpty())
-                refuse(fileName, place + QStringLiteral("%1: nieznany klucz").arg(nested.front()));
+                refuse(fileName,
+                    place + QCoreApplication::translate("RobotProfile", "%1: nieznany klucz").arg(nested.front()));
             for (const QString& name : names) {
                 const QString value = textOf(ini.value(section + QLatin1Char('/') + name)).trimmed();
                 if (section == GroupsSection) {
@@ -337,7 +377,9 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
                             continue;
                         if (k < 0)
                             refuse(fileName,
-                                place + QStringLiteral("%1: nieznany kanał %2").arg(name, quoted(QString(c))));
+                                place
+                                    + QCoreApplication::translate("RobotProfile", "%1: nieznany kanał %2")
+                                          .arg(name, quoted(QString(c))));
                         group.channels |= 1u << k;
                     }
                     profile.groups.append(group);
@@ -346,7 +388,7 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
                     if (parts.size() != ServoCount)
                         refuse(fileName,
                             place
-                                + QStringLiteral("%1: %2 pozycji zamiast %3")
+                                + QCoreApplication::translate("RobotProfile", "%1: %2 pozycji zamiast %3")
                                       .arg(name)
                                       .arg(parts.size())
                                       .arg(ServoCount));
@@ -356,18 +398,22 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
                         if (!read)
                             refuse(fileName,
                                 place
-                                    + QStringLiteral("%1: %2 nie jest liczbą całkowitą")
+                                    + QCoreApplication::translate("RobotProfile", "%1: %2 nie jest liczbą całkowitą")
                                           .arg(name, quoted(parts[static_cast<qsizetype>(k)].trimmed())));
                         if (*read < 0 || *read > ServoLimits::HighestPosition)
                             refuse(fileName,
-                                place + QStringLiteral("%1: %2 poza zakresem %3").arg(name).arg(*read).arg(range()));
+                                place
+                                    + QCoreApplication::translate("RobotProfile", "%1: %2 poza zakresem %3")
+                                          .arg(name)
+                                          .arg(*read)
+                                          .arg(range()));
                         pose.pose[k] = static_cast<std::uint16_t>(*read);
                     }
                     profile.poses.append(pose);
                 }
             }
         } else {
-            refuse(fileName, QStringLiteral("[%1]: nieznana sekcja").arg(section));
+            refuse(fileName, QCoreApplication::translate("RobotProfile", "[%1]: nieznana sekcja").arg(section));
         }
     }
     if (const QString why = profile.fault(); !why.isEmpty())
@@ -382,7 +428,7 @@ RobotProfile RobotProfile::read(const QString& path)
         bytes = SafeFileWriter::readOwnFile(path, MaxFileSize);
     } catch (const InOutError& failure) {
         const std::string reason = FileErrorText::reason(failure, path);
-        throw RunError(QStringLiteral("Profil robota „%1” nie wczytany: %2")
+        throw RunError(QCoreApplication::translate("RobotProfile", "Profil robota „%1” nie wczytany: %2")
                            .arg(QFileInfo(path).fileName(),
                                QString::fromStdString(reason.empty() ? std::string(failure.what()) : reason))
                            .toStdString());

@@ -5,6 +5,7 @@
 #include "model/RunError.h"
 #include "model/SafeFileWriter.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -35,7 +36,7 @@ std::int64_t millisecondsOf(const QJsonValue& value, const QString& key, bool fr
     const double ms = value.toDouble(std::nan(""));
     if (!value.isDouble() || !std::isfinite(ms) || ms != std::floor(ms) || ms > SongCompanion::LongestMs
         || ms < (fromZero ? 0.0 : -static_cast<double>(SongCompanion::LongestMs)))
-        refuse(QStringLiteral("„%1” nie jest liczbą milisekund").arg(key));
+        refuse(QCoreApplication::translate("SongCompanion", "„%1” nie jest liczbą milisekund").arg(key));
     return static_cast<std::int64_t>(ms);
 }
 
@@ -77,14 +78,16 @@ SongCompanion SongCompanion::decode(const QByteArray& text)
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
-        refuse(QStringLiteral("to nie jest JSON (%1, znak %2)").arg(error.errorString()).arg(error.offset));
+        refuse(QCoreApplication::translate("SongCompanion", "to nie jest JSON (%1, znak %2)")
+                   .arg(error.errorString())
+                   .arg(error.offset));
     if (!document.isObject())
-        refuse(QStringLiteral("brak obiektu JSON"));
+        refuse(QCoreApplication::translate("SongCompanion", "brak obiektu JSON"));
     const QJsonObject object = document.object();
     SongCompanion companion;
     if (const QJsonValue audio = object.value(AudioKey); !audio.isNull() && !audio.isUndefined()) {
         if (!audio.isString() || audio.toString().isEmpty() || audio.toString().contains(QChar(0)))
-            refuse(QStringLiteral("„%1” nie jest nazwą pliku").arg(AudioKey));
+            refuse(QCoreApplication::translate("SongCompanion", "„%1” nie jest nazwą pliku").arg(AudioKey));
         companion.audio = audio.toString();
     }
     if (const QJsonValue offset = object.value(OffsetKey); !offset.isUndefined())
@@ -92,7 +95,7 @@ SongCompanion SongCompanion::decode(const QByteArray& text)
     if (const QJsonValue tempo = object.value(TempoKey); !tempo.isNull() && !tempo.isUndefined()) {
         const double bpm = tempo.toDouble(std::nan(""));
         if (!tempo.isDouble() || !(bpm >= BeatGrid::LowestTempo && bpm <= BeatGrid::HighestTempo))
-            refuse(QStringLiteral("„%1” nie jest tempem od %2 do %3")
+            refuse(QCoreApplication::translate("SongCompanion", "„%1” nie jest tempem od %2 do %3")
                        .arg(TempoKey)
                        .arg(BeatGrid::LowestTempo)
                        .arg(BeatGrid::HighestTempo));
@@ -109,7 +112,7 @@ SongCompanion SongCompanion::decode(const QByteArray& text)
         else if (name == unitName(StepUnit::HalfSecond))
             companion.unit = StepUnit::HalfSecond;
         else
-            refuse(QStringLiteral("nieznana jednostka „%1”").arg(name));
+            refuse(QCoreApplication::translate("SongCompanion", "nieznana jednostka „%1”").arg(name));
     }
     return companion;
 }
@@ -128,9 +131,9 @@ std::optional<SongCompanion> SongCompanion::read(const QString& path)
     if (::fstat(file.get(), &status) != 0)
         refuse(QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISREG(status.st_mode))
-        refuse(QStringLiteral("to nie jest zwykły plik"));
+        refuse(QCoreApplication::translate("SongCompanion", "to nie jest zwykły plik"));
     if (status.st_size > LongestFile)
-        refuse(QStringLiteral("plik jest za długi"));
+        refuse(QCoreApplication::translate("SongCompanion", "plik jest za długi"));
     QByteArray text(static_cast<qsizetype>(status.st_size) + 1, Qt::Uninitialized);
     qsizetype got = 0;
     while (got < text.size()) {
@@ -145,7 +148,7 @@ std::optional<SongCompanion> SongCompanion::read(const QString& path)
     }
     // A file that grew while it was read is read no further than its limit.
     if (got > LongestFile)
-        refuse(QStringLiteral("plik jest za długi"));
+        refuse(QCoreApplication::translate("SongCompanion", "plik jest za długi"));
     text.truncate(got);
     return decode(text);
 }

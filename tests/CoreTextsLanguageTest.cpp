@@ -2,6 +2,7 @@
 #include "editor/FrameComposer.h"
 #include "editor/ProgramCore.h"
 #include "editor/Rehearsal.h"
+#include "editor/RobotProfile.h"
 #include "editor/SequenceExporter.h"
 #include "model/ErrorSink.h"
 #include "model/TextRecipe.h"
@@ -10,10 +11,12 @@
 #include "ui/mainwindow/StatusBar.h"
 #include "ui/mainwindow/robot.h"
 #include "ui/playback/Unit4.h"
+#include "ui/profile/ProfileDialog.h"
 #include "ui/shared/AutoLabel.h"
 #include "ui/shared/LanguageChoice.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -151,7 +154,7 @@ TEST_F(CoreTexts, TheStepLabelAndTheLinkStateSwitch)
 }
 
 // The error box's texts are made in the language in use: the importer's
-// refusals, a file's reason, the step list's refusals.
+// refusals, a file's reason, the step list's refusals, a robot profile's.
 TEST_F(CoreTexts, TheErrorBoxSpeaksTheLanguageInUse)
 {
     const QString badValue
@@ -163,6 +166,7 @@ TEST_F(CoreTexts, TheErrorBoxSpeaksTheLanguageInUse)
         ErrorSink::guard([&] { core.history.importSteps(badValue); });
         ErrorSink::guard([&] { core.history.importSteps(folderName); });
         ErrorSink::guard([&] { core.history.removeSteps({ 0 }); });
+        ErrorSink::guard([] { RobotProfile::parse("[A]\nmin=300\nmax=200\n", QStringLiteral("zly.ini")); });
     };
     attempt();
     choose(Language::English);
@@ -171,9 +175,33 @@ TEST_F(CoreTexts, TheErrorBoxSpeaksTheLanguageInUse)
         (QStringList { QStringLiteral("Wiersz 2, pole „B”: „5x” nie jest liczbą"),
             QStringLiteral("Nie można zaimportować pliku folder.csv: to jest folder"),
             QStringLiteral("Sekwencja musi mieć co najmniej jeden krok"),
+            QStringLiteral("Profil robota „zly.ini” odrzucony: [A] min: 300 większe niż max 200"),
             QStringLiteral("Line 2, field “B”: „5x” is not a number"),
             QStringLiteral("Cannot import the file folder.csv: it is a folder"),
-            QStringLiteral("A sequence must have at least one step") }));
+            QStringLiteral("A sequence must have at least one step"),
+            QStringLiteral("The robot profile “zly.ini” was rejected: [A] min: 300 is greater than max 200") }));
+}
+
+// The profile dialog's picture templates are named in the language chosen,
+// switched while it is open, and in the same Polish again.
+TEST_F(CoreTexts, ThePictureTemplatesSwitchInTheProfileDialog)
+{
+    ProfileDialog dialog;
+    const auto captions = [&] {
+        QStringList shown;
+        for (int item = 0; item < dialog.pictureTemplate->count(); ++item)
+            shown.append(dialog.pictureTemplate->itemText(item));
+        return shown;
+    };
+    const QStringList polish { QStringLiteral("brak"), QStringLiteral("dwunożny z rękami"),
+        QStringLiteral("czworonożny"), QStringLiteral("ramię") };
+    EXPECT_EQ(captions(), polish);
+    choose(Language::English);
+    EXPECT_EQ(captions(),
+        (QStringList { QStringLiteral("none"), QStringLiteral("two-legged with arms"), QStringLiteral("four-legged"),
+            QStringLiteral("arm") }));
+    choose(Language::Polish);
+    EXPECT_EQ(captions(), polish);
 }
 
 // A recipe fills its placeholders once: an argument's own "%1" stays.

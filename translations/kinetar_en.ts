@@ -15,6 +15,19 @@
     </message>
 </context>
 <context>
+    <name>Config</name>
+    <message>
+        <location filename="../editor/Config.cpp" line="+101"/>
+        <source>plik ustawień „%1” pominięty (%2); ustawienia domyślne</source>
+        <translation>settings file “%1” skipped (%2); using the default settings</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>profil robota „%1” nie zapisany (%2); krańce serw domyślne</source>
+        <translation>robot profile “%1” not saved (%2); using the default servo end stops</translation>
+    </message>
+</context>
+<context>
     <name>EditHistory</name>
     <message>
         <location filename="../editor/EditHistory.cpp" line="+80"/>
@@ -576,6 +589,29 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>PictureTemplates</name>
+    <message>
+        <location filename="../editor/PictureTemplate.cpp" line="+37"/>
+        <source>dwunożny z rękami</source>
+        <translation>two-legged with arms</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>czworonożny</source>
+        <translation>four-legged</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>ramię</source>
+        <translation>arm</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>brak</source>
+        <translation>none</translation>
+    </message>
+</context>
+<context>
     <name>PlaybackControl</name>
     <message>
         <location filename="../editor/PlaybackControl.h" line="+50"/>
@@ -756,7 +792,7 @@ Do you want to replace it?</translation>
         <translation>Channel groups</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+80"/>
         <source>[groups] %1: nieznany kanał „%2”</source>
         <translation>[groups] %1: unknown channel “%2”</translation>
     </message>
@@ -796,6 +832,49 @@ Do you want to replace it?</translation>
         <location line="+2"/>
         <source>Odrzuć</source>
         <translation>Discard</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryStore</name>
+    <message>
+        <location filename="../editor/RecoveryStore.cpp" line="+43"/>
+        <source>Kopia niezapisanej sekwencji nie powstała: </source>
+        <translation>The copy of the unsaved sequence was not made: </translation>
+    </message>
+    <message>
+        <location line="+55"/>
+        <source>„%1” nie jest folderem</source>
+        <translation>“%1” is not a folder</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>folder „%1” należy do innego użytkownika</source>
+        <translation>the folder “%1” belongs to another user</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>do folderu „%1” mogą pisać inni użytkownicy</source>
+        <translation>other users can write to the folder “%1”</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>nie można utworzyć folderu „%1” (%2)</source>
+        <translation>cannot create the folder “%1” (%2)</translation>
+    </message>
+    <message>
+        <location line="+321"/>
+        <source>brak wolnej nazwy w folderze „%1”</source>
+        <translation>no free name left in the folder “%1”</translation>
+    </message>
+    <message>
+        <location line="+122"/>
+        <source>Sekwencję „%1” odzyskuje już inny program</source>
+        <translation>Another program is already recovering the sequence “%1”</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Kopii niezapisanej sekwencji „%1” (plik „%2”) nie można odzyskać: %3</source>
+        <translation>The copy of the unsaved sequence “%1” (file “%2”) cannot be recovered: %3</translation>
     </message>
 </context>
 <context>
@@ -1053,6 +1132,165 @@ Do you want to replace it?</translation>
         <location line="+5"/>
         <source>(brak portów szeregowych)</source>
         <translation>(no serial ports)</translation>
+    </message>
+</context>
+<context>
+    <name>RobotProfile</name>
+    <message>
+        <location filename="../editor/RobotProfile.cpp" line="+32"/>
+        <source>Profil robota „%1” odrzucony: %2</source>
+        <translation>The robot profile “%1” was rejected: %2</translation>
+    </message>
+    <message>
+        <location line="+58"/>
+        <source>Profil robota nie wczytany: brak miejsca na kopię roboczą</source>
+        <translation>The robot profile was not loaded: no room for a working copy</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>Poza bez nazwy nie zapisana</source>
+        <translation>A pose without a name was not stored</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Nazwa pozy %1: bez znaków / i \</source>
+        <translation>Pose name %1: no / or \ allowed</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>min: %1 poza zakresem %2</source>
+        <translation>min: %1 is outside the range %2</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>max: %1 poza zakresem %2</source>
+        <translation>max: %1 is outside the range %2</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>min: %1 większe niż max %2</source>
+        <translation>min: %1 is greater than max %2</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>centre: %1 poza zakresem min…max (%2…%3)</source>
+        <translation>centre: %1 is outside min…max (%2…%3)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>%1: %2 poza zakresem -%3…%3</source>
+        <translation>%1: %2 is outside the range -%3…%3</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>joint: %1 bez szablonu ([picture] template)</source>
+        <translation>joint: %1 without a template ([picture] template)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>joint: %1 nie jest stawem szablonu %2</source>
+        <translation>joint: %1 is not a joint of the template %2</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>joint: %1 ma już kanał %2</source>
+        <translation>joint: %1 already has channel %2</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>mirror: nieznany kanał</source>
+        <translation>mirror: unknown channel</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>mirror: kanał nie jest lustrem samego siebie</source>
+        <translation>mirror: a channel cannot mirror itself</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>mirror: %1, a [%1] mirror nie wskazuje %2 (lustro musi być wzajemne)</source>
+        <translation>mirror: %1, but [%1] mirror does not point to %2 (mirroring must go both ways)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>[groups]: grupa bez nazwy</source>
+        <translation>[groups]: a group without a name</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>[groups] %1: brak kanałów A…H</source>
+        <translation>[groups] %1: no channels A…H</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>[poses]: poza bez nazwy</source>
+        <translation>[poses]: a pose without a name</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>[poses] %1: %2 poza zakresem %3</source>
+        <translation>[poses] %1: %2 is outside the range %3</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>to nie jest plik INI</source>
+        <translation>not an INI file</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+24"/>
+        <location line="+38"/>
+        <location line="+10"/>
+        <location line="+4"/>
+        <location line="+18"/>
+        <source>%1: nieznany klucz</source>
+        <translation>%1: unknown key</translation>
+    </message>
+    <message>
+        <location line="-83"/>
+        <location line="+115"/>
+        <source>%1: %2 nie jest liczbą całkowitą</source>
+        <translation>%1: %2 is not a whole number</translation>
+    </message>
+    <message>
+        <location line="-82"/>
+        <source>reversed: %1 nie jest true ani false</source>
+        <translation>reversed: %1 is neither true nor false</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>mirror: nieznany kanał %1</source>
+        <translation>mirror: unknown channel %1</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>template: %1 nie jest biped, quadruped ani arm</source>
+        <translation>template: %1 is not biped, quadruped or arm</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>%1: nieznany kanał %2</source>
+        <translation>%1: unknown channel %2</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>%1: %2 pozycji zamiast %3</source>
+        <translation>%1: %2 positions instead of %3</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>%1: %2 poza zakresem %3</source>
+        <translation>%1: %2 is outside the range %3</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>[%1]: nieznana sekcja</source>
+        <translation>[%1]: unknown section</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Profil robota „%1” nie wczytany: %2</source>
+        <translation>The robot profile “%1” was not loaded: %2</translation>
     </message>
 </context>
 <context>
@@ -1439,6 +1677,50 @@ Do you want to replace it?</translation>
         <location line="+1"/>
         <source>Anuluj</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SongCompanion</name>
+    <message>
+        <location filename="../editor/SongCompanion.cpp" line="+39"/>
+        <source>„%1” nie jest liczbą milisekund</source>
+        <translation>“%1” is not a number of milliseconds</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>to nie jest JSON (%1, znak %2)</source>
+        <translation>not JSON (%1, character %2)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>brak obiektu JSON</source>
+        <translation>no JSON object</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>„%1” nie jest nazwą pliku</source>
+        <translation>“%1” is not a file name</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>„%1” nie jest tempem od %2 do %3</source>
+        <translation>“%1” is not a tempo from %2 to %3</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>nieznana jednostka „%1”</source>
+        <translation>unknown unit “%1”</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>to nie jest zwykły plik</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+15"/>
+        <source>plik jest za długi</source>
+        <translation>the file is too long</translation>
     </message>
 </context>
 <context>

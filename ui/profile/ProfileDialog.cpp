@@ -190,6 +190,9 @@ void ProfileDialog::retranslate()
     importButton->setText(tr("Importuj…"));
     exportButton->setText(tr("Eksportuj…"));
     m_groupsLabel->setText(tr("Grupy kanałów"));
+    for (int item = 0; item < pictureTemplate->count(); ++item)
+        pictureTemplate->setItemText(
+            item, PictureTemplates::caption(static_cast<PictureTemplate>(pictureTemplate->itemData(item).toInt())));
 }
 
 void ProfileDialog::changeEvent(QEvent* event)
