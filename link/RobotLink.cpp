@@ -222,23 +222,32 @@ QString RobotLink::reasonClosed(const SerialPortHandle::Outcome& outcome)
 
 QString RobotLink::DetectionReport() const
 {
-    return m_report.join(QLatin1Char('\n'));
+    QStringList lines;
+    for (const ReportLine& line : m_report)
+        lines.append(line.head + line.shown);
+    return lines.join(QLatin1Char('\n'));
 }
 
-void RobotLink::report(const Candidate& candidate, const QString& found)
+void RobotLink::report(const Candidate& candidate, std::function<QString()> found)
 {
     // One line per port, the latest attempt's; a port keeps its place.
     const QString head = QStringLiteral("%1 (%2): ").arg(candidate.label(), candidate.path);
-    const QString line = head + found;
+    QString shown = found();
     const auto existing
-        = std::find_if(m_report.begin(), m_report.end(), [&](const QString& l) { return l.startsWith(head); });
+        = std::find_if(m_report.begin(), m_report.end(), [&](const ReportLine& l) { return l.head == head; });
     if (existing != m_report.end()) {
-        if (*existing == line)
+        existing->found = std::move(found);
+        if (existing->shown == shown)
             return;
-        *existing = line;
+        existing->shown = std::move(shown);
     } else {
-        m_report.append(line);
+        m_report.push_back({ head, std::move(found), std::move(shown) });
     }
+    tellReport();
+}
+
+void RobotLink::tellReport()
+{
     emit reportChanged(DetectionReport());
 }
 
@@ -353,7 +362,9 @@ void RobotLink::nextInDetection()
         // A port with no device costs nothing: told at once.
         if (!QFileInfo::exists(candidate.path)) {
             const QString missing = whyClosed({ SerialPortHandle::Outcome::Missing, candidate.path });
-            report(candidate, missing);
+            report(candidate, [path = candidate.path] {
+                return whyClosed({ SerialPortHandle::Outcome::Missing, path });
+            });
             candidate.wentAway();
             if (m_choiceOnTrial && candidate.kind == Candidate::Kind::Chosen && m_mode == Mode::Chosen)
                 refuseChoice(missing);
@@ -413,12 +424,12 @@ void RobotLink::probeFinished(Candidate& candidate)
     case PortProbe::Result::Waiting:
         return;
     case PortProbe::Result::Greeted:
-        report(candidate, tr("robot odpowiedział „A”"));
+        report(candidate, [] { return tr("robot odpowiedział „A”"); });
         robotFound(candidate);
         return;
     case PortProbe::Result::NotOpened: {
         const SerialPortHandle::Outcome outcome = probe.outcome();
-        report(candidate, whyClosed(outcome));
+        report(candidate, [outcome] { return whyClosed(outcome); });
         candidate.held = outcome.kind == SerialPortHandle::Outcome::Held;
         candidate.holder = outcome.holder;
         candidate.lock = PortLock().lockFilePath(RealDeviceName(probe.devicePath()));
@@ -457,15 +468,15 @@ void RobotLink::probeFinished(Candidate& candidate)
         break;
     }
     case PortProbe::Result::OtherByte:
-        report(candidate,
-            tr("odpowiedź 0x%1 zamiast „A”")
-                .arg(QString::number(static_cast<unsigned char>(probe.firstByte()), 16)
-                         .toUpper()
-                         .rightJustified(2, QLatin1Char('0'))));
+        report(candidate, [byte = static_cast<unsigned char>(probe.firstByte())] {
+            return tr("odpowiedź 0x%1 zamiast „A”")
+                .arg(QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+        });
         candidate.rejected = true;
         break;
     case PortProbe::Result::Gone:
-        report(candidate, candidate.wentAway() ? tr(PseudoTerminalEnded) : tr("urządzenie zniknęło"));
+        report(candidate,
+            [ended = candidate.wentAway()] { return ended ? tr(PseudoTerminalEnded) : tr("urządzenie zniknęło"); });
         candidate.backOff();
         break;
     }
@@ -522,12 +533,12 @@ void RobotLink::probeQuiet(Candidate& candidate)
 {
     if (candidate.probe)
         settleChoice(candidate, *candidate.probe);
-    const QString silent = tr("brak „A” w ciągu %1 ms").arg(CommPortDriver::InputTimeout.count());
+    const auto silent = [] { return tr("brak „A” w ciągu %1 ms").arg(CommPortDriver::InputTimeout.count()); };
     const bool detection = std::exchange(candidate.inDetection, false);
     if (candidate.listenOn) {
         // The chosen port, or the robot's own come back: it may be switched
         // on later, so the port stays open and its first "A" is awaited.
-        report(candidate, tr("%1; port otwarty, czeka na „A”").arg(silent));
+        report(candidate, [silent] { return tr("%1; port otwarty, czeka na „A”").arg(silent()); });
     } else {
         report(candidate, silent);
         // Not the robot, or not now: let go until the device goes and comes back.
@@ -587,8 +598,9 @@ void RobotLink::robotGone()
     emit rateChanged(m_rate);
     candidate.gone = true;
     candidate.backOff();
-    report(
-        candidate, candidate.wentAway() ? tr(PseudoTerminalEnded) : tr("urządzenie odłączone; czeka na jego powrót"));
+    report(candidate, [ended = candidate.wentAway()] {
+        return ended ? tr(PseudoTerminalEnded) : tr("urządzenie odłączone; czeka na jego powrót");
+    });
     emit message(
         TextRecipe("RobotLink", QT_TRANSLATE_NOOP("RobotLink", "kelMAR odłączony (%1)"), { candidate.label() }));
     watchPorts();
@@ -628,15 +640,15 @@ void RobotLink::lookAgain()
             candidate.held = false;
             candidate.awaitChange = false;
             if (candidate.wentAway())
-                report(candidate, tr(PseudoTerminalEnded));
+                report(candidate, [] { return tr(PseudoTerminalEnded); });
             continue;
         }
         if (candidate.anotherTerminal()) {
-            report(candidate, tr(PseudoTerminalEnded));
+            report(candidate, [] { return tr(PseudoTerminalEnded); });
             continue;
         }
         if (candidate.staleLink()) {
-            report(candidate, tr(StaleLink));
+            report(candidate, [] { return tr(StaleLink); });
             continue;
         }
         if (candidate.rejected || candidate.awaitChange)
@@ -760,6 +772,17 @@ QString RobotLink::stateText(State state) const
 
 void RobotLink::retranslate()
 {
+    // The report in the language now chosen, each line made again.
+    bool reportChanged = false;
+    for (ReportLine& line : m_report) {
+        QString shown = line.found();
+        if (shown != line.shown) {
+            line.shown = std::move(shown);
+            reportChanged = true;
+        }
+    }
+    if (reportChanged)
+        tellReport();
     QString text = stateText(m_state);
     if (text == m_stateText)
         return;

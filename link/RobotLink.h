@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -137,7 +138,10 @@ private:
     void lookAgain();
     void retryHeld();
     void watchPorts();
-    void report(const Candidate& candidate, const QString& found);
+    // The port's line of the report: what was found, made in the language in
+    // use each time the report is shown again.
+    void report(const Candidate& candidate, std::function<QString()> found);
+    void tellReport();
     void updateState();
     void countRequests();
     void requestsCame();
@@ -165,5 +169,10 @@ private:
     int m_rate = 0;
     State m_state = State::NoPort;
     QString m_stateText = QStringLiteral("brak portu");
-    QStringList m_report;
+    struct ReportLine {
+        QString head; // "COM1 (/dev/ttyUSB0): "
+        std::function<QString()> found;
+        QString shown; // as last told
+    };
+    std::vector<ReportLine> m_report;
 };

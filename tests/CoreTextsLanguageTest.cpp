@@ -132,7 +132,7 @@ TEST_F(CoreTexts, UndoNamesSwitchWhileShown)
     EXPECT_EQ(main.ponw1->text(), QStringLiteral("&Ponów: wczytanie walc && tango.seq"));
 }
 
-// The playback window's "Koniec" and the robot link's state follow a switch.
+// The playback window's "Koniec", the robot link's state and its report follow a switch.
 TEST_F(CoreTexts, TheStepLabelAndTheLinkStateSwitch)
 {
     core.history.dodaj();
@@ -144,13 +144,21 @@ TEST_F(CoreTexts, TheStepLabelAndTheLinkStateSwitch)
     EXPECT_EQ(windows.Form4.label2->caption(), QStringLiteral("Koniec"));
     core.robot.disconnectPort();
     ASSERT_EQ(core.robot.stateText(), QStringLiteral("brak portu"));
+    // What detection found of each port, the status bar's tooltip, too.
+    const QString polishReport = core.robot.DetectionReport();
+    ASSERT_FALSE(polishReport.isEmpty());
+    ASSERT_NE(main.StatusBar1, nullptr);
     choose(Language::English);
     EXPECT_EQ(core.playback.stepText(), QStringLiteral("End"));
     EXPECT_EQ(windows.Form4.label2->caption(), QStringLiteral("End"));
     EXPECT_EQ(core.robot.stateText(), QStringLiteral("no port"));
+    EXPECT_NE(core.robot.DetectionReport(), polishReport) << polishReport.toStdString();
+    EXPECT_EQ(main.StatusBar1->toolTip(), core.robot.DetectionReport());
     choose(Language::Polish);
     EXPECT_EQ(core.playback.stepText(), QStringLiteral("Koniec"));
     EXPECT_EQ(core.robot.stateText(), QStringLiteral("brak portu"));
+    EXPECT_EQ(core.robot.DetectionReport(), polishReport);
+    EXPECT_EQ(main.StatusBar1->toolTip(), polishReport);
 }
 
 // The error box's texts are made in the language in use: the importer's
