@@ -36,7 +36,7 @@ const QString RobotNameKey = QStringLiteral("name");
 
 QString quoted(const QString& text)
 {
-    return QStringLiteral("„%1”").arg(text);
+    return QCoreApplication::translate("Quotes", "„%1”").arg(text);
 }
 
 QString range()

@@ -5,6 +5,7 @@
 #include "model/ShowableText.h"
 #include "model/TextRecipe.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
@@ -89,6 +90,13 @@ std::string_view valueOf(std::string_view field)
     return field;
 }
 
+// A text of the user's in the quotes of the language in use: „taniec” in
+// Polish, “taniec” in English.
+QString inQuotes(const QString& text)
+{
+    return QCoreApplication::translate("Quotes", "„%1”").arg(text);
+}
+
 // A field's text in a message: cut short, and with control, format and
 // unassigned characters replaced, so a hostile file can neither flood the
 // error box nor turn its text around.
@@ -108,7 +116,7 @@ std::string quoted(std::string_view field)
     }
     if (codePoints.size() > MaxShown)
         shown += QStringLiteral("…");
-    return "„" + shown.toStdString() + "”";
+    return inQuotes(shown).toStdString();
 }
 
 bool isDigit(char c)
@@ -284,7 +292,7 @@ void checkLineEnds(std::string_view text)
 
 std::string quotedChar(char c)
 {
-    return std::string("„") + c + "”";
+    return inQuotes(QString(QLatin1Char(c))).toStdString();
 }
 
 // Ten fields, and none of them holding a separator. A separator where it

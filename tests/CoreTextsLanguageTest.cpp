@@ -184,7 +184,7 @@ TEST_F(CoreTexts, TheErrorBoxSpeaksTheLanguageInUse)
             QStringLiteral("Nie można zaimportować pliku folder.csv: to jest folder"),
             QStringLiteral("Sekwencja musi mieć co najmniej jeden krok"),
             QStringLiteral("Profil robota „zly.ini” odrzucony: [A] min: 300 większe niż max 200"),
-            QStringLiteral("Line 2, field “B”: „5x” is not a number"),
+            QStringLiteral("Line 2, field “B”: “5x” is not a number"),
             QStringLiteral("Cannot import the file folder.csv: it is a folder"),
             QStringLiteral("A sequence must have at least one step"),
             QStringLiteral("The robot profile “zly.ini” was rejected: [A] min: 300 is greater than max 200") }));

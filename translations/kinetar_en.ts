@@ -817,6 +817,15 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>Quotes</name>
+    <message>
+        <location filename="../editor/RobotProfile.cpp" line="+39"/>
+        <location filename="../model/StepsCsv.cpp" line="+96"/>
+        <source>„%1”</source>
+        <translation>“%1”</translation>
+    </message>
+</context>
+<context>
     <name>RecoveryOffer</name>
     <message>
         <location filename="../ui/recovery/RecoveryOffer.cpp" line="+19"/>
@@ -1011,12 +1020,12 @@ Do you want to replace it?</translation>
         <translation>pseudo-terminal closed; the next terminal opened gets its number, so it is not opened again (Find Robot or Other Port… will open it)</translation>
     </message>
     <message>
-        <location line="+245"/>
+        <location line="+254"/>
         <source>Port robota zamknięty</source>
         <translation>Robot port closed</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+30"/>
         <source>Nie znaleziono kelMARA na %1</source>
         <translation>kelMAR not found on %1</translation>
     </message>
@@ -1051,7 +1060,7 @@ Do you want to replace it?</translation>
         <translation>the device is unplugged; waiting for it to come back</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>kelMAR odłączony (%1)</source>
         <translation>kelMAR disconnected (%1)</translation>
     </message>
@@ -1086,7 +1095,7 @@ Do you want to replace it?</translation>
         <translation>%1: unplugged</translation>
     </message>
     <message>
-        <location filename="../link/RobotLink.h" line="+100"/>
+        <location filename="../link/RobotLink.h" line="+101"/>
         <source>Znaleziono kelMAR na com1</source>
         <translation>kelMAR found on com1</translation>
     </message>
@@ -1137,7 +1146,7 @@ Do you want to replace it?</translation>
 <context>
     <name>RobotProfile</name>
     <message>
-        <location filename="../editor/RobotProfile.cpp" line="+32"/>
+        <location filename="../editor/RobotProfile.cpp" line="-7"/>
         <source>Profil robota „%1” odrzucony: %2</source>
         <translation>The robot profile “%1” was rejected: %2</translation>
     </message>
@@ -1827,12 +1836,12 @@ Do you want to replace it?</translation>
 <context>
     <name>StepsCsv</name>
     <message>
-        <location filename="../model/StepsCsv.cpp" line="+64"/>
+        <location filename="../model/StepsCsv.cpp" line="-32"/>
         <source>Wiersz %1, pole „%2”: %3</source>
         <translation>Line %1, field “%2”: %3</translation>
     </message>
     <message>
-        <location line="+99"/>
+        <location line="+106"/>
         <source>brak wartości</source>
         <translation>no value</translation>
     </message>
