@@ -277,6 +277,17 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
     }
     for (const QString& section : ini.childGroups()) {
         const QString place = QStringLiteral("[%1] ").arg(section);
+        // The section's keys; a section within it is no key of ours.
+        const auto keysOf = [&] {
+            ini.beginGroup(section);
+            const QStringList names = ini.childKeys();
+            const QStringList nested = ini.childGroups();
+            ini.endGroup();
+            if (!nested.isEmpty())
+                refuse(fileName,
+                    place + QCoreApplication::translate("RobotProfile", "%1: nieznany klucz").arg(nested.front()));
+            return names;
+        };
         const auto number = [&](const QString& key, int& into) {
             const QString value = textOf(ini.value(section + QLatin1Char('/') + key));
             const std::optional<int> read = wholeNumber(value);
@@ -290,13 +301,7 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
         const int channel = section.size() == 1 && section.front().isUpper() ? channelOf(section) : -1;
         if (channel >= 0) {
             ChannelProfile& into = profile.channels[static_cast<std::size_t>(channel)];
-            ini.beginGroup(section);
-            const QStringList names = ini.childKeys();
-            const QStringList nested = ini.childGroups();
-            ini.endGroup();
-            if (!nested.isEmpty())
-                refuse(fileName,
-                    place + QCoreApplication::translate("RobotProfile", "%1: nieznany klucz").arg(nested.front()));
+            const QStringList names = keysOf();
             for (const QString& key : names) {
                 const QString value = textOf(ini.value(section + QLatin1Char('/') + key));
                 if (key == QLatin1String("name")) {
@@ -338,13 +343,7 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
                 }
             }
         } else if (section == PictureSection) {
-            ini.beginGroup(section);
-            const QStringList names = ini.childKeys();
-            const QStringList nested = ini.childGroups();
-            ini.endGroup();
-            if (!nested.isEmpty())
-                refuse(fileName,
-                    place + QCoreApplication::translate("RobotProfile", "%1: nieznany klucz").arg(nested.front()));
+            const QStringList names = keysOf();
             for (const QString& key : names) {
                 if (key != TemplateKey)
                     refuse(
@@ -360,13 +359,7 @@ RobotProfile RobotProfile::parse(const QByteArray& text, const QString& fileName
                 profile.picture = *shape;
             }
         } else if (section == GroupsSection || section == PosesSection) {
-            ini.beginGroup(section);
-            const QStringList names = ini.childKeys();
-            const QStringList nested = ini.childGroups();
-            ini.endGroup();
-            if (!nested.isEmpty())
-                refuse(fileName,
-                    place + QCoreApplication::translate("RobotProfile", "%1: nieznany klucz").arg(nested.front()));
+            const QStringList names = keysOf();
             for (const QString& name : names) {
                 const QString value = textOf(ini.value(section + QLatin1Char('/') + name)).trimmed();
                 if (section == GroupsSection) {
