@@ -48,7 +48,10 @@ void holdOrExplain(QtMsgType type, const QMessageLogContext& context, const QStr
         const QByteArray line = DisplayFailureGuard::explanation().toLocal8Bit();
         std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
         std::fflush(stderr);
-        std::_Exit(1); // nothing is made yet that would need closing
+        // Nothing is made yet that would need closing; a settings folder
+        // made meanwhile is left as a killed program's, which the next start
+        // removes.
+        std::_Exit(1);
     }
     // Said in order, then Qt aborts as it would have.
     for (const HeldMessage& held : std::as_const(s_held)) {

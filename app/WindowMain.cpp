@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <optional>
 #include <unistd.h>
 
@@ -48,7 +49,12 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
     const QStringList afterQtOptions = arguments.mid(qtArgc);
     // No display: one line that says how to get one, and status 1.
     std::optional<DisplayFailureGuard> displayFailure(std::in_place);
-    FontWarmUp fonts; // meanwhile: the main window's texts need it at once
+    // Meanwhile, beside the fonts: the settings files carried into the
+    // program's private folder, file work that needs no display.
+    std::packaged_task<SettingsFiles::Prepared()> prepareSettings(
+        [] { return SettingsFiles::prepare(Config::configFolder(), SettingsFiles::programFiles()); });
+    std::future<SettingsFiles::Prepared> settingsPrepared = prepareSettings.get_future();
+    FontWarmUp fonts([&prepareSettings] { prepareSettings(); }); // the main window's texts need it at once
     QApplication app(qtArgc, argv);
     fonts.applicationMade();
     // However the program leaves, the font database is done with before the application object goes.
@@ -70,7 +76,7 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
     // Every settings file that QSettings reads or writes here, read and
     // written under the rules for the program's own files. Before anything
     // reads a setting.
-    SettingsFiles settings(Config::configFolder(), SettingsFiles::programFiles());
+    SettingsFiles settings(settingsPrepared.get());
     Config::instance().takeOverOldSettings(Config::configFolder());
     // Polish unless the user chose English (Qt's own texts follow), before any window is made.
     languages.choose(LanguageChoice::fromCode(Config::instance().get(Config::LanguageCode)).value_or(Language::Polish));

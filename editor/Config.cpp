@@ -21,8 +21,15 @@
 namespace {
 
 // The program's own file; SettingsFiles carries it to and from the user's.
+// Named by its path in SettingsFiles' private folder, where that is in use:
+// by the organisation's and program's names QSettings would look at three
+// more files at each read (the organisation's own and the system's two,
+// which the program never has), four times the cost of a read, and a start
+// reads some twenty settings.
 QSettings programSettings()
 {
+    if (const QString folder = SettingsFiles::privateFolderInUse(); !folder.isEmpty())
+        return QSettings(folder + QLatin1Char('/') + QLatin1String(SettingsFiles::ProgramFile), QSettings::IniFormat);
     return QSettings(QStringLiteral("Kinetar"), QStringLiteral("Kinetar"));
 }
 

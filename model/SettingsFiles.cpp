@@ -39,6 +39,15 @@ QString reasonOf(const InOutError& failure, const QString& path)
     return QString::fromStdString(reason.empty() ? std::string(failure.what()) : reason);
 }
 
+std::mutex s_inUseMutex;
+QString s_privateFolderInUse;
+
+void setPrivateFolderInUse(const QString& folder)
+{
+    const std::lock_guard<std::mutex> hold(s_inUseMutex);
+    s_privateFolderInUse = folder;
+}
+
 void pointQSettingsAt(const QString& folder)
 {
     // Native is Ini's twin here; both are set, so that either finds the folder.
@@ -122,29 +131,91 @@ void removeAbandonedFolders(const QString& folder)
 
 } // namespace
 
+QString SettingsFiles::privateFolderInUse()
+{
+    const std::lock_guard<std::mutex> hold(s_inUseMutex);
+    return s_privateFolderInUse;
+}
+
 QStringList SettingsFiles::programFiles()
 {
-    return { QStringLiteral("Kinetar/Kinetar.conf"), QStringLiteral("QtProject.conf") };
+    return { QString::fromLatin1(ProgramFile), QStringLiteral("QtProject.conf") };
+}
+
+SettingsFiles::Prepared SettingsFiles::prepare(const QString& configFolder, const QStringList& names)
+{
+    Prepared prepared;
+    prepared.m_configFolder = configFolder;
+    prepared.m_names = names;
+    if (!prepared.makePrivateFolder()) {
+        tell(QStringLiteral("brak folderu tymczasowego na ustawienia (%1); ustawienia domyślne")
+                 .arg(prepared.m_private ? prepared.m_private->errorString()
+                                         : QString::fromLocal8Bit(std::strerror(errno))));
+        prepared.m_private.reset();
+        return prepared;
+    }
+    for (const QString& name : names)
+        prepared.bringIn(name);
+    return prepared;
+}
+
+SettingsFiles::Prepared::~Prepared()
+{
+    if (m_held >= 0)
+        ::close(m_held);
+}
+
+SettingsFiles::Prepared::Prepared(Prepared&& other) noexcept
+    : m_configFolder(std::move(other.m_configFolder))
+    , m_names(std::move(other.m_names))
+    , m_private(std::move(other.m_private))
+    , m_privateParent(std::move(other.m_privateParent))
+    , m_held(std::exchange(other.m_held, -1))
+    , m_base(std::move(other.m_base))
+{
+}
+
+SettingsFiles::Prepared& SettingsFiles::Prepared::operator=(Prepared&& other) noexcept
+{
+    if (this != &other) {
+        if (m_held >= 0)
+            ::close(m_held);
+        m_configFolder = std::move(other.m_configFolder);
+        m_names = std::move(other.m_names);
+        m_private = std::move(other.m_private);
+        m_privateParent = std::move(other.m_privateParent);
+        m_held = std::exchange(other.m_held, -1);
+        m_base = std::move(other.m_base);
+    }
+    return *this;
 }
 
 SettingsFiles::SettingsFiles(const QString& configFolder, const QStringList& names, QObject* parent)
-    : QObject(parent)
-    , m_configFolder(configFolder)
-    , m_names(names)
+    : SettingsFiles(prepare(configFolder, names), parent)
 {
-    if (!makePrivateFolder()) {
-        tell(QStringLiteral("brak folderu tymczasowego na ustawienia (%1); ustawienia domyślne")
-                 .arg(m_private ? m_private->errorString() : QString::fromLocal8Bit(std::strerror(errno))));
-        m_private.reset();
+}
+
+SettingsFiles::SettingsFiles(Prepared prepared, QObject* parent)
+    : QObject(parent)
+    , m_configFolder(prepared.m_configFolder)
+    , m_names(prepared.m_names)
+    , m_private(std::move(prepared.m_private))
+    , m_privateParent(prepared.m_privateParent)
+    , m_held(std::exchange(prepared.m_held, -1))
+    , m_base(std::move(prepared.m_base))
+{
+    if (!m_private) {
         // QSettings is pointed at a folder that can never be made (under a
         // device, not a folder, even for root): nothing is read, and nothing
         // reaches the user's files unchecked.
         pointQSettingsAt(QStringLiteral("/dev/null/kinetar-settings"));
         return;
     }
+    // QSettings writes a file anew and renames it into place: its folder changes.
     for (const QString& name : m_names)
-        bringIn(name);
+        m_watcher.addPath(QFileInfo(m_private->filePath(name)).path());
     pointQSettingsAt(m_private->path());
+    setPrivateFolderInUse(m_private->path());
     // The writer takes no signal of the process's: a program that waits for
     // SIGINT on its own thread (play) gets it there.
     sigset_t all;
@@ -153,7 +224,6 @@ SettingsFiles::SettingsFiles(const QString& configFolder, const QStringList& nam
     ::pthread_sigmask(SIG_BLOCK, &all, &before);
     m_writer = std::thread([this] { writerLoop(); });
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    // QSettings writes a file anew and renames it into place: the folder changes.
     m_soon.setSingleShot(true);
     m_soon.setInterval(0);
     connect(&m_soon, &QTimer::timeout, this, [this] { request(); });
@@ -173,13 +243,14 @@ SettingsFiles::~SettingsFiles()
     }
     if (m_held >= 0)
         ::close(m_held);
+    setPrivateFolderInUse(QString());
     pointQSettingsAt(m_configFolder);
 }
 
 // In the runtime folder (the user's alone, gone at logout), else among the
 // temporary files; locked, so that a later start can tell it from the
 // folder of a program that runs.
-bool SettingsFiles::makePrivateFolder()
+bool SettingsFiles::Prepared::makePrivateFolder()
 {
     // The session's runtime folder where it has one (Qt would make one in
     // /tmp otherwise, with a warning), else the temporary files' folder,
@@ -207,13 +278,11 @@ bool SettingsFiles::makePrivateFolder()
     return false;
 }
 
-void SettingsFiles::bringIn(const QString& name)
+void SettingsFiles::Prepared::bringIn(const QString& name)
 {
     const QString real = m_configFolder + QLatin1Char('/') + name;
     const QString copy = m_private->filePath(name);
-    const QString folder = QFileInfo(copy).path();
-    QDir().mkpath(folder);
-    m_watcher.addPath(folder);
+    QDir().mkpath(QFileInfo(copy).path());
     QByteArray bytes;
     try {
         bytes = SafeFileWriter::readOwnFile(real, MaxSize);

@@ -43,10 +43,44 @@ class SettingsFiles : public QObject {
 
 public:
     static constexpr qsizetype MaxSize = qsizetype { 1 } << 20;
+    // The program's own file within the config folder (QSettings' for the
+    // organisation and program "Kinetar").
+    static constexpr const char* ProgramFile = "Kinetar/Kinetar.conf";
     // What the private folders' names start with in the runtime folder.
     static constexpr const char* PrivatePrefix = "kinetar-settings-";
 
+    // The file work of the start: the private folder made and locked, and
+    // the named files read and carried into it. It needs no event loop, nor
+    // the application object, so the window program does it on another
+    // thread while Qt connects to the display (see prepare).
+    class Prepared {
+    public:
+        Prepared() = default;
+        ~Prepared();
+        Prepared(Prepared&& other) noexcept;
+        Prepared& operator=(Prepared&& other) noexcept;
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+
+    private:
+        friend class SettingsFiles;
+        bool makePrivateFolder();
+        void bringIn(const QString& name);
+
+        QString m_configFolder;
+        QStringList m_names;
+        std::unique_ptr<QTemporaryDir> m_private; // none: no folder could be made
+        QString m_privateParent;
+        int m_held = -1;
+        std::map<QString, QByteArray> m_base;
+    };
     // names: the files' paths within configFolder ("Kinetar/Kinetar.conf").
+    // Safe on any thread; what it cannot use it tells on the standard error.
+    static Prepared prepare(const QString& configFolder, const QStringList& names);
+
+    // Points QSettings at the prepared folder and starts the writer; on the
+    // thread that the object lives on, before anything reads a setting.
+    explicit SettingsFiles(Prepared prepared, QObject* parent = nullptr);
     SettingsFiles(const QString& configFolder, const QStringList& names, QObject* parent = nullptr);
     // Writes back what changed; QSettings finds the user's files where it did before.
     ~SettingsFiles() override;
@@ -61,9 +95,11 @@ public:
     // and Qt's own (the file dialog's).
     static QStringList programFiles();
 
+    // The private folder that QSettings is pointed at while such an object
+    // lives; empty while none does (or when it has none). On any thread.
+    static QString privateFolderInUse();
+
 private:
-    bool makePrivateFolder();
-    void bringIn(const QString& name);
     // Hands the writer a look at the private folder; returns its number.
     std::uint64_t request();
     void writerLoop();

@@ -4,6 +4,7 @@
 #include "editor/Config.h"
 #include "editor/RobotProfile.h"
 #include "editor/ServoGuard.h"
+#include "model/SettingsFiles.h"
 #include "support/FileContents.h"
 #include "support/PlantedFifo.h"
 
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -125,3 +128,29 @@ TEST_F(OldSettings, OneThatIsNoFileIsSetAside)
 }
 
 } // namespace
+
+// As the window program starts: the settings files prepared on another
+// thread while Qt connects to the display, then taken over here. The keys
+// read what the user's file holds, and what is set reaches it.
+TEST(ConfigInProgramFiles, PreparedElsewhereKeysReadAndWriteTheUsersFile)
+{
+    const QTemporaryDir userConfig;
+    const QString userFile = userConfig.filePath(QLatin1String(SettingsFiles::ProgramFile));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(userFile).path()));
+    writeAll(userFile, "[servoGuard]\nmaxChange=20\n");
+    std::future<SettingsFiles::Prepared> prepared = std::async(std::launch::async,
+        [folder = userConfig.path()] { return SettingsFiles::prepare(folder, SettingsFiles::programFiles()); });
+    {
+        SettingsFiles files(prepared.get());
+        EXPECT_FALSE(SettingsFiles::privateFolderInUse().isEmpty());
+        Config& config = Config::instance();
+        EXPECT_EQ(config.get(Config::MaxChange), 20);
+        config.set(Config::RobotFollows, false);
+        EXPECT_FALSE(config.get(Config::RobotFollows));
+        files.store();
+    }
+    EXPECT_TRUE(SettingsFiles::privateFolderInUse().isEmpty());
+    const QByteArray written = readAll(userFile);
+    EXPECT_TRUE(written.contains("maxChange=20")) << written.toStdString();
+    EXPECT_TRUE(written.contains("robotFollows=false")) << written.toStdString();
+}

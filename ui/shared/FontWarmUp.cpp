@@ -2,9 +2,11 @@
 #include "ui/shared/FontWarmUp.h"
 
 #include <QFontDatabase>
+#include <QScopeGuard>
 
 #include <dlfcn.h>
 #include <sched.h>
+#include <utility>
 
 namespace {
 
@@ -25,9 +27,15 @@ int (*fontConfigInit())()
 
 } // namespace
 
-FontWarmUp::FontWarmUp()
+FontWarmUp::FontWarmUp(std::function<void()> meanwhile)
     : m_fontConfigInit(fontConfigInit())
+    , m_meanwhile(std::move(meanwhile))
 {
+    // Whatever becomes of the thread, the work given is done.
+    const auto doneHere = qScopeGuard([this] {
+        if (!m_thread && m_meanwhile)
+            std::exchange(m_meanwhile, {})();
+    });
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
         return;
@@ -82,6 +90,8 @@ void* FontWarmUp::run(void* self) noexcept
     auto& warmUp = *static_cast<FontWarmUp*>(self);
     if (warmUp.m_fontConfigInit)
         warmUp.m_fontConfigInit();
+    if (warmUp.m_meanwhile)
+        std::exchange(warmUp.m_meanwhile, {})();
     {
         std::unique_lock<std::mutex> hold(warmUp.m_mutex);
         warmUp.m_woken.wait(hold, [&warmUp] { return warmUp.m_next != Next::Wait; });

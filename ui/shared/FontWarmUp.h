@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
@@ -16,9 +17,14 @@
 // Made before the application object; applicationMade() once it exists;
 // wait() before the first font is used, and in any case before the
 // application object goes.
+// The thread, on a CPU of its own, is idle while Qt meets the display: the
+// start gives it `meanwhile` too, work that needs neither the display nor a
+// font, done after fontconfig's start (on the caller's thread at once, if no
+// thread could be started). It must not throw: a std::packaged_task keeps
+// what it throws for its future.
 class FontWarmUp {
 public:
-    FontWarmUp();
+    explicit FontWarmUp(std::function<void()> meanwhile = {});
     ~FontWarmUp();
     FontWarmUp(const FontWarmUp&) = delete;
     FontWarmUp& operator=(const FontWarmUp&) = delete;
@@ -33,6 +39,7 @@ private:
     using FontConfigInit = int (*)();
 
     FontConfigInit m_fontConfigInit = nullptr;
+    std::function<void()> m_meanwhile;
     std::mutex m_mutex;
     std::condition_variable m_woken;
     Next m_next = Next::Wait;
