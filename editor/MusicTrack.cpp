@@ -259,19 +259,62 @@ void MusicTrack::openBeside(const QString& sequenceFile)
     remove();
     if (!companion)
         return;
-    m_offsetMs = companion->audioOffsetMs;
-    if (companion->tempoBpm)
-        setGrid(BeatGrid(*companion->tempoBpm, static_cast<double>(companion->firstBeatMs.value_or(0)) / 1000.0), true);
-    m_unit = m_grid ? companion->unit : StepUnit::HalfSecond;
+    takeFrom(*companion, QFileInfo(path).absolutePath(), shownName(path));
+}
+
+void MusicTrack::take(const SongCompanion& companion, const QString& folder)
+{
+    remove();
+    takeFrom(companion, folder, QString());
+}
+
+void MusicTrack::takeFrom(const SongCompanion& companion, const QString& folder, const QString& shownFrom)
+{
+    m_offsetMs = companion.audioOffsetMs;
+    if (companion.tempoBpm)
+        setGrid(BeatGrid(*companion.tempoBpm, static_cast<double>(companion.firstBeatMs.value_or(0)) / 1000.0), true);
+    m_unit = m_grid ? companion.unit : StepUnit::HalfSecond;
     emit changed();
-    if (companion->audio.isEmpty())
+    if (companion.audio.isEmpty())
         return;
-    const QString audio = QFileInfo(path).absoluteDir().absoluteFilePath(companion->audio);
+    const QString audio = QDir(folder).absoluteFilePath(companion.audio);
     if (!QFileInfo(audio).isFile()) {
         m_status.set(StatusSource::Music,
-            TextRecipe("MusicTrack", QT_TRANSLATE_NOOP("MusicTrack", "Brak pliku muzyki „%1” (z pliku „%2”)"),
-                { companion->audio, shownName(path) }));
+            shownFrom.isEmpty()
+                ? TextRecipe("MusicTrack", QT_TRANSLATE_NOOP("MusicTrack", "Brak pliku muzyki „%1”"), { audio })
+                : TextRecipe("MusicTrack", QT_TRANSLATE_NOOP("MusicTrack", "Brak pliku muzyki „%1” (z pliku „%2”)"),
+                    { companion.audio, shownFrom }));
         return;
     }
     startLoading(audio, true);
+}
+
+MusicTrack::State MusicTrack::state() const
+{
+    return State { m_loading ? m_loadingFile : m_fileName, m_offsetMs, m_grid, m_gridSetByUser, m_unit };
+}
+
+void MusicTrack::restore(const State& state)
+{
+    const State now = this->state();
+    if (state == now)
+        return;
+    if (state.fileName != now.fileName) {
+        remove();
+        if (!state.fileName.isEmpty()) {
+            if (QFileInfo(state.fileName).isFile())
+                startLoading(state.fileName, true);
+            else
+                m_status.set(StatusSource::Music,
+                    TextRecipe(
+                        "MusicTrack", QT_TRANSLATE_NOOP("MusicTrack", "Brak pliku muzyki „%1”"), { state.fileName }));
+        }
+    } else if (m_loading) {
+        // The song under way keeps the grid put back, as a companion's does.
+        m_loadingFromCompanion = true;
+    }
+    m_offsetMs = state.offsetMs;
+    setGrid(state.grid, state.gridSetByUser);
+    m_unit = m_grid ? state.unit : StepUnit::HalfSecond;
+    emit changed();
 }

@@ -80,6 +80,28 @@ public:
     // damaged companion or a missing song is told in the status line.
     void openBeside(const QString& sequenceFile);
 
+    // What the sequence holds of its song, as the user left it: the song's
+    // file (the one being loaded, while one is), where the run starts in it,
+    // the grid and whether the user set it, and the unit. An undo of a
+    // command that changed the sequence whole ("Nowy", an open) puts it back.
+    struct State {
+        QString fileName;
+        std::int64_t offsetMs = 0;
+        std::optional<BeatGrid> grid;
+        bool gridSetByUser = false;
+        StepUnit unit = StepUnit::HalfSecond;
+        bool operator==(const State&) const = default;
+    };
+    State state() const;
+    // Puts a state back: the grid, the unit and the offset at once; a song
+    // other than the one here is loaded again (its waveform comes once it is
+    // decoded; a grid the user set stays), and a failure to load it is told
+    // in the status line, as for a companion's song.
+    void restore(const State& state);
+    // A companion as this track would take it from a file (its song's name
+    // resolved against `folder`), with no file read.
+    void take(const SongCompanion& companion, const QString& folder);
+
     static constexpr const char* LoadingSource = QT_TRANSLATE_NOOP("MusicTrack", "Wczytywanie muzyki „%1”: %2 %");
     static inline const QString LoadingText = QString::fromUtf8(LoadingSource);
 
@@ -94,6 +116,7 @@ private:
     void setGrid(std::optional<BeatGrid> grid, bool byUser);
     void finish(const std::shared_ptr<const SongAnalysis::Result>& result);
     void startLoading(const QString& fileName, bool fromCompanion);
+    void takeFrom(const SongCompanion& companion, const QString& folder, const QString& shownFrom);
 
     StatusLine& m_status;
     QString m_modulePath;
