@@ -214,11 +214,20 @@ double MusicTrack::tickSeconds() const
 
 SongCompanion MusicTrack::companion(const QString& sequenceFile) const
 {
-    SongCompanion companion;
-    if (!m_fileName.isEmpty()) {
+    SongCompanion companion = companionWithFullPath();
+    if (!companion.audio.isEmpty()) {
         const QDir folder = QFileInfo(SongCompanion::pathBeside(sequenceFile)).absoluteDir();
-        companion.audio = folder.relativeFilePath(QFileInfo(m_fileName).absoluteFilePath());
+        companion.audio = folder.relativeFilePath(companion.audio);
     }
+    return companion;
+}
+
+SongCompanion MusicTrack::companionWithFullPath() const
+{
+    SongCompanion companion;
+    // A song still being decoded is the sequence's song already.
+    if (const QString song = state().fileName; !song.isEmpty())
+        companion.audio = QFileInfo(song).absoluteFilePath();
     companion.audioOffsetMs = m_offsetMs;
     if (m_grid) {
         companion.tempoBpm = m_grid->bpm();
@@ -260,12 +269,6 @@ void MusicTrack::openBeside(const QString& sequenceFile)
     if (!companion)
         return;
     takeFrom(*companion, QFileInfo(path).absolutePath(), shownName(path));
-}
-
-void MusicTrack::take(const SongCompanion& companion, const QString& folder)
-{
-    remove();
-    takeFrom(companion, folder, QString());
 }
 
 void MusicTrack::takeFrom(const SongCompanion& companion, const QString& folder, const QString& shownFrom)

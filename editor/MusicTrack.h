@@ -70,7 +70,13 @@ public:
     // What the companion file beside `sequenceFile` is to hold, and whether
     // anything of it is worth a file.
     SongCompanion companion(const QString& sequenceFile) const;
-    bool worthKeeping() const { return !m_fileName.isEmpty() || m_grid || m_unit != StepUnit::HalfSecond; }
+    // The same with the song's full path, for a copy kept away from the
+    // sequence's folder.
+    SongCompanion companionWithFullPath() const;
+    bool worthKeeping() const
+    {
+        return !m_fileName.isEmpty() || m_loading || m_grid || m_unit != StepUnit::HalfSecond || m_offsetMs != 0;
+    }
     // The sequence saved as `sequenceFile`: the companion written beside
     // it, when there is anything to keep or a companion is there already.
     // A failure is told in the status line; the sequence stays saved.
@@ -98,9 +104,6 @@ public:
     // decoded; a grid the user set stays), and a failure to load it is told
     // in the status line, as for a companion's song.
     void restore(const State& state);
-    // A companion as this track would take it from a file (its song's name
-    // resolved against `folder`), with no file read.
-    void take(const SongCompanion& companion, const QString& folder);
 
     static constexpr const char* LoadingSource = QT_TRANSLATE_NOOP("MusicTrack", "Wczytywanie muzyki „%1”: %2 %");
     static inline const QString LoadingText = QString::fromUtf8(LoadingSource);
