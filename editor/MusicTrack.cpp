@@ -36,6 +36,14 @@ MusicTrack::MusicTrack(StatusLine& status, QObject* parent)
 
 MusicTrack::~MusicTrack() = default;
 
+QString MusicTrack::modulePath() const
+{
+    // Asked for when a song is first used, not at the program's start: the
+    // module's path is all the program needs to know of songs until then.
+    return m_modulePath.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + AudioModule::FileName
+                                  : m_modulePath;
+}
+
 void MusicTrack::load(const QString& fileName)
 {
     startLoading(fileName, false);
@@ -44,11 +52,7 @@ void MusicTrack::load(const QString& fileName)
 void MusicTrack::startLoading(const QString& fileName, bool fromCompanion)
 {
     if (m_analysis == nullptr) {
-        // Asked for here, not at the program's start: the module's path is
-        // all the program needs to know of songs until one is opened.
-        if (m_modulePath.isEmpty())
-            m_modulePath = QCoreApplication::applicationDirPath() + QLatin1Char('/') + AudioModule::FileName;
-        m_analysis = new SongAnalysis(m_modulePath, this);
+        m_analysis = new SongAnalysis(modulePath(), this);
         // The waveform as soon as the song is decoded; the beats follow.
         m_analysis->setReportsDecoded(true);
         connect(

@@ -31,6 +31,7 @@ public:
 
     // The audio module's file; by default beside the program.
     void setModulePath(const QString& path) { m_modulePath = path; }
+    QString modulePath() const;
 
     // Decodes the song and finds its beats. The song (its waveform) comes
     // once decoded, its grid once the beats are found, each with changed().
