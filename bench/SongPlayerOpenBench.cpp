@@ -8,7 +8,8 @@
 // - the player made on the window's thread (openPlayer), and a second one;
 // - F5 as the program makes it now: the window thread's wait in the first
 //   play of MusicPlayback, the player made on a thread of its own once the
-//   song is decoded, and the time until the song sounds.
+//   song is decoded, and the time until the song has sounded 50 ms; the
+//   same with the player made at F5 on the window's thread, as it was.
 // With pulseaudio installed the runs are made against a server of the
 // bench's own (a null sink), and again with no server at all.
 // Run offscreen:
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,7 +80,54 @@ bool decodeElsewhere(AudioEngine& engine, const QString& song)
     return failure.isEmpty();
 }
 
-// One child's figures: "window <first> <second>" or "program <wait> <sounding>".
+// As F5 made the player before: on the window's thread, when the song was
+// first to be heard (its rate and muting kept until then).
+class MadeAtFirstUse final : public SongPlayer {
+public:
+    MadeAtFirstUse(AudioEngine& engine, QString fileName)
+        : m_engine(engine)
+        , m_fileName(std::move(fileName))
+    {
+    }
+    void seek(double seconds) override { made().seek(seconds); }
+    void play() override { made().play(); }
+    void pause() override { made().pause(); }
+    bool isPlaying() const override { return m_player && m_player->isPlaying(); }
+    double position() const override { return m_player ? m_player->position() : 0.0; }
+    void setRate(double rate) override
+    {
+        m_rate = rate;
+        if (m_player)
+            m_player->setRate(rate);
+    }
+    void setMuted(bool muted) override
+    {
+        m_muted = muted;
+        if (m_player)
+            m_player->setMuted(muted);
+    }
+    QString error() const override { return m_player ? m_player->error() : QString(); }
+
+private:
+    SongPlayer& made()
+    {
+        if (!m_player) {
+            m_player = m_engine.openPlayer(m_fileName);
+            m_player->setRate(m_rate);
+            m_player->setMuted(m_muted);
+        }
+        return *m_player;
+    }
+
+    AudioEngine& m_engine;
+    QString m_fileName;
+    std::unique_ptr<SongPlayer> m_player;
+    double m_rate = 1;
+    bool m_muted = false;
+};
+
+// One child's figures: "window <first> <second>", or "program <wait>
+// <sounding>" and "before <wait> <sounding>" for F5 now and as it was.
 int child(const QString& mode, const QString& song)
 {
     QString why;
@@ -106,6 +155,10 @@ int child(const QString& mode, const QString& song)
     ProgramCore core(folder.path());
     core.music.setModulePath(QStringLiteral(KINETAR_AUDIO_MODULE));
     core.rehearsal.setLimits(ServoLimits {});
+    if (mode == QStringLiteral("before")) {
+        core.musicPlayback.setPlayerFactory(
+            [engine](const QString& fileName) { return std::make_unique<MadeAtFirstUse>(*engine, fileName); });
+    }
     auto table = std::make_unique<StepTable>();
     table->LastStep = 3;
     for (int k = 0; k <= 3; ++k)
@@ -258,6 +311,7 @@ int main(int argc, char** argv)
             setting.withServer ? server.address() : folder.filePath(QStringLiteral("no-server")));
         const Figures window = runChildren(QStringLiteral("window"), song, environment);
         const Figures program = runChildren(QStringLiteral("program"), song, environment);
+        const Figures before = runChildren(QStringLiteral("before"), song, environment);
         std::printf("With %s\n", setting.name);
         std::printf("  made on the window's thread, the first    %8.1f ms  (worst %.1f; %.0f x the turn)\n",
             median(window.a), worst(window.a), median(window.a) / turnMs);
@@ -265,8 +319,12 @@ int main(int argc, char** argv)
             "  the second player of the process          %8.1f ms  (worst %.1f)\n", median(window.b), worst(window.b));
         std::printf("  F5 now: the window thread's wait          %8.3f ms  (worst %.3f; %.1f x the turn)\n",
             median(program.a), worst(program.a), median(program.a) / turnMs);
-        std::printf("  F5 to the song sounding                   %8.1f ms  (worst %.1f)\n\n", median(program.b),
+        std::printf("  F5 to the song sounding                   %8.1f ms  (worst %.1f)\n", median(program.b),
             worst(program.b));
+        std::printf(
+            "  F5 as it was (made at F5): the wait       %8.1f ms  (worst %.1f)\n", median(before.a), worst(before.a));
+        std::printf("  F5 as it was: to the song sounding        %8.1f ms  (worst %.1f)\n\n", median(before.b),
+            worst(before.b));
     }
     return 0;
 }

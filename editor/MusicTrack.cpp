@@ -108,12 +108,12 @@ void MusicTrack::finish(const std::shared_ptr<const SongAnalysis::Result>& resul
 
 void MusicTrack::remove()
 {
-    if (m_loading) {
-        // What it still brings is dropped; waiting for it here could hold the
-        // window's thread while the tracker works.
-        m_loading = false;
-        m_status.clear(StatusSource::Music);
-    }
+    // What it still brings is dropped; waiting for it here could hold the
+    // window's thread while the tracker works.
+    m_loading = false;
+    // Whatever the status bar said of the song (a damaged companion, a song
+    // missing, a failed write beside the sequence) is over with it.
+    m_status.clear(StatusSource::Music);
     const bool had = m_song || m_grid || !m_fileName.isEmpty() || m_unit != StepUnit::HalfSecond || m_offsetMs != 0;
     m_song.reset();
     m_fileName.clear();

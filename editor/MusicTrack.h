@@ -39,7 +39,8 @@ public:
     // is dropped.
     void load(const QString& fileName);
     bool isLoading() const { return m_loading; }
-    // The song, its waveform and grid gone; the unit back to half seconds.
+    // The song, its waveform and grid gone; the unit back to half seconds;
+    // what the status bar said of the song gone too.
     void remove();
 
     QString fileName() const { return m_fileName; }

@@ -303,6 +303,13 @@ TEST_F(CompanionFileTest, NowyTakesTheSongAwayAndUndoBringsItBack)
     core.history.undo();
     ASSERT_TRUE(core.music.grid());
     EXPECT_EQ(core.music.grid()->bpm(), 90.0);
+
+    // What the status bar said of the old sequence's song is over too.
+    writeAll(folder.path(QStringLiteral("bez.kinetar")), "{");
+    core.history.load(plain);
+    EXPECT_TRUE(core.status.text().contains(QStringLiteral("uszkodzony"))) << core.status.text().toStdString();
+    core.history.nowy();
+    EXPECT_FALSE(core.status.text().contains(QStringLiteral("uszkodzony"))) << core.status.text().toStdString();
 }
 
 TEST_F(CompanionFileTest, AFailedWriteIsToldAndTheSequenceStaysSaved)
