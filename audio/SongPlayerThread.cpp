@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/SongPlayerThread.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QThread>
 #include <QTimer>
@@ -246,7 +247,13 @@ SongPlayerThread::~SongPlayerThread()
             Qt::QueuedConnection);
         m_players->mailbox.worker = nullptr;
     }
-    m_thread->wait();
+    if (!m_thread->wait(QDeadlineTimer(EndPatienceMs))) {
+        // Held up in the sound server's hands (a server that froze while a
+        // player was being made): left to end with the process, which is
+        // ending, rather than holding its end up without limit.
+        (void)m_thread.release();
+        return;
+    }
     delete m_worker;
 }
 

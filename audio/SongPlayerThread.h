@@ -25,7 +25,8 @@ public:
     using Maker = std::function<std::unique_ptr<SongPlayer>(QString& why)>;
 
     SongPlayerThread();
-    // The players still here are ended on this thread, then the thread.
+    // The players still here are ended on this thread, then the thread;
+    // one that does not end within EndPatienceMs is left running.
     ~SongPlayerThread();
     SongPlayerThread(const SongPlayerThread&) = delete;
     SongPlayerThread& operator=(const SongPlayerThread&) = delete;
@@ -45,6 +46,7 @@ public:
     static constexpr int PositionEveryMs = 10;
     // The position is carried forward at most this long past its last reading.
     static constexpr double LongestCarrySeconds = 0.05;
+    static constexpr int EndPatienceMs = 3000;
 
     struct Players; // what lives on the thread
 
