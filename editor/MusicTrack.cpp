@@ -272,25 +272,18 @@ void MusicTrack::openBeside(const QString& sequenceFile)
     remove();
     if (!companion)
         return;
-    takeFrom(*companion, QFileInfo(path).absolutePath(), shownName(path));
-}
-
-void MusicTrack::takeFrom(const SongCompanion& companion, const QString& folder, const QString& shownFrom)
-{
-    m_offsetMs = companion.audioOffsetMs;
-    if (companion.tempoBpm)
-        setGrid(BeatGrid(*companion.tempoBpm, static_cast<double>(companion.firstBeatMs.value_or(0)) / 1000.0), true);
-    m_unit = m_grid ? companion.unit : StepUnit::HalfSecond;
+    m_offsetMs = companion->audioOffsetMs;
+    if (companion->tempoBpm)
+        setGrid(BeatGrid(*companion->tempoBpm, static_cast<double>(companion->firstBeatMs.value_or(0)) / 1000.0), true);
+    m_unit = m_grid ? companion->unit : StepUnit::HalfSecond;
     emit changed();
-    if (companion.audio.isEmpty())
+    if (companion->audio.isEmpty())
         return;
-    const QString audio = QDir(folder).absoluteFilePath(companion.audio);
+    const QString audio = QFileInfo(path).absoluteDir().absoluteFilePath(companion->audio);
     if (!QFileInfo(audio).isFile()) {
         m_status.set(StatusSource::Music,
-            shownFrom.isEmpty()
-                ? TextRecipe("MusicTrack", QT_TRANSLATE_NOOP("MusicTrack", "Brak pliku muzyki „%1”"), { audio })
-                : TextRecipe("MusicTrack", QT_TRANSLATE_NOOP("MusicTrack", "Brak pliku muzyki „%1” (z pliku „%2”)"),
-                    { companion.audio, shownFrom }));
+            TextRecipe("MusicTrack", QT_TRANSLATE_NOOP("MusicTrack", "Brak pliku muzyki „%1” (z pliku „%2”)"),
+                { companion->audio, shownName(path) }));
         return;
     }
     startLoading(audio, true);

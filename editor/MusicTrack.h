@@ -121,7 +121,6 @@ private:
     void setGrid(std::optional<BeatGrid> grid, bool byUser);
     void finish(const std::shared_ptr<const SongAnalysis::Result>& result);
     void startLoading(const QString& fileName, bool fromCompanion);
-    void takeFrom(const SongCompanion& companion, const QString& folder, const QString& shownFrom);
 
     StatusLine& m_status;
     QString m_modulePath;

@@ -482,7 +482,7 @@ Do you want to replace it?</translation>
 <context>
     <name>MusicTrack</name>
     <message>
-        <location filename="../editor/MusicTrack.cpp" line="+90"/>
+        <location filename="../editor/MusicTrack.cpp" line="+89"/>
         <source>Nie można wczytać muzyki z pliku „%1”: %2</source>
         <translation>Cannot load music from the file “%1”: %2</translation>
     </message>
@@ -497,8 +497,7 @@ Do you want to replace it?</translation>
         <translation>The file “%1” is damaged (%2): the sequence has no music</translation>
     </message>
     <message>
-        <location line="+23"/>
-        <location line="+26"/>
+        <location line="+42"/>
         <source>Brak pliku muzyki „%1”</source>
         <translation>The music file “%1” is missing</translation>
     </message>
@@ -508,7 +507,7 @@ Do you want to replace it?</translation>
         <translation>The music file “%1” is missing (named in “%2”)</translation>
     </message>
     <message>
-        <location filename="../editor/MusicTrack.h" line="+109"/>
+        <location filename="../editor/MusicTrack.h" line="+110"/>
         <source>Wczytywanie muzyki „%1”: %2 %</source>
         <translation>Loading the music “%1”: %2%</translation>
     </message>
