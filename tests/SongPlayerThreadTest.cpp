@@ -2,7 +2,7 @@
 // The song's player made and kept on a thread of its own: the window's
 // thread gets a stand-in at once, even while the player takes its time to be
 // made, and F5 made meanwhile plays the song once the player is there. The
-// players here are recorders held up at will; the last test makes the
+// players here are recorders held up at will; the last tests make the
 // program's own player, Qt Multimedia's, from a decoded song.
 #include "audio/SongPlayerThread.h"
 #include "editor/ProgramCore.h"
@@ -245,6 +245,28 @@ TEST_F(SongOnAThreadTest, TheProgramsPlayerIsReadyBeforeF5)
     EXPECT_TRUE(player->isPlaying());
     core.rehearsal.stop();
     EXPECT_FALSE(player->isPlaying());
+}
+
+// "Nowy" takes the song and its player away; its undo brings the song back,
+// decoded again, with its grid, and a player of it made again.
+TEST_F(SongOnAThreadTest, UndoOfNowyDecodesTheSongAgainAndMakesItsPlayer)
+{
+    openSong();
+    core.music.moveFirstBeat(0.1);
+    core.history.nowy();
+    EXPECT_TRUE(core.music.fileName().isEmpty());
+    EXPECT_FALSE(core.music.song());
+    EXPECT_EQ(core.musicPlayback.player(), nullptr);
+    core.history.undo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.music.isLoading(); }, 60'000));
+    EXPECT_EQ(core.music.fileName(), song);
+    ASSERT_TRUE(core.music.song());
+    ASSERT_TRUE(core.music.grid());
+    EXPECT_DOUBLE_EQ(core.music.grid()->firstBeat(), 0.1);
+    EXPECT_EQ(core.music.unit(), StepUnit::Beat);
+    const SongPlayer* const player = core.musicPlayback.player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SongPlayerThread::isMade(*player); }, 30'000));
 }
 
 } // namespace
