@@ -171,13 +171,14 @@ protected:
         core.rehearsal.setLimits(ServoLimits {}); // no ramp: the first tick plays
         loadTable(core.editor, tableOf({ { 100, 10 }, { 400, 20 }, { 200, 10 } }));
         song = folder.path(QStringLiteral("piosenka.wav"));
-        EXPECT_TRUE(SyntheticSong::writeWav(song, SyntheticSong::drums({ 120, 0.2, 4, 1 }, 11025), 11025, 1));
+        EXPECT_TRUE(SyntheticSong::writeWav(song, SyntheticSong::drums({ 120, 0.2, 10, 1 }, 11025), 11025, 1));
     }
 
-    void openSong()
+    void openSong(std::int64_t offsetMs = 0)
     {
         SongCompanion companion;
         companion.audio = QStringLiteral("piosenka.wav");
+        companion.audioOffsetMs = offsetMs;
         companion.tempoBpm = 120;
         companion.unit = StepUnit::Beat;
         const QString sequence = folder.path(QStringLiteral("taniec.seq"));
@@ -267,6 +268,29 @@ TEST_F(SongOnAThreadTest, UndoOfNowyDecodesTheSongAgainAndMakesItsPlayer)
     const SongPlayer* const player = core.musicPlayback.player();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return SongPlayerThread::isMade(*player); }, 30'000));
+}
+
+// F5 at once, while the program's player is still being made and its song
+// loaded: the song starts where it was sent (the run's start plus the
+// offset), not from its beginning. Nothing but the player puts it there: the
+// clock is held after the first tick, so the rehearsal never seeks it again.
+TEST_F(SongOnAThreadTest, F5BeforeTheSongHasLoadedStartsItWhereItWasSent)
+{
+    openSong(4000);
+    ASSERT_TRUE(core.rehearsal.playFrom(0));
+    core.rehearsal.timer().OnTimer();
+    core.rehearsal.timer().setEnabled(false); // the clock held: no tick after the first
+    ASSERT_TRUE(core.transport.isPlaying());
+    const SongPlayer* const player = core.musicPlayback.player();
+    ASSERT_NE(player, nullptr);
+    const double sent = core.musicPlayback.songSecondsOf(*core.transport.position());
+    ASSERT_GE(sent, 4.0);
+    // From its beginning it would take four seconds of playing to get there.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return SongPlayerThread::isMade(*player) && player->position() > sent + 0.05; }, 2500))
+        << "the song stands at " << player->position() << " s, sent to " << sent << " s";
+    EXPECT_EQ(player->error(), QString());
+    core.rehearsal.stop();
 }
 
 } // namespace
