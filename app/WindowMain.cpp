@@ -103,6 +103,7 @@ int run(int argc, char* argv[], const std::function<void(QWidget& mainWindow)>& 
     }
     // The unsaved sequence kept on disk; removed when the program ends normally.
     RecoveryStore recovery(core.editor, RecoveryStore::defaultDirectory());
+    recovery.followMusic(core.music);
     fonts.wait();
     ProgramWindows windows(core);
     windows.Form1.offerLanguages(languages.language(), [&languages](Language language) {

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -58,6 +60,7 @@ public:
         m_player.setPosition(ms);
         m_seekedMs = ms;
         m_sinceSeek.start();
+        m_seekAtLoad = false;
     }
 
     void play() override
@@ -118,6 +121,7 @@ private:
             m_seekedMs = *m_pendingMs;
             m_sinceSeek.start();
             m_pendingMs.reset();
+            m_seekAtLoad = true;
         }
         if (m_wantPlaying)
             m_player.play();
@@ -127,6 +131,14 @@ private:
     {
         if (!m_wantPlaying)
             return;
+        // A position set as the song has just loaded is dropped by the
+        // pipeline (it plays from the start): set again once it plays, so
+        // that a song played before it was loaded starts where it was sent.
+        if (std::exchange(m_seekAtLoad, false) && m_seekedMs && std::abs(ms - *m_seekedMs) > SeekKeptWithinMs) {
+            m_player.setPosition(*m_seekedMs);
+            m_sinceSeek.start();
+            return;
+        }
         m_seekedMs.reset();
         Report report;
         report.ms = ms;
@@ -140,6 +152,9 @@ private:
     QAudioOutput m_output;
     std::optional<qint64> m_pendingMs;
     std::optional<qint64> m_seekedMs;
+    bool m_seekAtLoad = false; // m_seekedMs was set as the song loaded
+    // A first report this close to where the song was sent found it there.
+    static constexpr qint64 SeekKeptWithinMs = 250;
     QElapsedTimer m_sinceSeek;
     std::optional<Report> m_reported;
     bool m_wantPlaying = false;

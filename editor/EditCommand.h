@@ -34,7 +34,7 @@ public:
     // is noted, so that undo can take that back too.
     void perform();
     // False when the command (done or failed) left everything as it was.
-    bool changedAnything() const;
+    virtual bool changedAnything() const;
     // The records it keeps from before, for those who count what it keeps.
     int changedRecords() const { return m_changes.recordsBefore(); }
     // The heap it holds beyond its own object, for those who measure it.

@@ -2,11 +2,13 @@
 #include "editor/EditHistory.h"
 
 #include "editor/EditCommand.h"
+#include "editor/MusicTrack.h"
 #include "model/SequenceFile.h"
 #include "model/ShowableText.h"
 #include "model/TextRecipe.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <exception>
@@ -22,6 +24,49 @@ QString commandName(const char* source)
 {
     return QString::fromUtf8(source);
 }
+
+// A command that changes the sequence whole: the song that goes with the
+// sequence is put back with it. Only a song's state is kept (its file's
+// name, not its samples): a song undone back is decoded again.
+class WholeSequenceCommand final : public EditCommand {
+public:
+    WholeSequenceCommand(SequenceEditor& editor, MusicTrack& music, const QString& text, Body body)
+        : EditCommand(editor, text)
+        , m_music(music)
+        , m_body(std::move(body))
+    {
+    }
+
+    bool changedAnything() const override { return EditCommand::changedAnything() || m_songBefore != m_songAfter; }
+
+    void undo() override
+    {
+        EditCommand::undo();
+        if (m_songBefore != m_songAfter)
+            m_music.restore(m_songBefore);
+    }
+
+    void redo() override
+    {
+        EditCommand::redo();
+        if (std::exchange(m_done, true) && m_songBefore != m_songAfter)
+            m_music.restore(m_songAfter);
+    }
+
+private:
+    void run() override
+    {
+        m_songBefore = m_music.state();
+        const auto noted = qScopeGuard([this] { m_songAfter = m_music.state(); });
+        std::exchange(m_body, nullptr)();
+    }
+
+    MusicTrack& m_music;
+    Body m_body;
+    MusicTrack::State m_songBefore;
+    MusicTrack::State m_songAfter;
+    bool m_done = false; // the stack's first redo finds the command done
+};
 
 QString fileCommand(const QString& verb, const QString& fileName)
 {
@@ -68,6 +113,13 @@ void EditHistory::run(const QString& text, std::function<void()> body)
     execute(std::make_unique<EditCommand>(m_editor, text, std::move(body)));
 }
 
+void EditHistory::runWhole(const QString& text, std::function<void()> body)
+{
+    if (m_music == nullptr)
+        return run(text, std::move(body));
+    execute(std::make_unique<WholeSequenceCommand>(m_editor, *m_music, text, std::move(body)));
+}
+
 StepSelection EditHistory::listCommand(const QString& text, const std::function<StepSelection(SequenceDocument&)>& body)
 {
     StepSelection selection;
@@ -92,18 +144,18 @@ void EditHistory::reset()
 
 void EditHistory::nowy()
 {
-    run(commandName(QT_TRANSLATE_NOOP("EditHistory", "Nowy")), [this] { m_editor.nowy1Click(); });
+    runWhole(commandName(QT_TRANSLATE_NOOP("EditHistory", "Nowy")), [this] { m_editor.nowy1Click(); });
 }
 
 void EditHistory::load(const QString& fileName)
 {
-    run(fileCommand(QString::fromUtf8(FileLoadSource).chopped(2), fileName),
+    runWhole(fileCommand(QString::fromUtf8(FileLoadSource).chopped(2), fileName),
         [this, fileName] { m_editor.LoadFile(fileName); });
 }
 
 void EditHistory::importSteps(const QString& fileName)
 {
-    run(fileCommand(QString::fromUtf8(FileImportSource).chopped(2), fileName),
+    runWhole(fileCommand(QString::fromUtf8(FileImportSource).chopped(2), fileName),
         [this, fileName] { m_editor.ImportFile(fileName); });
 }
 

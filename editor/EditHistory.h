@@ -12,6 +12,7 @@
 #include <vector>
 
 class EditCommand;
+class MusicTrack;
 
 // The editing commands as the windows give them, each one an undo step named
 // as the user knows it ("Cofnij: dodaj", "Cofnij: Usuń"). Moving a slider is
@@ -28,6 +29,10 @@ public:
     EditHistory& operator=(const EditHistory&) = delete;
 
     SequenceEditor& editor() { return m_editor; }
+    // The commands that change the sequence whole ("Nowy", an open, an
+    // import) keep the song's state on either side from now on, so that
+    // their undo and redo put it back with the sequence.
+    void followMusic(MusicTrack& music) { m_music = &music; }
     // For views: undoText, redoText, canUndo, canRedo and their signals.
     const QUndoStack& stack() const { return m_stack; }
 
@@ -104,6 +109,9 @@ public:
 private:
     void run(const QString& text, std::function<void()> body);
 
+    void runWhole(const QString& text, std::function<void()> body);
+
     SequenceEditor& m_editor;
+    MusicTrack* m_music = nullptr;
     QUndoStack m_stack;
 };

@@ -5,8 +5,6 @@
 #include "editor/MusicTrack.h"
 #include "model/ErrorSink.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,13 +14,11 @@ MusicPlayback::MusicPlayback(Transport& transport, const MusicTrack& music, QObj
     , m_transport(transport)
     , m_music(music)
 {
-    m_factory = [](const QString& fileName) -> std::unique_ptr<SongPlayer> {
-        QString why;
-        AudioEngine* const engine = AudioModule::engine(
-            QCoreApplication::applicationDirPath() + QLatin1Char('/') + AudioModule::FileName, why);
-        if (engine == nullptr)
-            return nullptr;
-        return engine->openPlayer(fileName);
+    m_factory = [this](const QString& fileName) {
+        return m_playerThread.open([module = m_music.modulePath(), fileName](QString& why) {
+            AudioEngine* const engine = AudioModule::engine(module, why);
+            return engine == nullptr ? nullptr : engine->openPlayer(fileName);
+        });
     };
     m_scrubSound.setSingleShot(true);
     connect(&m_scrubSound, &QTimer::timeout, this, [this] {
@@ -88,28 +84,39 @@ void MusicPlayback::onSongChanged()
     m_player.reset();
     m_playerFile.clear();
     m_lastTicked.reset();
+    // Made now, while the user looks at the waveform, so that the first F5
+    // finds it ready.
+    if (!m_music.fileName().isEmpty())
+        openPlayer();
 }
 
-SongPlayer* MusicPlayback::ensurePlayer()
+void MusicPlayback::openPlayer()
 {
-    if (!follows())
-        return nullptr;
-    if (m_player && m_playerFile == m_music.fileName())
-        return m_player.get();
     m_player.reset();
     m_playerFile = m_music.fileName();
     if (m_factory)
         m_player = m_factory(m_playerFile);
     if (!m_player) {
         emit playerFailed(QStringLiteral("the song's player cannot be opened"));
-        return nullptr;
-    }
-    if (!m_player->error().isEmpty()) {
-        emit playerFailed(m_player->error());
-        m_player.reset();
-        return nullptr;
+        return;
     }
     applySpeed();
+}
+
+SongPlayer* MusicPlayback::ensurePlayer()
+{
+    if (!follows())
+        return nullptr;
+    if (m_playerFile != m_music.fileName())
+        openPlayer();
+    if (!m_player)
+        return nullptr; // told once: the song has to change before it is tried again
+    // A player made elsewhere tells why it cannot play once it knows.
+    if (const QString why = m_player->error(); !why.isEmpty()) {
+        m_player.reset();
+        emit playerFailed(why);
+        return nullptr;
+    }
     return m_player.get();
 }
 

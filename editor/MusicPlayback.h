@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/SongPlayer.h"
+#include "audio/SongPlayerThread.h"
 #include "editor/Transport.h"
 
 #include <QObject>
@@ -29,8 +30,10 @@ class MusicTrack;
 // without music; only a song far off (a loop's return, a stall of the sound
 // server) is sought again.
 //
-// The player is opened through the audio module the first time the song is
-// to be heard, so a program that never plays a song never opens one.
+// The player is made once the song is decoded, through the audio module, on
+// a thread of its own (SongPlayerThread): the first F5 finds it there and
+// never waits for Qt Multimedia to make it; a program that never opens a
+// song never makes one.
 class MusicPlayback : public QObject {
     Q_OBJECT
 
@@ -40,8 +43,9 @@ public:
     MusicPlayback(Transport& transport, const MusicTrack& music, QObject* parent = nullptr);
     ~MusicPlayback() override;
 
-    // Who opens the song's player: the audio module beside the program by
-    // default; tests give one of their own.
+    // Who opens the song's player: the audio module of the song's track
+    // (MusicTrack::modulePath) on the player's thread by default; tests give
+    // one of their own.
     void setPlayerFactory(PlayerFactory factory);
     // The length of a tick at 100 % (the rehearsal's), against which the
     // transport's tick gives the speed.
@@ -54,7 +58,8 @@ public:
     double songSecondsOf(Transport::Tick tick) const;
     // The transport's speed against life (1 at 100 %).
     double speed() const;
-    // The song's player, once opened; null before or without a song.
+    // The song's player, once opened (as soon as the song is decoded); null
+    // before, without a song, or once it has failed.
     const SongPlayer* player() const { return m_player.get(); }
     // Song minus transport at the last tick played, in seconds (smoothed).
     double drift() const { return m_drift; }
@@ -86,14 +91,16 @@ private:
     void onPlayingChanged(bool playing);
     void applySpeed();
     SongPlayer* ensurePlayer();
+    void openPlayer();
     void start(Transport::Tick tick);
     bool follows() const;
 
     Transport& m_transport;
     const MusicTrack& m_music;
     PlayerFactory m_factory;
+    SongPlayerThread m_playerThread; // before the player, which must not outlive it
     std::unique_ptr<SongPlayer> m_player;
-    QString m_playerFile; // the song m_player plays
+    QString m_playerFile; // the song m_player plays, or failed to
     double m_tickSeconds = 0.05;
     bool m_mutedWhenSlow = false;
     std::optional<Transport::Tick> m_lastTicked; // while the song follows a play

@@ -36,6 +36,14 @@ MusicTrack::MusicTrack(StatusLine& status, QObject* parent)
 
 MusicTrack::~MusicTrack() = default;
 
+QString MusicTrack::modulePath() const
+{
+    // Asked for when a song is first used, not at the program's start: the
+    // module's path is all the program needs to know of songs until then.
+    return m_modulePath.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + AudioModule::FileName
+                                  : m_modulePath;
+}
+
 void MusicTrack::load(const QString& fileName)
 {
     startLoading(fileName, false);
@@ -44,11 +52,7 @@ void MusicTrack::load(const QString& fileName)
 void MusicTrack::startLoading(const QString& fileName, bool fromCompanion)
 {
     if (m_analysis == nullptr) {
-        // Asked for here, not at the program's start: the module's path is
-        // all the program needs to know of songs until one is opened.
-        if (m_modulePath.isEmpty())
-            m_modulePath = QCoreApplication::applicationDirPath() + QLatin1Char('/') + AudioModule::FileName;
-        m_analysis = new SongAnalysis(m_modulePath, this);
+        m_analysis = new SongAnalysis(modulePath(), this);
         // The waveform as soon as the song is decoded; the beats follow.
         m_analysis->setReportsDecoded(true);
         connect(
@@ -104,12 +108,12 @@ void MusicTrack::finish(const std::shared_ptr<const SongAnalysis::Result>& resul
 
 void MusicTrack::remove()
 {
-    if (m_loading) {
-        // What it still brings is dropped; waiting for it here could hold the
-        // window's thread while the tracker works.
-        m_loading = false;
-        m_status.clear(StatusSource::Music);
-    }
+    // What it still brings is dropped; waiting for it here could hold the
+    // window's thread while the tracker works.
+    m_loading = false;
+    // Whatever the status bar said of the song (a damaged companion, a song
+    // missing, a failed write beside the sequence) is over with it.
+    m_status.clear(StatusSource::Music);
     const bool had = m_song || m_grid || !m_fileName.isEmpty() || m_unit != StepUnit::HalfSecond || m_offsetMs != 0;
     m_song.reset();
     m_fileName.clear();
@@ -214,11 +218,20 @@ double MusicTrack::tickSeconds() const
 
 SongCompanion MusicTrack::companion(const QString& sequenceFile) const
 {
-    SongCompanion companion;
-    if (!m_fileName.isEmpty()) {
+    SongCompanion companion = companionWithFullPath();
+    if (!companion.audio.isEmpty()) {
         const QDir folder = QFileInfo(SongCompanion::pathBeside(sequenceFile)).absoluteDir();
-        companion.audio = folder.relativeFilePath(QFileInfo(m_fileName).absoluteFilePath());
+        companion.audio = folder.relativeFilePath(companion.audio);
     }
+    return companion;
+}
+
+SongCompanion MusicTrack::companionWithFullPath() const
+{
+    SongCompanion companion;
+    // A song still being decoded is the sequence's song already.
+    if (const QString song = state().fileName; !song.isEmpty())
+        companion.audio = QFileInfo(song).absoluteFilePath();
     companion.audioOffsetMs = m_offsetMs;
     if (m_grid) {
         companion.tempoBpm = m_grid->bpm();
@@ -274,4 +287,34 @@ void MusicTrack::openBeside(const QString& sequenceFile)
         return;
     }
     startLoading(audio, true);
+}
+
+MusicTrack::State MusicTrack::state() const
+{
+    return State { m_loading ? m_loadingFile : m_fileName, m_offsetMs, m_grid, m_gridSetByUser, m_unit };
+}
+
+void MusicTrack::restore(const State& state)
+{
+    const State now = this->state();
+    if (state == now)
+        return;
+    if (state.fileName != now.fileName) {
+        remove();
+        if (!state.fileName.isEmpty()) {
+            if (QFileInfo(state.fileName).isFile())
+                startLoading(state.fileName, true);
+            else
+                m_status.set(StatusSource::Music,
+                    TextRecipe(
+                        "MusicTrack", QT_TRANSLATE_NOOP("MusicTrack", "Brak pliku muzyki „%1”"), { state.fileName }));
+        }
+    } else if (m_loading) {
+        // The song under way keeps the grid put back, as a companion's does.
+        m_loadingFromCompanion = true;
+    }
+    m_offsetMs = state.offsetMs;
+    setGrid(state.grid, state.gridSetByUser);
+    m_unit = m_grid ? state.unit : StepUnit::HalfSecond;
+    emit changed();
 }

@@ -31,6 +31,7 @@ public:
 
     // The audio module's file; by default beside the program.
     void setModulePath(const QString& path) { m_modulePath = path; }
+    QString modulePath() const;
 
     // Decodes the song and finds its beats. The song (its waveform) comes
     // once decoded, its grid once the beats are found, each with changed().
@@ -38,7 +39,8 @@ public:
     // is dropped.
     void load(const QString& fileName);
     bool isLoading() const { return m_loading; }
-    // The song, its waveform and grid gone; the unit back to half seconds.
+    // The song, its waveform and grid gone; the unit back to half seconds;
+    // what the status bar said of the song gone too.
     void remove();
 
     QString fileName() const { return m_fileName; }
@@ -70,7 +72,13 @@ public:
     // What the companion file beside `sequenceFile` is to hold, and whether
     // anything of it is worth a file.
     SongCompanion companion(const QString& sequenceFile) const;
-    bool worthKeeping() const { return !m_fileName.isEmpty() || m_grid || m_unit != StepUnit::HalfSecond; }
+    // The same with the song's full path, for a copy kept away from the
+    // sequence's folder.
+    SongCompanion companionWithFullPath() const;
+    bool worthKeeping() const
+    {
+        return !m_fileName.isEmpty() || m_loading || m_grid || m_unit != StepUnit::HalfSecond || m_offsetMs != 0;
+    }
     // The sequence saved as `sequenceFile`: the companion written beside
     // it, when there is anything to keep or a companion is there already.
     // A failure is told in the status line; the sequence stays saved.
@@ -79,6 +87,25 @@ public:
     // loaded, its grid and unit set) or, with none beside it, no song. A
     // damaged companion or a missing song is told in the status line.
     void openBeside(const QString& sequenceFile);
+
+    // What the sequence holds of its song, as the user left it: the song's
+    // file (the one being loaded, while one is), where the run starts in it,
+    // the grid and whether the user set it, and the unit. An undo of a
+    // command that changed the sequence whole ("Nowy", an open) puts it back.
+    struct State {
+        QString fileName;
+        std::int64_t offsetMs = 0;
+        std::optional<BeatGrid> grid;
+        bool gridSetByUser = false;
+        StepUnit unit = StepUnit::HalfSecond;
+        bool operator==(const State&) const = default;
+    };
+    State state() const;
+    // Puts a state back: the grid, the unit and the offset at once; a song
+    // other than the one here is loaded again (its waveform comes once it is
+    // decoded; a grid the user set stays), and a failure to load it is told
+    // in the status line, as for a companion's song.
+    void restore(const State& state);
 
     static constexpr const char* LoadingSource = QT_TRANSLATE_NOOP("MusicTrack", "Wczytywanie muzyki „%1”: %2 %");
     static inline const QString LoadingText = QString::fromUtf8(LoadingSource);

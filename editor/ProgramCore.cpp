@@ -66,6 +66,9 @@ ProgramCore::ProgramCore(const QString& stateFolder)
     useProfile(profile(), profilePath());
     QObject::connect(&editor, &SequenceEditor::sequenceSaved, &music, &MusicTrack::saveBeside);
     QObject::connect(&editor, &SequenceEditor::sequenceLoaded, &music, &MusicTrack::openBeside);
+    QObject::connect(&editor, &SequenceEditor::startedAnew, &music, &MusicTrack::remove);
+    // Undoing "Nowy" or an open brings the old sequence's song back with it.
+    history.followMusic(music);
     QObject::connect(&music, &MusicTrack::changed, &rehearsal, [this] {
         rehearsal.setTickSeconds(music.tickSeconds());
         musicPlayback.setTickSeconds(rehearsal.tickSeconds());

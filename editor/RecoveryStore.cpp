@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/RecoveryStore.h"
 
+#include "editor/MusicTrack.h"
 #include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/ErrorSink.h"
@@ -124,7 +125,7 @@ void prepareDirectory(const QString& directory)
 // stays to its holder.
 void removeLeftoverFiles(const QString& key)
 {
-    for (const QString& extension : { QStringLiteral(".seq"), QStringLiteral(".name") }) {
+    for (const QString& extension : { QStringLiteral(".seq"), QStringLiteral(".name"), QStringLiteral(".kinetar") }) {
         removeFile(key + extension);
         SafeFileWriter::removeAbandonedTemporaries(key + extension);
     }
@@ -159,7 +160,8 @@ private:
 
 // What a name in the folder is: a copy ("4711.seq"), a lock ("4711-2.lock"),
 // a temporary file of a write of a copy's files
-// (".4711.seq.kinetar-save-AbC123"), or nothing of ours. key is the part
+// (".4711.seq.kinetar-save-AbC123", ".4711.kinetar.kinetar-save-AbC123"),
+// or nothing of ours. key is the part
 // that names the writer ("4711", "4711-2").
 enum class Part { None, Sequence, Lock, Temporary };
 
@@ -188,7 +190,7 @@ Part partOf(const char* entry, QByteArray& key)
     const QByteArrayView rest = name.sliced(end);
     if (!hidden)
         return rest == ".seq" ? Part::Sequence : rest == ".lock" ? Part::Lock : Part::None;
-    for (const QByteArrayView file : { QByteArrayView(".seq"), QByteArrayView(".name") }) {
+    for (const QByteArrayView file : { QByteArrayView(".seq"), QByteArrayView(".name"), QByteArrayView(".kinetar") }) {
         if (rest.startsWith(file) && rest.sliced(file.size()).startsWith(QByteArrayView(SafeFileWriter::TemporaryMark)))
             return Part::Temporary;
     }
@@ -248,6 +250,13 @@ QString RecoveryStore::defaultDirectory()
     return base + QStringLiteral("/kinetar");
 }
 
+void RecoveryStore::followMusic(MusicTrack& music)
+{
+    m_music = &music;
+    // The song's file, grid or unit changed: an unsaved sequence's copy follows.
+    connect(&music, &MusicTrack::changed, this, [this] { changed(); });
+}
+
 QString RecoveryStore::sequenceFile() const
 {
     const std::lock_guard<std::mutex> disk(m_diskMutex);
@@ -277,7 +286,8 @@ RecoveryStore::State RecoveryStore::current() const
     if (!document.isModified())
         return std::nullopt;
     return Content { SequenceFile::encode(document.table(), document.rowCount()),
-        NativeName::encode(document.programName()) };
+        NativeName::encode(document.programName()),
+        m_music != nullptr && m_music->worthKeeping() ? m_music->companionWithFullPath().encode() : QByteArray() };
 }
 
 void RecoveryStore::flush()
@@ -403,6 +413,15 @@ void RecoveryStore::apply(const State& state)
         SafeFileWriter::writeFile(m_key + QStringLiteral(".name"), state->programName);
         m_writtenName = state->programName;
     }
+    // The song before the sequence too: a copy offered has the song it had.
+    if (m_writtenSong != state->song) {
+        m_writtenSong.reset();
+        if (state->song.isEmpty())
+            removeFile(m_key + QStringLiteral(".kinetar"));
+        else
+            SafeFileWriter::writeFile(m_key + QStringLiteral(".kinetar"), state->song);
+        m_writtenSong = state->song;
+    }
     SafeFileWriter::writeFile(m_key + QStringLiteral(".seq"), state->sequence);
 }
 
@@ -429,6 +448,7 @@ void RecoveryStore::openKey()
         m_key = key;
         m_lock = lock;
         m_writtenName.reset();
+        m_writtenSong.reset();
         return;
     }
     throw RunError(
@@ -443,7 +463,9 @@ void RecoveryStore::removeOwnFiles()
     // The sequence first: a name file alone is nothing to offer.
     removeFile(m_key + QStringLiteral(".seq"));
     removeFile(m_key + QStringLiteral(".name"));
+    removeFile(m_key + QStringLiteral(".kinetar"));
     m_writtenName.reset();
+    m_writtenSong.reset();
 }
 
 void RecoveryStore::report(const QString& text)
@@ -515,6 +537,7 @@ std::vector<std::unique_ptr<RecoveryStore::Leftover>> RecoveryStore::findLeftove
                 continue; // its writer runs
             ++cleared;
             removeFile(path + QStringLiteral(".name"));
+            removeFile(path + QStringLiteral(".kinetar"));
             removeTemporaries(key);
             lock.removeAndRelease(path);
         } catch (const InOutError&) {
@@ -567,6 +590,10 @@ void RecoveryStore::recover(Leftover& leftover)
                                QString::fromStdString(reason.empty() ? std::string(failure.what()) : reason))
                            .toStdString());
     }
+    // Its song, as a companion beside it: an older copy has none, and a
+    // damaged one or a song gone is told as when a sequence is opened.
+    if (m_music != nullptr)
+        m_music->openBeside(leftover.sequenceFile());
     // Ours now: on disk under our name before the leftover goes.
     try {
         writeNow();

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+class MusicTrack;
 class SequenceEditor;
 
 // Keeps the unsaved sequence on disk while the program runs, so that a
@@ -28,11 +29,14 @@ class SequenceEditor;
 // (KEY is "4711", or "4711-2" should that name be taken):
 //   KEY.seq   the unsaved sequence, a valid .seq file;
 //   KEY.name  the program name it had (under "PROGRAM"), UTF-8;
+//   KEY.kinetar  the sequence's song, as a companion file beside a .seq
+//             holds it but with the song's full path; only while there is
+//             a song (copies of older programs have none);
 //   KEY.lock  held with flock() while the program runs. The kernel lets go
 //             of it when the process ends however it ends, so a free lock
 //             tells a later start that the writer is gone, even after a
 //             reboot has handed its process id to another program.
-// Both files are written through SafeFileWriter. Whenever the sequence
+// The files are written through SafeFileWriter. Whenever the sequence
 // changes while it is unsaved, it is written at most once a second and
 // always after the last change, on a thread of its own; the GUI thread only
 // copies the 20 KiB of the table. Once nothing is unsaved (saved, opened
@@ -52,6 +56,9 @@ public:
     // $XDG_STATE_HOME/kinetar, or ~/.local/state/kinetar where that variable
     // is unset, empty or not an absolute path (as the XDG rules say).
     static QString defaultDirectory();
+    // The song goes into the copy with the sequence from now on, and a
+    // recovered sequence brings its song back into `music`.
+    void followMusic(MusicTrack& music);
     QString directory() const { return m_directory; }
     // This program's files; empty until it has first written.
     QString sequenceFile() const;
@@ -127,6 +134,7 @@ private:
     struct Content {
         QByteArray sequence;
         QByteArray programName;
+        QByteArray song; // the song companion's text, or empty: none
         bool operator==(const Content&) const = default;
     };
     using State = std::optional<Content>;
@@ -148,6 +156,7 @@ private:
     void report(const QString& text);
 
     SequenceEditor& m_editor;
+    MusicTrack* m_music = nullptr;
     const QString m_directory;
     QTimer m_timer;
     QElapsedTimer m_sinceHanded;
@@ -170,5 +179,6 @@ private:
     QString m_key; // the own files' path without the extension; empty until first needed
     int m_lock = -1;
     std::optional<QByteArray> m_writtenName; // the name file as last written
+    std::optional<QByteArray> m_writtenSong; // the song file as last written (empty: removed)
     std::thread m_writer; // last: it starts once everything above is ready
 };

@@ -314,6 +314,7 @@ void SequenceEditor::nowy1Click()
         // Nor is it in any file: what the status bar said of a save is over.
         m_status.clear(StatusSource::Save);
     });
+    emit startedAnew();
 }
 
 void SequenceEditor::FormCreate()

@@ -200,6 +200,9 @@ signals:
     // things beside it, the song's companion file, follows).
     void sequenceLoaded(const QString& fileName);
     void sequenceSaved(const QString& fileName);
+    // "Nowy": the sequence is in no file now, and what was kept beside the
+    // old one (its song) is no part of it.
+    void startedAnew();
     // A slider's range or position changed; its value label shows the position.
     void sliderChanged(EditorSlider which);
     // The program name among them follows the document's.

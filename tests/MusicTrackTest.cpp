@@ -249,6 +249,69 @@ TEST_F(CompanionFileTest, AMissingSongIsNamedAndItsGridStays)
     EXPECT_EQ(core.rehearsal.tickNs(), 25'000'000);
 }
 
+// "Nowy" starts a sequence in no file: the old one's song goes with it, as
+// a file opened without a companion has none; undo and redo of "Nowy" and of
+// an open put the song's state back with the sequence. A song alone on a
+// sequence never changed still leaves an undo step.
+TEST_F(CompanionFileTest, NowyTakesTheSongAwayAndUndoBringsItBack)
+{
+    const auto userGrid = [this] {
+        return core.music.grid() && core.music.gridSetByUser() && core.music.grid()->bpm() == 100.0
+            && core.music.grid()->firstBeat() == 0.37 && core.music.unit() == StepUnit::Beat
+            && core.rehearsal.tickNs() == 60'000'000;
+    };
+    const auto noSong = [this] {
+        return !core.music.grid() && core.music.fileName().isEmpty() && core.music.unit() == StepUnit::HalfSecond
+            && !core.music.worthKeeping() && core.rehearsal.tickNs() == 50'000'000;
+    };
+    const QString plain = folder.path(QStringLiteral("bez.seq"));
+    core.editor.SaveFile(plain);
+    core.music.setBpm(100);
+    core.music.moveFirstBeat(0.37);
+    core.music.setUnit(StepUnit::Beat);
+    const QString sequence = folder.path(QStringLiteral("taniec.seq"));
+    core.editor.SaveFile(sequence);
+
+    core.history.nowy();
+    EXPECT_TRUE(noSong());
+    core.history.undo();
+    EXPECT_TRUE(userGrid());
+    EXPECT_EQ(core.editor.LastStep(), 2);
+    core.history.redo();
+    EXPECT_TRUE(noSong());
+    core.history.undo();
+
+    core.history.load(plain);
+    EXPECT_TRUE(noSong());
+    core.history.undo();
+    EXPECT_TRUE(userGrid());
+    core.history.redo();
+    EXPECT_TRUE(noSong());
+    core.history.undo();
+
+    // What a save wrote beside the sequence stays as it was.
+    EXPECT_EQ(SongCompanion::read(folder.path(QStringLiteral("taniec.kinetar")))->tempoBpm, 100.0);
+
+    // Only the song: "Nowy" on a sequence started anew changes no step.
+    core.history.nowy();
+    core.history.nowy();
+    core.music.setBpm(90);
+    const int steps = core.history.stack().count();
+    core.history.nowy();
+    EXPECT_TRUE(noSong());
+    ASSERT_EQ(core.history.stack().count(), steps + 1);
+    core.history.undo();
+    ASSERT_TRUE(core.music.grid());
+    EXPECT_EQ(core.music.grid()->bpm(), 90.0);
+
+    // What the status bar said of the old sequence's song is over too.
+    writeAll(folder.path(QStringLiteral("bez.kinetar")), "{");
+    core.history.load(plain);
+    EXPECT_TRUE(core.status.text().contains(QStringLiteral("uszkodzony"))) << core.status.text().toStdString();
+    core.history.nowy();
+    EXPECT_FALSE(core.status.text().contains(QStringLiteral("uszkodzony"))) << core.status.text().toStdString();
+}
+
 TEST_F(CompanionFileTest, AFailedWriteIsToldAndTheSequenceStaysSaved)
 {
     core.music.setBpm(100);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/RecoveryStore.h"
 #include "editor/EditHistory.h"
+#include "editor/MusicTrack.h"
 #include "editor/SequenceDocument.h"
 #include "editor/SequenceEditor.h"
 #include "model/RunError.h"
@@ -338,6 +339,84 @@ TEST_F(RecoveryStoreTest, RecoveredAsUnsavedWorkUnderItsOldName)
     EXPECT_TRUE(store->findLeftovers().empty());
 }
 
+// The song goes into the copy beside the sequence while it is unsaved,
+// changes with it, and goes when there is none.
+TEST_F(RecoveryStoreTest, KeepsTheSongBesideTheUnsavedSequence)
+{
+    StatusLine status;
+    MusicTrack music(status);
+    store->followMusic(music);
+    runEditorScript(editor, "A100 T5 dodaj");
+    ASSERT_TRUE(waitForCopy());
+    const QString song = QString(store->sequenceFile()).replace(QStringLiteral(".seq"), QStringLiteral(".kinetar"));
+    EXPECT_FALSE(QFileInfo::exists(song)) << "a copy without a song has no song file, as before";
+    music.setBpm(100);
+    music.setUnit(StepUnit::Beat);
+    const auto kept = [&]() -> std::optional<SongCompanion> {
+        try {
+            return SongCompanion::read(song);
+        } catch (const RunError&) {
+            return std::nullopt; // not yet whole
+        }
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept() && kept()->unit == StepUnit::Beat; }, 5000));
+    EXPECT_EQ(kept()->tempoBpm, 100.0);
+    EXPECT_TRUE(kept()->audio.isEmpty());
+    music.remove();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(song); }, 5000));
+    EXPECT_TRUE(QFileInfo::exists(store->sequenceFile()));
+    store.reset();
+}
+
+// A copy comes back with its song's file, offset, grid and unit; one that an
+// older program left without a song comes back without one; the song file
+// goes with the rest of the leftover.
+TEST_F(RecoveryStoreTest, RecoveredWithItsSongOrWithoutOne)
+{
+    StatusLine status;
+    MusicTrack music(status);
+    music.setModulePath(home.filePath(QStringLiteral("no-module.so"))); // never decoded here
+    store->followMusic(music);
+    const QString audio = home.filePath(QStringLiteral("piosenka.ogg"));
+    writeAll(audio, "not decoded in this test");
+    const QByteArray sequence = SequenceFile::encode(extremeTable(), extremeTable().LastStep + 1);
+    SongCompanion companion;
+    companion.audio = audio;
+    companion.audioOffsetMs = -1200;
+    companion.tempoBpm = 127.5;
+    companion.firstBeatMs = 370;
+    companion.unit = StepUnit::HalfBeat;
+    plantLeftover(directory, QStringLiteral("4711"), sequence, "taniec.seq");
+    companion.write(directory + QStringLiteral("/4711.kinetar"));
+    auto leftovers = store->findLeftovers();
+    ASSERT_EQ(leftovers.size(), 1U);
+    store->recover(*leftovers[0]);
+    EXPECT_EQ(sequenceOf(editor), sequence);
+    const MusicTrack::State state = music.state();
+    EXPECT_EQ(state.fileName, audio);
+    EXPECT_EQ(state.offsetMs, -1200);
+    ASSERT_TRUE(state.grid);
+    EXPECT_EQ(state.grid->bpm(), 127.5);
+    EXPECT_DOUBLE_EQ(state.grid->firstBeat(), 0.37);
+    EXPECT_TRUE(state.gridSetByUser);
+    EXPECT_EQ(state.unit, StepUnit::HalfBeat);
+    EXPECT_EQ(SongCompanion::read(QString(store->sequenceFile()).replace(".seq", ".kinetar")), companion)
+        << "the recovered sequence's own copy lacks its song";
+    const QStringList after = filesIn(directory);
+    EXPECT_FALSE(after.contains(QStringLiteral("4711.kinetar"))) << after.join(' ').toStdString();
+
+    const QByteArray older = SequenceFile::encode(tableOf({ { 300, 2 }, { 100, 1 } }), 2);
+    plantLeftover(directory, QStringLiteral("4712"), older, "stary.seq");
+    leftovers = store->findLeftovers();
+    ASSERT_EQ(leftovers.size(), 1U);
+    store->recover(*leftovers[0]);
+    EXPECT_EQ(sequenceOf(editor), older);
+    EXPECT_EQ(editor.text(EditorText::ProgramName), "stary.seq");
+    EXPECT_EQ(music.state(), MusicTrack::State {});
+    EXPECT_FALSE(QFileInfo::exists(QString(store->sequenceFile()).replace(".seq", ".kinetar")));
+    store.reset();
+}
+
 // What does not belong or cannot be read: a name that is not ours is left
 // alone, a broken sequence changes nothing and stays, a missing name file
 // leaves the sequence worth offering, and a newer leftover comes first.
@@ -444,6 +523,7 @@ TEST_F(RecoveryStoreTest, TemporaryFilesOfKilledCopyWritesGo)
     // Killed in its first write: a lock and a temporary file, no copy yet.
     writeAll(directory + QStringLiteral("/4800.lock"), QByteArray());
     writeAll(directory + QStringLiteral("/.4800.name.kinetar-save-XyZ789"), "x");
+    writeAll(directory + QStringLiteral("/.4800.kinetar.kinetar-save-Qw4567"), "x");
     const auto leftovers = store->findLeftovers();
     ASSERT_EQ(leftovers.size(), 1U);
     EXPECT_EQ(filesIn(directory), (QStringList { "4711.lock", "4711.name", "4711.seq" }));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TerminationSignals.h"
 #include "RobotSimulator.h"
+#include "editor/SongCompanion.h"
 #include "link/PortLock.h"
 #include "model/SequenceFile.h"
 #include "support/FileContents.h"
@@ -423,15 +424,23 @@ protected:
 
 TEST_P(UnsavedWorkAtASignal, IsWrittenTheProgramEndsWithoutAskingAndTheNextStartOffersIt)
 {
-    // What a killed program left: "taniec.seq" with its last steps unsaved.
+    // What a killed program left: "taniec.seq" with its last steps unsaved,
+    // and the grid and unit of its song.
     const StepTable table = extremeTable();
     const QByteArray sequence = SequenceFile::encode(table, table.LastStep + 1);
     writeAll(file(QStringLiteral("4711"), ".seq"), sequence);
     writeAll(file(QStringLiteral("4711"), ".name"), "taniec.seq");
+    SongCompanion song;
+    song.tempoBpm = 120;
+    song.firstBeatMs = 250;
+    song.unit = StepUnit::HalfBeat;
+    writeAll(file(QStringLiteral("4711"), ".kinetar"), song.encode());
 
     ProgramOnDisplay first(display, state.path());
     recoverAtStart(first, sequence);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(file(QStringLiteral("4711"), ".seq")); }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("4711"), ".kinetar")));
+    EXPECT_EQ(SongCompanion::read(fileOf(first, ".kinetar")), song) << "the song was not brought back";
     ASSERT_TRUE(first.holdsThePort());
 
     ASSERT_EQ(::kill(static_cast<pid_t>(first.pid()), GetParam().number), 0);
@@ -442,12 +451,14 @@ TEST_P(UnsavedWorkAtASignal, IsWrittenTheProgramEndsWithoutAskingAndTheNextStart
     EXPECT_TRUE(first.robot().waitForHangUp(5s));
     EXPECT_EQ(readAll(fileOf(first, ".seq")), sequence);
     EXPECT_EQ(readAll(fileOf(first, ".name")), "taniec.seq");
+    EXPECT_EQ(SongCompanion::read(fileOf(first, ".kinetar")), song);
 
     // The next start: offered, and brought back again.
     ProgramOnDisplay second(display, state.path());
     recoverAtStart(second, sequence);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(fileOf(first, ".seq")); }, 5000));
     EXPECT_EQ(readAll(fileOf(second, ".name")), "taniec.seq");
+    EXPECT_EQ(SongCompanion::read(fileOf(second, ".kinetar")), song);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, UnsavedWorkAtASignal, ::testing::ValuesIn(signalCases), signalCaseName);

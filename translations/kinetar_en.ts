@@ -30,7 +30,7 @@
 <context>
     <name>EditHistory</name>
     <message>
-        <location filename="../editor/EditHistory.cpp" line="+80"/>
+        <location filename="../editor/EditHistory.cpp" line="+132"/>
         <source>dodaj</source>
         <translation>add</translation>
     </message>
@@ -142,7 +142,7 @@
         <translation>Apply Pose to Group</translation>
     </message>
     <message>
-        <location filename="../editor/EditHistory.h" line="+87"/>
+        <location filename="../editor/EditHistory.h" line="+92"/>
         <source>wczytanie %1</source>
         <translation>open %1</translation>
     </message>
@@ -482,12 +482,12 @@ Do you want to replace it?</translation>
 <context>
     <name>MusicTrack</name>
     <message>
-        <location filename="../editor/MusicTrack.cpp" line="+85"/>
+        <location filename="../editor/MusicTrack.cpp" line="+89"/>
         <source>Nie można wczytać muzyki z pliku „%1”: %2</source>
         <translation>Cannot load music from the file “%1”: %2</translation>
     </message>
     <message>
-        <location line="+155"/>
+        <location line="+164"/>
         <source>Nie zapisano pliku „%1”: %2</source>
         <translation>The file “%1” was not saved: %2</translation>
     </message>
@@ -497,12 +497,17 @@ Do you want to replace it?</translation>
         <translation>The file “%1” is damaged (%2): the sequence has no music</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+42"/>
+        <source>Brak pliku muzyki „%1”</source>
+        <translation>The music file “%1” is missing</translation>
+    </message>
+    <message>
+        <location line="-25"/>
         <source>Brak pliku muzyki „%1” (z pliku „%2”)</source>
         <translation>The music file “%1” is missing (named in “%2”)</translation>
     </message>
     <message>
-        <location filename="../editor/MusicTrack.h" line="+83"/>
+        <location filename="../editor/MusicTrack.h" line="+110"/>
         <source>Wczytywanie muzyki „%1”: %2 %</source>
         <translation>Loading the music “%1”: %2%</translation>
     </message>
@@ -820,7 +825,7 @@ Do you want to replace it?</translation>
     <name>Quotes</name>
     <message>
         <location filename="../editor/RobotProfile.cpp" line="+39"/>
-        <location filename="../model/StepsCsv.cpp" line="+96"/>
+        <location filename="../model/StepsCsv.cpp" line="+97"/>
         <source>„%1”</source>
         <translation>“%1”</translation>
     </message>
@@ -846,7 +851,7 @@ Do you want to replace it?</translation>
 <context>
     <name>RecoveryStore</name>
     <message>
-        <location filename="../editor/RecoveryStore.cpp" line="+43"/>
+        <location filename="../editor/RecoveryStore.cpp" line="+44"/>
         <source>Kopia niezapisanej sekwencji nie powstała: </source>
         <translation>The copy of the unsaved sequence was not made: </translation>
     </message>
@@ -871,12 +876,12 @@ Do you want to replace it?</translation>
         <translation>cannot create the folder “%1” (%2)</translation>
     </message>
     <message>
-        <location line="+321"/>
+        <location line="+340"/>
         <source>brak wolnej nazwy w folderze „%1”</source>
         <translation>no free name left in the folder “%1”</translation>
     </message>
     <message>
-        <location line="+122"/>
+        <location line="+125"/>
         <source>Sekwencję „%1” odzyskuje już inny program</source>
         <translation>Another program is already recovering the sequence “%1”</translation>
     </message>
@@ -1247,22 +1252,20 @@ Do you want to replace it?</translation>
     </message>
     <message>
         <location line="+4"/>
-        <location line="+24"/>
-        <location line="+38"/>
-        <location line="+10"/>
-        <location line="+4"/>
-        <location line="+18"/>
+        <location line="+13"/>
+        <location line="+54"/>
+        <location line="+8"/>
         <source>%1: nieznany klucz</source>
         <translation>%1: unknown key</translation>
     </message>
     <message>
-        <location line="-83"/>
-        <location line="+115"/>
+        <location line="-53"/>
+        <location line="+97"/>
         <source>%1: %2 nie jest liczbą całkowitą</source>
         <translation>%1: %2 is not a whole number</translation>
     </message>
     <message>
-        <location line="-82"/>
+        <location line="-70"/>
         <source>reversed: %1 nie jest true ani false</source>
         <translation>reversed: %1 is neither true nor false</translation>
     </message>
@@ -1272,12 +1275,12 @@ Do you want to replace it?</translation>
         <translation>mirror: unknown channel %1</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+18"/>
         <source>template: %1 nie jest biped, quadruped ani arm</source>
         <translation>template: %1 is not biped, quadruped or arm</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+18"/>
         <source>%1: nieznany kanał %2</source>
         <translation>%1: unknown channel %2</translation>
     </message>
