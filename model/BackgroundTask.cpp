@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include <cstring>
+#include <sched.h>
 #include <system_error>
 
 namespace {
@@ -67,7 +68,45 @@ bool BackgroundTask::Caller::waitUntilTaken() const
     return m_state->context != nullptr;
 }
 
-BackgroundTask BackgroundTask::begin(const char* threadName, QObject* context, std::unique_ptr<Body> body)
+namespace {
+
+// Attributes for a thread that starts on any CPU the process may use but
+// this one; none (nullptr) where there is no other or the system says nothing.
+class ThreadAttributes {
+public:
+    explicit ThreadAttributes(BackgroundTask::Placement placement)
+    {
+        if (placement != BackgroundTask::Placement::AwayFromThisCpu)
+            return;
+        cpu_set_t others;
+        CPU_ZERO(&others);
+        const int here = ::sched_getcpu();
+        if (here < 0 || ::sched_getaffinity(0, sizeof others, &others) != 0 || !CPU_ISSET(here, &others)
+            || CPU_COUNT(&others) < 2 || ::pthread_attr_init(&m_attributes) != 0)
+            return;
+        m_made = true;
+        CPU_CLR(here, &others);
+        ::pthread_attr_setaffinity_np(&m_attributes, sizeof others, &others);
+    }
+    ~ThreadAttributes()
+    {
+        if (m_made)
+            ::pthread_attr_destroy(&m_attributes);
+    }
+    ThreadAttributes(const ThreadAttributes&) = delete;
+    ThreadAttributes& operator=(const ThreadAttributes&) = delete;
+
+    const pthread_attr_t* get() const { return m_made ? &m_attributes : nullptr; }
+
+private:
+    pthread_attr_t m_attributes {};
+    bool m_made = false;
+};
+
+} // namespace
+
+BackgroundTask BackgroundTask::begin(
+    const char* threadName, QObject* context, std::unique_ptr<Body> body, Placement placement)
 {
     auto launch = std::make_unique<Launch>();
     launch->state = std::make_shared<State>();
@@ -84,8 +123,10 @@ BackgroundTask BackgroundTask::begin(const char* threadName, QObject* context, s
         });
     }
     // A thread of its own rather than one of a pool: see the class.
+    const ThreadAttributes attributes(placement);
     pthread_t thread;
-    if (const int error = ::pthread_create(&thread, nullptr, &BackgroundTask::threadMain, launch.get()); error != 0) {
+    if (const int error = ::pthread_create(&thread, attributes.get(), &BackgroundTask::threadMain, launch.get());
+        error != 0) {
         state->drop();
         throw std::system_error(error, std::generic_category(), "pthread_create");
     }

@@ -90,10 +90,7 @@ public:
         bool cancelled() const { return m_state->dropped.load(); }
         // Runs `step` on the caller's thread; false (nothing posted) once the
         // result is not wanted.
-        template <typename Step> bool post(Step&& step) const
-        {
-            return State::post(m_state, std::forward<Step>(step));
-        }
+        template <typename Step> bool post(Step&& step) const { return State::post(m_state, std::forward<Step>(step)); }
         // Whether every step posted so far has run.
         bool allTaken() const;
         // Waits until every step posted so far has run, or until the result
@@ -130,13 +127,29 @@ public:
     }
 
     // The same for work that brings nothing back: what it throws goes to
-    // ErrorSink on the application's thread.
+    // ErrorSink on the application's thread (nowhere before the application
+    // object exists).
     template <typename Work, typename... Args>
     [[nodiscard]] static BackgroundTask startWithoutResult(const char* threadName, Work&& work, Args&&... args)
     {
+        return startWithoutResult(Placement::AnyCpu, threadName, std::forward<Work>(work), std::forward<Args>(args)...);
+    }
+
+    // Where the thread starts. A new process's threads start on the CPU of
+    // the thread that made them, and the scheduler moves them apart only
+    // some milliseconds later: until then work meant to run beside its
+    // caller (a warm-up at the program's start) takes its time from it
+    // instead. Away from this CPU: on any other the process may use, where
+    // there is one.
+    enum class Placement { AnyCpu, AwayFromThisCpu };
+    template <typename Work, typename... Args>
+    [[nodiscard]] static BackgroundTask startWithoutResult(
+        Placement placement, const char* threadName, Work&& work, Args&&... args)
+    {
         using Body = TaskBody<std::decay_t<Work>, FailureToErrorSink, std::decay_t<Args>...>;
         return begin(threadName, applicationObject(),
-            std::make_unique<Body>(std::forward<Work>(work), FailureToErrorSink {}, std::forward<Args>(args)...));
+            std::make_unique<Body>(std::forward<Work>(work), FailureToErrorSink {}, std::forward<Args>(args)...),
+            placement);
     }
 
     // Whether the handle holds a task (ended or not).
@@ -270,7 +283,8 @@ private:
     }
 
     struct Launch;
-    static BackgroundTask begin(const char* threadName, QObject* context, std::unique_ptr<Body> body);
+    static BackgroundTask begin(
+        const char* threadName, QObject* context, std::unique_ptr<Body> body, Placement placement = Placement::AnyCpu);
     static QObject* applicationObject();
     static QString errorText(const std::exception_ptr& failure);
     static void* threadMain(void* start) noexcept;

@@ -219,8 +219,8 @@ TEST(BackgroundTask, HungTaskHoldsUpNoOther)
     QObject context;
     bool hungDone = false;
     std::optional<BackgroundTask> hung = BackgroundTask::start(
-        "kinetar-test", &context, [](int end) { Gate::waitAt(end); }, [&](BackgroundTask::Result<void>) { hungDone = true; },
-        gate.waitEnd());
+        "kinetar-test", &context, [](int end) { Gate::waitAt(end); },
+        [&](BackgroundTask::Result<void>) { hungDone = true; }, gate.waitEnd());
     bool otherDone = false;
     BackgroundTask other = BackgroundTask::start(
         "kinetar-test", &context, [] { return 1; }, [&](BackgroundTask::Result<int> r) { otherDone = r.get() == 1; });

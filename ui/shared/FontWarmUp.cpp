@@ -4,7 +4,7 @@
 #include <QFontDatabase>
 
 #include <dlfcn.h>
-#include <sched.h>
+#include <system_error>
 
 namespace {
 
@@ -28,23 +28,13 @@ int (*fontConfigInit())()
 FontWarmUp::FontWarmUp()
     : m_fontConfigInit(fontConfigInit())
 {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0)
-        return;
-    // A new process's threads start on its one CPU, and the scheduler moves
-    // them apart only some milliseconds later: until then this thread would
-    // take its time from the program's start instead of running beside it.
-    // So it starts on any other CPU the process may use, where there is one.
-    cpu_set_t others;
-    CPU_ZERO(&others);
-    if (const int here = sched_getcpu(); here >= 0 && sched_getaffinity(0, sizeof others, &others) == 0
-        && CPU_ISSET(here, &others) && CPU_COUNT(&others) > 1) {
-        CPU_CLR(here, &others);
-        pthread_attr_setaffinity_np(&attributes, sizeof others, &others);
+    // Beside the program's start, not on its CPU, which it would share.
+    try {
+        m_thread = BackgroundTask::startWithoutResult(
+            BackgroundTask::Placement::AwayFromThisCpu, "kinetar-fonts", [this]() noexcept { run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the fonts are found when first used.
     }
-    if (pthread_t thread; pthread_create(&thread, &attributes, &FontWarmUp::run, this) == 0)
-        m_thread = thread;
-    pthread_attr_destroy(&attributes);
 }
 
 FontWarmUp::~FontWarmUp()
@@ -64,7 +54,7 @@ void FontWarmUp::applicationMade()
 
 void FontWarmUp::wait()
 {
-    if (!m_thread)
+    if (m_thread.isEmpty())
         return;
     {
         // Not told of the application object by now: it never comes.
@@ -73,20 +63,19 @@ void FontWarmUp::wait()
             m_next = Next::Stop;
     }
     m_woken.notify_one();
-    pthread_join(*m_thread, nullptr);
-    m_thread.reset();
+    m_thread.wait();
+    m_thread = {};
 }
 
-void* FontWarmUp::run(void* self) noexcept
+void FontWarmUp::run() noexcept
 {
-    auto& warmUp = *static_cast<FontWarmUp*>(self);
-    if (warmUp.m_fontConfigInit)
-        warmUp.m_fontConfigInit();
+    if (m_fontConfigInit)
+        m_fontConfigInit();
     {
-        std::unique_lock<std::mutex> hold(warmUp.m_mutex);
-        warmUp.m_woken.wait(hold, [&warmUp] { return warmUp.m_next != Next::Wait; });
-        if (warmUp.m_next == Next::Stop)
-            return nullptr;
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_woken.wait(hold, [this] { return m_next != Next::Wait; });
+        if (m_next == Next::Stop)
+            return;
     }
     // Qt's font database may be used from any thread; the list is filled
     // once for the whole program, and what asks for it later finds it there.
@@ -95,5 +84,4 @@ void* FontWarmUp::run(void* self) noexcept
     } catch (...) {
         // Out of memory: the program's own first font fills it, or says so.
     }
-    return nullptr;
 }
