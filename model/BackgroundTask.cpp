@@ -21,6 +21,12 @@ struct BackgroundTask::Launch {
     char name[NameLength + 1] {};
 };
 
+std::mutex& BackgroundTask::State::handOver()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 bool BackgroundTask::State::taken()
 {
     const std::lock_guard<std::mutex> hold(lock);

@@ -19,6 +19,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 // One piece of work run off the thread that asks for it: the way everything
 // runs that the window's thread, which also answers the robot, must not wait
@@ -189,9 +190,12 @@ private:
             const std::lock_guard<std::mutex> hold(state->lock);
             if (state->context == nullptr)
                 return false;
+            const std::lock_guard<std::mutex> handing(handOver());
             const bool posted = QMetaObject::invokeMethod(
                 state->context,
                 [state, step = std::forward<Step>(step)]() mutable {
+                    handOver().lock();
+                    handOver().unlock();
                     if (state->taken())
                         ErrorSink::guard(step);
                 },
@@ -200,6 +204,10 @@ private:
                 ++state->untaken;
             return posted;
         }
+        // Held while a step is posted and taken before it is run: Qt's event
+        // queue hands the step over, and this shows the hand-over to the
+        // thread sanitizer, which does not see inside Qt.
+        static std::mutex& handOver();
         // On the caller's thread, as a step comes: whether it is still wanted.
         bool taken();
         void drop();

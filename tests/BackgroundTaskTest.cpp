@@ -42,7 +42,8 @@ public:
     Gate(const Gate&) = delete;
     Gate& operator=(const Gate&) = delete;
 
-    int waitEnd() const { return m_ends[0]; }
+    // An end for one work to wait at, which it closes.
+    int waitEnd() const { return ::dup(m_ends[0]); }
     void open()
     {
         if (m_ends[1] >= 0)
@@ -53,6 +54,7 @@ public:
     {
         char byte;
         while (::read(end, &byte, 1) > 0) { }
+        ::close(end);
     }
 
 private:
@@ -247,7 +249,7 @@ TEST(BackgroundTaskDeathTest, HungTaskHoldsUpNotTheEnd)
                     "kinetar-test", &context, [](int end) { Gate::waitAt(end); }, [](BackgroundTask::Result<void>) {},
                     ends[0]);
                 BackgroundTask alone = BackgroundTask::startWithoutResult(
-                    "kinetar-test", [](int end) { Gate::waitAt(end); }, ends[0]);
+                    "kinetar-test", [](int end) { Gate::waitAt(end); }, ::dup(ends[0]));
                 alone.release();
             }
             std::exit(3);
