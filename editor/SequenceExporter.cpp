@@ -25,8 +25,8 @@ SequenceExporter::SequenceExporter(SequenceEditor& editor, SequenceRun* run, QOb
 
 SequenceExporter::~SequenceExporter()
 {
-    // The export stops at its next row, is waited for, and whatever it
-    // posted to this object is dropped.
+    // The export is told to stop and waited for; whatever it posted to this
+    // object is dropped.
     m_export.cancel();
     m_export.wait();
 }

@@ -8,7 +8,6 @@
 #include "model/ErrorSink.h"
 #include "ui/shared/ErrorBoundary.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>

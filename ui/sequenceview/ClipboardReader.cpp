@@ -258,7 +258,7 @@ bool ClipboardReader::read(Done done)
         "kinetar-paste", this, &readFromOwner,
         [this, done = std::move(done)](BackgroundTask::Result<Result> result) {
             m_reading = false;
-            m_asking.release(); // its last act
+            m_asking.release(); // it has handed its answer over
             done(translated(std::move(result.get())));
         },
         qgetenv("DISPLAY"), m_limit);
