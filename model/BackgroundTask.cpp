@@ -29,10 +29,15 @@ std::mutex& BackgroundTask::State::handOver()
 
 bool BackgroundTask::State::taken()
 {
-    const std::lock_guard<std::mutex> hold(lock);
-    --untaken;
-    changed.notify_all();
-    return context != nullptr;
+    if (untaken.fetch_sub(1) == 1 && waiters.load() > 0) {
+        // The work checks its wait's condition under the lock: once it is
+        // here, the work either saw the count at 0 or sleeps and is woken.
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+        }
+        changed.notify_all();
+    }
+    return !dropped.load();
 }
 
 void BackgroundTask::State::drop()
@@ -63,14 +68,15 @@ void BackgroundTask::State::end()
 
 bool BackgroundTask::Caller::allTaken() const
 {
-    const std::lock_guard<std::mutex> hold(m_state->lock);
-    return m_state->untaken == 0;
+    return m_state->untaken.load() == 0;
 }
 
 bool BackgroundTask::Caller::waitUntilTaken() const
 {
     std::unique_lock<std::mutex> hold(m_state->lock);
-    m_state->changed.wait(hold, [this] { return m_state->untaken == 0 || m_state->context == nullptr; });
+    ++m_state->waiters;
+    m_state->changed.wait(hold, [this] { return m_state->untaken.load() == 0 || m_state->context == nullptr; });
+    --m_state->waiters;
     return m_state->context != nullptr;
 }
 

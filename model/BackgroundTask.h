@@ -180,7 +180,10 @@ private:
         QObject* context = nullptr; // null once it has gone or the task was cancelled
         QMetaObject::Connection contextWatch;
         std::atomic<bool> dropped { false };
-        int untaken = 0; // steps posted and not yet run
+        // Steps posted and not yet run, and whether the work waits for them
+        // (taking a step locks nothing unless it does).
+        std::atomic<int> untaken { 0 };
+        std::atomic<int> waiters { 0 };
         bool ended = false;
 
         // On the work's thread: the context cannot go while a step is posted
@@ -190,25 +193,39 @@ private:
             const std::lock_guard<std::mutex> hold(state->lock);
             if (state->context == nullptr)
                 return false;
-            const std::lock_guard<std::mutex> handing(handOver());
+            std::unique_lock<std::mutex> handing(handOver(), std::defer_lock);
+            if constexpr (ShowsHandOver)
+                handing.lock();
+            ++state->untaken;
             const bool posted = QMetaObject::invokeMethod(
                 state->context,
                 [state, step = std::forward<Step>(step)]() mutable {
-                    handOver().lock();
-                    handOver().unlock();
+                    if constexpr (ShowsHandOver) {
+                        handOver().lock();
+                        handOver().unlock();
+                    }
                     if (state->taken())
                         ErrorSink::guard(step);
                 },
                 Qt::QueuedConnection);
-            if (posted)
-                ++state->untaken;
+            if (!posted)
+                --state->untaken;
             return posted;
         }
-        // Held while a step is posted and taken before it is run: Qt's event
-        // queue hands the step over, and this shows the hand-over to the
-        // thread sanitizer, which does not see inside Qt.
+        // Under the thread sanitizer, held while a step is posted and taken
+        // before it is run: Qt's event queue hands the step over, and this
+        // shows the hand-over to the sanitizer, which does not see inside Qt.
+        // Elsewhere the step's thread would only wait for it.
+#if defined(__SANITIZE_THREAD__)
+        static constexpr bool ShowsHandOver = true;
+#elif defined(__has_feature)
+        static constexpr bool ShowsHandOver = __has_feature(thread_sanitizer);
+#else
+        static constexpr bool ShowsHandOver = false;
+#endif
         static std::mutex& handOver();
-        // On the caller's thread, as a step comes: whether it is still wanted.
+        // On the caller's thread, as a step comes: whether it is still wanted
+        // (it was dropped on this thread if it is not).
         bool taken();
         void drop();
         // On the work's thread, its last act.
