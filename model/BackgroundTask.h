@@ -215,7 +215,7 @@ private:
         // Under the thread sanitizer, held while a step is posted and taken
         // before it is run: Qt's event queue hands the step over, and this
         // shows the hand-over to the sanitizer, which does not see inside Qt.
-        // Elsewhere the step's thread would only wait for it.
+        // Elsewhere it is left out: the caller's thread would only wait on it.
 #if defined(__SANITIZE_THREAD__)
         static constexpr bool ShowsHandOver = true;
 #elif defined(__has_feature)
