@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/LastRobotPoses.h"
 
+#include "model/BackgroundTask.h"
 #include "model/NativeName.h"
 #include "model/RegularFile.h"
 #include "model/RunError.h"
@@ -16,7 +17,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,8 +136,11 @@ void LastRobotPoses::remember(const QString& key, const ServoPositions& pose)
         ++m_disk->latestNumber;
         ++m_disk->running;
     }
-    // Syncing to disk may take long: never on the window's thread.
-    std::thread([disk = m_disk] { disk->write(); }).detach();
+    // Syncing to disk may take long: never on the window's thread. Nobody
+    // holds the write: a frozen disk keeps its thread, not the program.
+    BackgroundTask::startWithoutResult(
+        "kinetar-poses", [](const std::shared_ptr<Disk>& disk) { disk->write(); }, m_disk)
+        .release();
 }
 
 bool LastRobotPoses::waitForWrites(int timeoutMs) const

@@ -25,10 +25,10 @@ SequenceExporter::SequenceExporter(SequenceEditor& editor, SequenceRun* run, QOb
 
 SequenceExporter::~SequenceExporter()
 {
-    m_stop = true;
-    if (m_worker.joinable())
-        m_worker.join();
-    // Whatever the worker posted to this object is dropped with it.
+    // The export is told to stop and waited for; whatever it posted to this
+    // object is dropped.
+    m_export.cancel();
+    m_export.wait();
 }
 
 TextRecipe SequenceExporter::progressText(const QString& shownName, int percent)
@@ -46,9 +46,6 @@ void SequenceExporter::start(const SequenceExport::Target& target)
             QT_TRANSLATE_NOOP("SequenceExporter", "Eksport do pliku %1 jeszcze trwa"), { m_shownName })
                            .text()
                            .toStdString());
-    if (m_worker.joinable())
-        m_worker.join(); // ended already; its last report has come
-    m_stop = false;
     m_running = true;
     m_shownName = SequenceFile::displayName(target.fileName);
     m_editor.status().setPassing(StatusSource::Export, progressText(m_shownName));
@@ -60,31 +57,23 @@ void SequenceExporter::start(const SequenceExport::Target& target)
     source.channelNames = m_channelNames;
     if (m_run)
         source.runTicks = m_run->trajectory().tickCount();
-    // The reports come back through the event loop, to this object's thread.
-    m_worker = std::thread([this, source = std::move(source), target] {
-        QString failure;
-        bool cancelled = false;
-        int shownPercent = -1;
-        const auto progress = [this, &shownPercent](std::int64_t written, std::int64_t total) {
-            const int percent = total > 0 ? static_cast<int>(written * 100 / total) : 100;
-            if (percent == shownPercent)
-                return;
-            shownPercent = percent;
-            QMetaObject::invokeMethod(
-                this, [this, percent] { showProgress(percent); }, Qt::QueuedConnection);
-        };
-        try {
-            SequenceExport::write(source, target, progress, [this] { return m_stop.load(); });
-        } catch (const SequenceExport::Cancelled&) {
-            cancelled = true;
-        } catch (const std::exception& error) {
-            failure = QString::fromStdString(error.what());
-        } catch (...) {
-            failure = QStringLiteral("Unknown error");
-        }
-        QMetaObject::invokeMethod(
-            this, [this, failure, cancelled] { finish(failure, cancelled); }, Qt::QueuedConnection);
-    });
+    // Its reports come back through the event loop, to this object's thread,
+    // where alone they touch it.
+    m_export = BackgroundTask::start(
+        "kinetar-export", this,
+        [this](const BackgroundTask::Caller& caller, const SequenceExport::Source& copy,
+            const SequenceExport::Target& file) {
+            int shownPercent = -1;
+            const auto progress = [this, &caller, &shownPercent](std::int64_t written, std::int64_t total) {
+                const int percent = total > 0 ? static_cast<int>(written * 100 / total) : 100;
+                if (percent == shownPercent)
+                    return;
+                shownPercent = percent;
+                caller.post([this, percent] { showProgress(percent); });
+            };
+            SequenceExport::write(copy, file, progress, [&caller] { return caller.cancelled(); });
+        },
+        [this](BackgroundTask::Result<void> written) { finish(std::move(written)); }, std::move(source), target);
 }
 
 void SequenceExporter::showProgress(int percent)
@@ -93,17 +82,28 @@ void SequenceExporter::showProgress(int percent)
         m_editor.status().setPassing(StatusSource::Export, progressText(m_shownName, percent));
 }
 
-void SequenceExporter::finish(const QString& failure, bool cancelled)
+void SequenceExporter::finish(BackgroundTask::Result<void> written)
 {
-    m_worker.join(); // this report was its last act
+    m_export.release(); // this report was its last act
+    QString failure;
+    bool cancelled = false;
+    try {
+        written.get();
+    } catch (const SequenceExport::Cancelled&) {
+        cancelled = true;
+    } catch (const std::exception& error) {
+        failure = QString::fromStdString(error.what());
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
     m_running = false;
-    const bool written = failure.isEmpty() && !cancelled;
-    if (written)
+    const bool done = failure.isEmpty() && !cancelled;
+    if (done)
         m_editor.status().set(StatusSource::Export, TextRecipe("SequenceExporter", ExportedSource, { m_shownName }));
     else
         m_editor.status().clear(StatusSource::Export);
     emit runningChanged(false);
-    emit finished(written);
+    emit finished(done);
     if (!failure.isEmpty())
         ErrorSink::report(failure);
 }

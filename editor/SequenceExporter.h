@@ -2,13 +2,11 @@
 #pragma once
 
 #include "editor/SequenceExport.h"
+#include "model/BackgroundTask.h"
 #include "model/TextRecipe.h"
 
 #include <QObject>
 #include <QString>
-
-#include <atomic>
-#include <thread>
 
 class SequenceEditor;
 class SequenceRun;
@@ -57,13 +55,12 @@ signals:
 
 private:
     void showProgress(int percent);
-    void finish(const QString& failure, bool cancelled);
+    void finish(BackgroundTask::Result<void> written);
 
     SequenceEditor& m_editor;
     SequenceRun* m_run;
-    std::thread m_worker;
-    std::atomic<bool> m_stop { false };
     bool m_running = false;
     QString m_shownName; // the target's display name
     std::array<QString, ServoCount> m_channelNames;
+    BackgroundTask m_export; // last: it goes first
 };

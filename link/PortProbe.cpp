@@ -2,26 +2,15 @@
 #include "link/PortProbe.h"
 
 #include <cerrno>
-#include <mutex>
 #include <poll.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
-
-// The opening thread hands its port over through this; once the probe is
-// gone it finds nobody there and closes the port itself.
-struct PortProbe::Delivery {
-    std::mutex lock;
-    PortProbe* probe = nullptr;
-};
 
 PortProbe::PortProbe(QString devicePath, std::chrono::milliseconds quietAfter, QObject* parent)
     : QObject(parent)
     , m_devicePath(std::move(devicePath))
     , m_quietAfter(quietAfter)
-    , m_delivery(std::make_shared<Delivery>())
 {
-    m_delivery->probe = this;
     m_quietTimer.setSingleShot(true);
     m_quietTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_quietTimer, &QTimer::timeout, this, [this] {
@@ -32,34 +21,24 @@ PortProbe::PortProbe(QString devicePath, std::chrono::milliseconds quietAfter, Q
 
 PortProbe::~PortProbe()
 {
-    const std::lock_guard<std::mutex> hold(m_delivery->lock);
-    m_delivery->probe = nullptr;
+    m_opening.cancel();
 }
 
 void PortProbe::start()
 {
     // A thread of its own: an open may wait for seconds (a Bluetooth port
-    // connecting), and nothing else must wait behind it. Detached, so that
-    // the program can end while it waits.
-    std::thread([delivery = m_delivery, path = m_devicePath] {
-        auto port = std::make_shared<SerialPortHandle>(SerialPortHandle::open(path));
-        const std::lock_guard<std::mutex> hold(delivery->lock);
-        if (!delivery->probe)
-            return; // nobody waits for it any more: the port closes here
-        // Posted while the probe cannot go away; deleting it drops the call
-        // and with it the port.
-        PortProbe* probe = delivery->probe;
-        QMetaObject::invokeMethod(
-            probe, [probe, port] { probe->opened(std::move(*port)); }, Qt::QueuedConnection);
-    }).detach();
+    // connecting), and nothing else must wait behind it. Nobody waits for
+    // it, so that the program can end while it waits. Once the probe has
+    // gone or been abandoned, the port closes on that thread as soon as it
+    // is open; one already on its way goes with the call that brings it.
+    m_opening = BackgroundTask::start(
+        "kinetar-probe", this, [](const QString& path) { return SerialPortHandle::open(path); },
+        [this](BackgroundTask::Result<SerialPortHandle> port) { opened(std::move(port.get())); }, m_devicePath);
 }
 
 void PortProbe::abandon()
 {
-    {
-        const std::lock_guard<std::mutex> hold(m_delivery->lock);
-        m_delivery->probe = nullptr;
-    }
+    m_opening.cancel();
     m_abandoned = true;
     stopListening();
     m_port.close();

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "link/SerialPortHandle.h"
+#include "model/BackgroundTask.h"
 
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
-#include <memory>
 
 // One look for the robot on one port: the port is opened off the calling
 // thread (a slow driver never holds the window up), then its first byte is
@@ -46,7 +46,6 @@ signals:
     void quiet();
 
 private:
-    struct Delivery;
     void opened(SerialPortHandle port);
     void readFirstByte();
     void stopListening();
@@ -55,11 +54,11 @@ private:
     QString m_devicePath;
     std::chrono::milliseconds m_quietAfter;
     SerialPortHandle m_port;
-    std::shared_ptr<Delivery> m_delivery;
     QSocketNotifier* m_readable = nullptr; // a child: it may go while its signal runs
     QTimer m_quietTimer;
     Result m_result = Result::Waiting;
     bool m_quiet = false;
     bool m_abandoned = false;
     char m_byte = 0;
+    BackgroundTask m_opening; // last: it goes first
 };

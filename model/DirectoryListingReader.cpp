@@ -4,10 +4,8 @@
 #include "model/DirectoryListingCursor.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -22,20 +20,10 @@ constexpr std::chrono::microseconds ReportLaterPerName { 5 };
 
 } // namespace
 
-// What the reader and its reading's thread share. The thread reports only
-// while `owner` is set, and under the lock, so a reader that drops the
-// reading (or goes) gets nothing of it afterwards; what it posted before
-// dropping is ignored by its generation when it arrives.
-struct DirectoryListingReader::Reading {
-    std::mutex lock;
-    std::condition_variable taken;
-    DirectoryListingReader* owner;
-    bool inFlight = false; // a part posted and not yet taken
-
-    explicit Reading(DirectoryListingReader* reader)
-        : owner(reader)
-    {
-    }
+// The names so far, with the longest of those the part added.
+struct DirectoryListingReader::Part {
+    SortedNames names;
+    QStringList longest;
 };
 
 DirectoryListingReader::DirectoryListingReader(
@@ -54,103 +42,71 @@ DirectoryListingReader::~DirectoryListingReader()
 
 void DirectoryListingReader::cancel()
 {
-    ++m_generation;
-    if (!m_reading)
-        return;
-    {
-        const std::lock_guard<std::mutex> hold(m_reading->lock);
-        m_reading->owner = nullptr;
-    }
-    m_reading->taken.notify_all();
-    m_reading.reset();
+    // Nothing of it arrives from now on. A reading that the system holds up
+    // keeps its thread until it ends by itself: nobody waits for it.
+    m_reading = {};
 }
 
 void DirectoryListingReader::start(const QString& dir, const QByteArrayList& patterns)
 {
     cancel();
     m_names = SortedNames(m_names.order());
-    m_reading = std::make_shared<Reading>(this);
-    DirectoryListingCursor cursor(dir, m_kind, patterns);
-    const std::uint64_t generation = m_generation;
-
-    std::thread([reading = m_reading, cursor = std::move(cursor), order = m_names.order(), longestKept = m_longestKept,
-                    generation]() mutable {
-        using Clock = std::chrono::steady_clock;
-        // The thread keeps the window's priority: at a lower one the window's
-        // thread waits on locks (the allocator's, the event queue's) that a
-        // preempted reading holds, and on a busy machine the robot's replies
-        // came later than with the reading at the same priority.
-
-        // Hands a part over unless the reading was dropped; the last part
-        // waits for the one before to be taken, so the parts come in order.
-        const auto report = [&](const SortedNames& names, const QStringList& longest, bool over) {
-            std::unique_lock<std::mutex> hold(reading->lock);
-            if (over)
-                reading->taken.wait(hold, [&] { return !reading->inFlight || !reading->owner; });
-            DirectoryListingReader* owner = reading->owner;
-            if (!owner)
-                return false;
-            reading->inFlight = true;
-            QMetaObject::invokeMethod(
-                owner, [owner, generation, names, longest, over] { owner->take(generation, names, longest, over); },
-                Qt::QueuedConnection);
-            return true;
-        };
-        const auto wanted = [&] {
-            const std::lock_guard<std::mutex> hold(reading->lock);
-            return reading->owner != nullptr;
-        };
-        const auto ready = [&] {
-            const std::lock_guard<std::mutex> hold(reading->lock);
-            return !reading->inFlight;
-        };
-
-        // The names read since the last part, merged in when it goes: a
-        // merge costs a pass over all the names, so not one per slice.
-        SortedNames names(order);
-        QStringList fresh;
-        bool first = true;
-        auto lastReport = Clock::now();
-        try {
-            for (;;) {
-                if (!wanted())
-                    return;
-                if (!cursor.readSome(fresh, SliceEntries))
-                    break;
-                const auto now = Clock::now();
-                const auto due = lastReport + ReportEvery + ReportLaterPerName * names.size();
-                if (!fresh.isEmpty() && (first || now >= due) && ready()) {
-                    const QStringList longest = SortedNames::longest(fresh, longestKept);
-                    names.add(std::exchange(fresh, {}));
-                    if (!report(names, longest, false))
-                        return;
-                    first = false;
-                    lastReport = now;
+    // The thread keeps the window's priority: at a lower one the window's
+    // thread waits on locks (the allocator's, the event queue's) that a
+    // preempted reading holds, and on a busy machine the robot's replies
+    // came later than with the reading at the same priority. Only the parts
+    // it hands over, run on this object's thread, touch this object.
+    m_reading = BackgroundTask::start(
+        "kinetar-list", this,
+        [this](const BackgroundTask::Caller& caller, DirectoryListingCursor cursor, SortedNames::Order order,
+            qsizetype longestKept) {
+            using Clock = std::chrono::steady_clock;
+            // The names read since the last part, merged in when it goes: a
+            // merge costs a pass over all the names, so not one per slice.
+            SortedNames names(order);
+            QStringList fresh;
+            bool first = true;
+            auto lastReport = Clock::now();
+            try {
+                for (;;) {
+                    if (caller.cancelled())
+                        return Part { std::move(names), {} };
+                    if (!cursor.readSome(fresh, SliceEntries))
+                        break;
+                    const auto now = Clock::now();
+                    const auto due = lastReport + ReportEvery + ReportLaterPerName * names.size();
+                    // One part at a time: while one waits to be taken, the
+                    // names read meanwhile go with the next.
+                    if (!fresh.isEmpty() && (first || now >= due) && caller.allTaken()) {
+                        QStringList longest = SortedNames::longest(fresh, longestKept);
+                        names.add(std::exchange(fresh, {}));
+                        Part part { names, std::move(longest) };
+                        if (!caller.post([this, part = std::move(part)] { take(part, false); }))
+                            return Part { std::move(names), {} };
+                        first = false;
+                        lastReport = now;
+                    }
                 }
+                names.add(std::move(fresh));
+            } catch (const std::exception&) {
+                // Out of memory: the list shows what it has.
             }
-            names.add(std::move(fresh));
-        } catch (const std::exception&) {
-            // Out of memory: the list shows what it has.
-        }
-        report(names, SortedNames::longest(names.names(), longestKept), true);
-    }).detach();
+            // The last part comes once the one before is taken, in order.
+            caller.waitUntilTaken();
+            QStringList longest = SortedNames::longest(names.names(), longestKept);
+            return Part { std::move(names), std::move(longest) };
+        },
+        [this](BackgroundTask::Result<Part> part) { take(part.get(), true); },
+        DirectoryListingCursor(dir, m_kind, patterns), m_names.order(), m_longestKept);
 }
 
-void DirectoryListingReader::take(
-    std::uint64_t generation, const SortedNames& names, const QStringList& longest, bool over)
+void DirectoryListingReader::take(const Part& part, bool over)
 {
-    if (generation != m_generation || !m_reading)
-        return; // from a reading dropped since
-    {
-        const std::lock_guard<std::mutex> hold(m_reading->lock);
-        m_reading->inFlight = false;
-    }
-    m_reading->taken.notify_all();
-    m_names = names;
+    m_names = part.names;
     if (over) {
-        m_reading.reset();
-        emit finished(longest);
+        m_reading.release();
+        emit finished(part.longest);
     } else {
-        emit grown(longest);
+        emit grown(part.longest);
     }
 }

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/BackgroundTask.h"
 #include "model/DirectoryListing.h"
 #include "model/SortedNames.h"
 
 #include <QObject>
-
-#include <cstdint>
-#include <memory>
 
 // Reads a directory's names on a thread of its own for the file dialogs'
 // lists: a folder of 50,000 entries, or one on a disk that is slow to
@@ -40,7 +38,7 @@ public:
     void start(const QString& dir, const QByteArrayList& patterns = {});
     void cancel();
 
-    bool isReading() const { return m_reading != nullptr; }
+    bool isReading() const { return !m_reading.isEmpty(); }
     // The names that have come so far, sorted.
     const SortedNames& names() const { return m_names; }
 
@@ -52,13 +50,12 @@ signals:
     void finished(const QStringList& longest);
 
 private:
-    struct Reading;
+    struct Part;
 
-    void take(std::uint64_t generation, const SortedNames& names, const QStringList& longest, bool over);
+    void take(const Part& part, bool over);
 
     DirectoryListing::Kind m_kind;
     SortedNames m_names;
     qsizetype m_longestKept;
-    std::shared_ptr<Reading> m_reading;
-    std::uint64_t m_generation = 0;
+    BackgroundTask m_reading; // last: it goes first
 };

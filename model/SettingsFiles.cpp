@@ -325,7 +325,7 @@ void SettingsFiles::store()
 void SettingsFiles::writerLoop()
 {
     // Named, so that a look at the process (top -H, a test) tells it apart.
-    ::pthread_setname_np(::pthread_self(), "kinetar-settings");
+    ::pthread_setname_np(::pthread_self(), "kinetar-config");
     // Ours is locked by now, so it is left alone.
     removeAbandonedFolders(m_privateParent);
     for (;;) {

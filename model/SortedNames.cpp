@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/SortedNames.h"
 
+#include "model/BackgroundTask.h"
+
 #include <algorithm>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -101,7 +102,9 @@ void SortedNames::release(SortedNames names)
     // Whatever the thread was given is destroyed on that thread, as it ends;
     // with no thread to be had, here.
     try {
-        std::thread([gone = std::move(names)] { (void)gone; }).detach();
+        BackgroundTask::startWithoutResult(
+            "kinetar-free", [](const SortedNames&) {}, std::move(names))
+            .release();
     } catch (const std::system_error&) {
     }
 }

@@ -4,10 +4,10 @@
 #include "link/RobotLink.h"
 #include "link/SerialPortHandle.h"
 #include "link/TerminalDevice.h"
+#include "model/BackgroundTask.h"
 #include "model/ErrorSink.h"
 #include "ui/shared/ErrorBoundary.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -15,11 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <thread>
 
 OtherPortDialog::OtherPortDialog(RobotLink& robot, QWidget* parent)
     : QDialog(parent)
@@ -104,17 +101,22 @@ void OtherPortDialog::tryPath()
     // Looked at first, so that a name that is no port never costs the robot
     // in use its port; off the window's thread, since the look goes through
     // every process's terminal. Only the window's thread touches the dialog.
-    std::thread([self = QPointer<OtherPortDialog>(this), devicePath = m_trying] {
-        const SerialPortHandle::Outcome::Kind refusal
-            = SerialPortHandle::refusalOf(TerminalDevice::examine(devicePath).verdict());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, devicePath, refusal] {
-                if (self)
-                    ErrorSink::guard([&] { self->examined(devicePath, refusal); });
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    // Not held: a look that never ends keeps its own thread, and one whose
+    // dialog has gone is dropped.
+    BackgroundTask::start(
+        "kinetar-examine", this,
+        [](const QString& devicePath) {
+            return static_cast<int>(SerialPortHandle::refusalOf(TerminalDevice::examine(devicePath).verdict()));
+        },
+        [this, devicePath = m_trying](BackgroundTask::Result<int> refusal) {
+            // A look that failed (out of memory) refuses the path with its reason.
+            if (refusal.failed())
+                settled(devicePath, refusal.error(), false);
+            else
+                examined(devicePath, refusal.get());
+        },
+        m_trying)
+        .release();
 }
 
 void OtherPortDialog::examined(const QString& devicePath, int refusal)

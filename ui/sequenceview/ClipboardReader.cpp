@@ -220,9 +220,9 @@ ClipboardReader::ClipboardReader(qsizetype limit, QObject* parent)
 
 ClipboardReader::~ClipboardReader()
 {
-    // A reading under way ends within its two seconds.
-    if (m_worker.joinable())
-        m_worker.join();
+    // A reading under way ends within its two seconds; its answer is dropped.
+    m_asking.cancel();
+    m_asking.wait();
 }
 
 // The reading's thread names its refusal in Polish; here it is told in the
@@ -253,18 +253,14 @@ bool ClipboardReader::read(Done done)
             done({ bytes, {} });
         return true;
     }
-    if (m_worker.joinable())
-        m_worker.join(); // the last reading has handed its result over
     m_reading = true;
-    m_worker = std::thread([this, display = qgetenv("DISPLAY"), limit = m_limit, done = std::move(done)] {
-        Result result = readFromOwner(display, limit);
-        QMetaObject::invokeMethod(
-            this,
-            [this, result = std::move(result), done] {
-                m_reading = false;
-                done(translated(result));
-            },
-            Qt::QueuedConnection);
-    });
+    m_asking = BackgroundTask::start(
+        "kinetar-paste", this, &readFromOwner,
+        [this, done = std::move(done)](BackgroundTask::Result<Result> result) {
+            m_reading = false;
+            m_asking.release(); // it has handed its answer over
+            done(translated(std::move(result.get())));
+        },
+        qgetenv("DISPLAY"), m_limit);
     return true;
 }

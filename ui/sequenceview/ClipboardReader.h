@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/BackgroundTask.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <optional>
-#include <thread>
 
 // The clipboard's text for a paste, as UTF-8, refused when it is longer than
 // the paste can use before it is read whole. Qt's clipboard reads whatever
@@ -49,5 +50,5 @@ private:
     Result translated(Result result) const;
     qsizetype m_limit;
     bool m_reading = false;
-    std::thread m_worker; // asks another program for its text
+    BackgroundTask m_asking; // another program for its text; last: it goes first
 };

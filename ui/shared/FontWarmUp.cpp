@@ -2,10 +2,9 @@
 #include "ui/shared/FontWarmUp.h"
 
 #include <QFontDatabase>
-#include <QScopeGuard>
 
 #include <dlfcn.h>
-#include <sched.h>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -31,28 +30,16 @@ FontWarmUp::FontWarmUp(std::function<void()> meanwhile)
     : m_fontConfigInit(fontConfigInit())
     , m_meanwhile(std::move(meanwhile))
 {
-    // Whatever becomes of the thread, the work given is done.
-    const auto doneHere = qScopeGuard([this] {
-        if (!m_thread && m_meanwhile)
+    // Beside the program's start, not on its CPU, which it would share.
+    try {
+        m_thread = BackgroundTask::startWithoutResult(
+            BackgroundTask::Placement::AwayFromThisCpu, "kinetar-fonts", [this]() noexcept { run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the fonts are found when first used, and
+        // the work given is done here.
+        if (m_meanwhile)
             std::exchange(m_meanwhile, {})();
-    });
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0)
-        return;
-    // A new process's threads start on its one CPU, and the scheduler moves
-    // them apart only some milliseconds later: until then this thread would
-    // take its time from the program's start instead of running beside it.
-    // So it starts on any other CPU the process may use, where there is one.
-    cpu_set_t others;
-    CPU_ZERO(&others);
-    if (const int here = sched_getcpu(); here >= 0 && sched_getaffinity(0, sizeof others, &others) == 0
-        && CPU_ISSET(here, &others) && CPU_COUNT(&others) > 1) {
-        CPU_CLR(here, &others);
-        pthread_attr_setaffinity_np(&attributes, sizeof others, &others);
     }
-    if (pthread_t thread; pthread_create(&thread, &attributes, &FontWarmUp::run, this) == 0)
-        m_thread = thread;
-    pthread_attr_destroy(&attributes);
 }
 
 FontWarmUp::~FontWarmUp()
@@ -72,7 +59,7 @@ void FontWarmUp::applicationMade()
 
 void FontWarmUp::wait()
 {
-    if (!m_thread)
+    if (m_thread.isEmpty())
         return;
     {
         // Not told of the application object by now: it never comes.
@@ -81,22 +68,21 @@ void FontWarmUp::wait()
             m_next = Next::Stop;
     }
     m_woken.notify_one();
-    pthread_join(*m_thread, nullptr);
-    m_thread.reset();
+    m_thread.wait();
+    m_thread = {};
 }
 
-void* FontWarmUp::run(void* self) noexcept
+void FontWarmUp::run() noexcept
 {
-    auto& warmUp = *static_cast<FontWarmUp*>(self);
-    if (warmUp.m_fontConfigInit)
-        warmUp.m_fontConfigInit();
-    if (warmUp.m_meanwhile)
-        std::exchange(warmUp.m_meanwhile, {})();
+    if (m_fontConfigInit)
+        m_fontConfigInit();
+    if (m_meanwhile)
+        std::exchange(m_meanwhile, {})();
     {
-        std::unique_lock<std::mutex> hold(warmUp.m_mutex);
-        warmUp.m_woken.wait(hold, [&warmUp] { return warmUp.m_next != Next::Wait; });
-        if (warmUp.m_next == Next::Stop)
-            return nullptr;
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_woken.wait(hold, [this] { return m_next != Next::Wait; });
+        if (m_next == Next::Stop)
+            return;
     }
     // Qt's font database may be used from any thread; the list is filled
     // once for the whole program, and what asks for it later finds it there.
@@ -105,5 +91,4 @@ void* FontWarmUp::run(void* self) noexcept
     } catch (...) {
         // Out of memory: the program's own first font fills it, or says so.
     }
-    return nullptr;
 }

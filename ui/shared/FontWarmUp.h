@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/BackgroundTask.h"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <optional>
-#include <pthread.h>
 
 // The fonts' share of the start, done on a thread of its own while the
 // program does what needs no fonts: first the system's font configuration
@@ -33,7 +33,7 @@ public:
     void wait();
 
 private:
-    static void* run(void* self) noexcept;
+    void run() noexcept;
 
     enum class Next { Wait, FillDatabase, Stop };
     using FontConfigInit = int (*)();
@@ -43,5 +43,5 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_woken;
     Next m_next = Next::Wait;
-    std::optional<pthread_t> m_thread;
+    BackgroundTask m_thread; // last: the thread waits on what is above
 };

@@ -10,7 +10,7 @@
 QtServicesWarmUp::QtServicesWarmUp()
 {
     // Both are Qt's own, one for the whole program, whichever thread asks first.
-    m_starting = std::thread([]() noexcept {
+    m_starting = BackgroundTask::startWithoutResult("kinetar-warm-qt", []() noexcept {
         try {
             QRandomGenerator::global()->generate();
 #ifdef KINETAR_HAS_QT_DBUS
@@ -24,6 +24,5 @@ QtServicesWarmUp::QtServicesWarmUp()
 
 QtServicesWarmUp::~QtServicesWarmUp()
 {
-    if (m_starting.joinable())
-        m_starting.join();
+    m_starting.wait();
 }

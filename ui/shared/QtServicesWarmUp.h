@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <thread>
+#include "model/BackgroundTask.h"
 
 // What Qt starts on first use and the window's thread would otherwise start
 // on its way to the main window's first map, started on a thread of its own
@@ -22,5 +22,5 @@ public:
     QtServicesWarmUp& operator=(const QtServicesWarmUp&) = delete;
 
 private:
-    std::thread m_starting;
+    BackgroundTask m_starting;
 };
