@@ -37,10 +37,11 @@ package_packages=("${run_packages[@]}" dpkg-dev file)
 # libqt6opengl6-dev when recommends are not installed); a virtual display with a window
 # manager for the tests of how windows stack; GStreamer's tool to encode the tests' songs as FLAC, Ogg
 # and MP3, and aubio's tools, the beat tracking benchmark's reference; a sound server with a
-# null sink and its recorder for the song heard in step with the rehearsal.
+# null sink and its recorder for the song heard in step with the rehearsal; lld, which links the
+# dozens of test executables in a fraction of GNU ld's time (any build uses it where it is installed).
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev qt6-charts-dev libqt6opengl6-dev clang-format
   desktop-file-utils appstream libxml2-utils shared-mime-info groff-base xvfb openbox xdotool x11-utils
-  gstreamer1.0-tools aubio-tools pulseaudio pulseaudio-utils)
+  gstreamer1.0-tools aubio-tools pulseaudio pulseaudio-utils lld)
 
 # The processor time (user + system) of this script's finished child
 # processes, in seconds: fields 16 and 17 of /proc/PID/stat, in clock ticks.
