@@ -37,10 +37,12 @@ package_packages=("${run_packages[@]}" dpkg-dev file)
 # libqt6opengl6-dev when recommends are not installed); a virtual display with a window
 # manager for the tests of how windows stack; GStreamer's tool to encode the tests' songs as FLAC, Ogg
 # and MP3, and aubio's tools, the beat tracking benchmark's reference; a sound server with a
-# null sink and its recorder for the song heard in step with the rehearsal.
+# null sink and its recorder for the song heard in step with the rehearsal; lld, which links the
+# dozens of test executables in a fraction of GNU ld's time, and ninja-build, which runs the builds
+# (any build uses them where they are installed).
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev qt6-charts-dev libqt6opengl6-dev clang-format
   desktop-file-utils appstream libxml2-utils shared-mime-info groff-base xvfb openbox xdotool x11-utils
-  gstreamer1.0-tools aubio-tools pulseaudio pulseaudio-utils)
+  gstreamer1.0-tools aubio-tools pulseaudio pulseaudio-utils lld ninja-build)
 
 # The processor time (user + system) of this script's finished child
 # processes, in seconds: fields 16 and 17 of /proc/PID/stat, in clock ticks.
@@ -73,12 +75,21 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# generator_for FOLDER: Ninja for a new build folder where it is installed
+# (it keeps both cores busy with less overhead than make's per-target steps);
+# a folder made before keeps the generator it was made with.
+generator_for() {
+  if [ ! -f "$1/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+    echo "-GNinja"
+  fi
+}
+
 # build_in FOLDER TARGET CMAKE_OPTIONS...: configures (a no-op when nothing
 # changed) and builds TARGET, or everything for "all".
 build_in() {
   local folder="$1" target="$2"
   shift 2
-  cmake -S "$here" -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S "$here" -B "$folder" $(generator_for "$folder") -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$folder" --parallel "$jobs" --target "$target"
 }
 
@@ -165,7 +176,7 @@ check_package() (
 # (CMakePresets.json, preset asan).
 build_sanitizer_tests() (
   cd "$here"
-  cmake --preset asan >/dev/null
+  cmake --preset asan $(generator_for "$here/build-asan") >/dev/null
   cmake --build --preset asan --parallel "$jobs"
 )
 

@@ -54,3 +54,16 @@ set_source_files_properties(ui/playback/Unit4.cpp ui/filedialogs/FileListBox.cpp
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(kinetar_warnings INTERFACE -Wno-subobject-linkage)
 endif()
+
+# Linking: dozens of test executables each take in Qt and the program's
+# static libraries with their debug info, and GNU ld spends seconds on each;
+# lld (Debian lld) does the same work in a fraction of that. Used where the
+# compiler can link with it, GNU ld otherwise.
+option(KINETAR_LLD "Link with lld where it is installed" ON)
+if(KINETAR_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld KINETAR_HAS_LLD)
+  if(KINETAR_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
