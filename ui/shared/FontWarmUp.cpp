@@ -2,6 +2,7 @@
 #include "ui/shared/FontWarmUp.h"
 
 #include <QFontDatabase>
+#include <QStringList>
 
 #include <dlfcn.h>
 #include <system_error>
