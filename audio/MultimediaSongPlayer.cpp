@@ -165,9 +165,11 @@ private:
     static constexpr double CatchUpAbove = 0.005;
     // The server's reports of what it played settle this long after a start.
     static constexpr std::chrono::milliseconds ReportsSettle { 150 };
-    // What the server is given ahead: short, so that what is fed after a
-    // rate change is heard soon.
-    static constexpr int AheadMs = 60;
+    // What the server is given ahead: enough for the window's thread to be
+    // held up a while without a gap in the sound, short enough for a new
+    // rate to be heard soon (what is heard is worked out from the server's
+    // reports either way).
+    static constexpr int AheadMs = 250;
 
     void takeDecoded()
     {

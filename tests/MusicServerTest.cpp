@@ -142,7 +142,7 @@ TEST(MusicServer, TheBeatsHeardFollowTheRobotsFrames)
     const std::vector<ListeningRobot::Frame> frames = robot.stop();
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
-    EXPECT_LT(server.spreadSeconds(), 0.01) << "the sink's FIFO did not come at its clock's pace";
+    EXPECT_LT(server.lateSeconds(), 0.02) << "the sink's FIFO did not come at its clock's pace";
     const std::vector<Clock::time_point> heard = server.clicksHeard();
     ASSERT_GE(heard.size(), keys.size()) << "the song was not heard through the server";
 
@@ -182,7 +182,10 @@ TEST(MusicServer, TheBeatsHeardFollowTheRobotsFrames)
             return std::abs(secondsBetween(l, reached)) < std::abs(secondsBetween(r, reached));
         });
         const double lag = secondsBetween(*nearest, reached);
-        ASSERT_LT(std::abs(lag), beat / 2) << "beat " << key.beat << " was not heard near its pose";
+        ASSERT_LT(std::abs(lag), beat / 2)
+            << "beat " << key.beat << " was not heard near its pose; the robot had waited "
+            << std::chrono::duration<double, std::milli>(frames[next].waited).count() << " ms for that frame, "
+            << (next > 0 ? secondsBetween(frames[next - 1].came, reached) * 1000 : 0.0) << " ms after the one before";
         EXPECT_LE(std::abs(lag), tick) << "beat " << key.beat << ": the robot's pose came " << lag * 1000
                                        << " ms after the click";
         lags.push_back(lag);

@@ -3,11 +3,18 @@
 
 #include "FrameCheck.h"
 
+#include <algorithm>
+#include <random>
+
 using namespace std::chrono_literals;
 
-ListeningRobot::ListeningRobot(RobotSimulator& robot)
-    : m_thread([this, &robot] {
+ListeningRobot::ListeningRobot(RobotSimulator& robot, int pauseMs)
+    : m_thread([this, &robot, pauseMs] {
+        std::mt19937 random(12345);
+        std::uniform_int_distribution<int> pause(0, std::max(0, pauseMs));
         while (!m_stop) {
+            if (pauseMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
             const Clock::time_point asked = Clock::now();
             robot.send("R");
             QByteArray reply;

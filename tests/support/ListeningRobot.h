@@ -9,9 +9,11 @@
 #include <thread>
 #include <vector>
 
-// The robot asking for its next frame the moment it has the last one, from
-// a thread of its own, noting when each frame came on the steady clock and
-// the position of channel A it carried: when each pose reached the robot.
+// The robot asking for its next frame the moment it has the last one (or
+// after a pause of up to `pauseMs`, so that its requests fall anywhere in
+// the program's poll), from a thread of its own, noting when each frame came
+// on the steady clock and the position of channel A it carried: when each
+// pose reached the robot.
 class ListeningRobot {
 public:
     using Clock = std::chrono::steady_clock;
@@ -21,7 +23,7 @@ public:
         int channelA = -1; // -1: not a frame
     };
 
-    explicit ListeningRobot(RobotSimulator& robot);
+    explicit ListeningRobot(RobotSimulator& robot, int pauseMs = 0);
     ~ListeningRobot();
     ListeningRobot(const ListeningRobot&) = delete;
     ListeningRobot& operator=(const ListeningRobot&) = delete;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/PipeSinkServer.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +15,24 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+namespace {
+
+// Waits with the event loop running until `done` or the time is up.
+template <typename Done> bool waitFor(Done done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+} // namespace
 
 PipeSinkServer::PipeSinkServer()
 {
@@ -47,7 +67,7 @@ PipeSinkServer::PipeSinkServer()
     }
     const auto running = [this] { return m_server.state() != QProcess::NotRunning; };
     // The sink makes its FIFO first; it is read from the moment it is there.
-    if (!QTest::qWaitFor([&] { return QFile::exists(fifo) || !running(); }, 10'000) || !running()) {
+    if (!waitFor([&] { return QFile::exists(fifo) || !running(); }, 10'000) || !running()) {
         m_why = QStringLiteral("pulseaudio ended at its start");
         return;
     }
@@ -57,7 +77,7 @@ PipeSinkServer::PipeSinkServer()
         return;
     }
     m_listener = std::thread([this, descriptor] { listen(descriptor); });
-    if (!QTest::qWaitFor([&] { return QFile::exists(m_socket) || !running(); }, 10'000) || !running()) {
+    if (!waitFor([&] { return QFile::exists(m_socket) || !running(); }, 10'000) || !running()) {
         m_why = QStringLiteral("pulseaudio ended at its start");
         return;
     }
@@ -112,22 +132,40 @@ void PipeSinkServer::listen(int fifo)
     ::close(fifo);
 }
 
-PipeSinkServer::Clock::time_point PipeSinkServer::start() const
+std::vector<double> PipeSinkServer::offsets() const
 {
-    // Each piece leaves the sink when the first of its samples is due
-    // (some a piece early, some late when the reader woke late): the
-    // median of their offsets is the sink's own start. The first piece may
-    // hold what waited in the FIFO before it was read.
-    if (m_pieces.size() < 2)
-        return m_pieces.empty() ? Clock::time_point {} : m_pieces.front().came;
-    std::vector<double> offsets;
+    std::vector<double> found;
     const Clock::time_point origin = m_pieces.front().came;
     for (std::size_t i = 1; i < m_pieces.size(); ++i)
-        offsets.push_back(std::chrono::duration<double>(m_pieces[i].came - origin).count()
+        found.push_back(std::chrono::duration<double>(m_pieces[i].came - origin).count()
             - static_cast<double>(m_pieces[i].first) / Rate);
-    std::nth_element(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(offsets.size() / 2), offsets.end());
-    return origin
-        + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(offsets[offsets.size() / 2]));
+    return found;
+}
+
+PipeSinkServer::Clock::time_point PipeSinkServer::start() const
+{
+    // A piece leaves the sink when the first of its samples is due, or
+    // later when the sink or the reader woke late; the pieces the sink
+    // renders ahead in the same turn come early by whole pieces. So the
+    // pieces that came on time lie close together at the sink's own start:
+    // the densest millisecond of the offsets. The first piece may hold
+    // what waited in the FIFO before it was read, and is left out.
+    if (m_pieces.size() < 2)
+        return m_pieces.empty() ? Clock::time_point {} : m_pieces.front().came;
+    std::vector<double> found = offsets();
+    std::sort(found.begin(), found.end());
+    constexpr double Near = 0.001;
+    std::size_t best = 0, bestCount = 0, last = 0;
+    for (std::size_t first = 0; first < found.size(); ++first) {
+        while (last < found.size() && found[last] <= found[first] + 2 * Near)
+            ++last;
+        if (last - first > bestCount) {
+            bestCount = last - first;
+            best = first;
+        }
+    }
+    const double onTime = found[best + bestCount / 2];
+    return m_pieces.front().came + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(onTime));
 }
 
 std::vector<PipeSinkServer::Clock::time_point> PipeSinkServer::clicksHeard(int loud) const
@@ -149,18 +187,17 @@ std::vector<PipeSinkServer::Clock::time_point> PipeSinkServer::clicksHeard(int l
     return found;
 }
 
-double PipeSinkServer::spreadSeconds() const
+double PipeSinkServer::lateSeconds() const
 {
     const std::lock_guard<std::mutex> hold(m_lock);
     if (m_pieces.size() < 2)
         return 0;
-    const Clock::time_point first = start();
-    std::vector<double> off;
-    for (std::size_t i = 1; i < m_pieces.size(); ++i)
-        off.push_back(std::abs(std::chrono::duration<double>(m_pieces[i].came - first).count()
-            - static_cast<double>(m_pieces[i].first) / Rate));
-    std::sort(off.begin(), off.end());
-    return off[off.size() * 9 / 10];
+    const double onTime = std::chrono::duration<double>(start() - m_pieces.front().came).count();
+    std::vector<double> late;
+    for (const double offset : offsets())
+        late.push_back(std::max(0.0, offset - onTime));
+    std::sort(late.begin(), late.end());
+    return late[late.size() * 99 / 100];
 }
 
 std::size_t PipeSinkServer::samplesHeard() const

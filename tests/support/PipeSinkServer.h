@@ -35,11 +35,10 @@ public:
     // sample louder than `loud` after a tenth of a second of quiet. Taken
     // from what came so far.
     std::vector<Clock::time_point> clicksHeard(int loud = 8000) const;
-    // How far the pieces came from the steady pace of the sink's clock, at
-    // most, leaving out the tenth of them that came latest (the reader's
-    // wake-ups under load): a few milliseconds while the recording is a
-    // clock.
-    double spreadSeconds() const;
+    // How late the pieces came after the sink's clock had them due (the
+    // sink's and the reader's wake-ups), leaving out the latest hundredth:
+    // a few milliseconds while the recording is a clock.
+    double lateSeconds() const;
     // Samples read so far.
     std::size_t samplesHeard() const;
 
@@ -52,6 +51,9 @@ private:
     void listen(int fifo);
     // The moment the sink played its first sample, from the pieces' pace.
     Clock::time_point start() const;
+    // Each piece's coming minus its first sample's time from the first
+    // piece's coming, in seconds.
+    std::vector<double> offsets() const;
 
     QTemporaryDir m_folder;
     QString m_socket;
