@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The song heard through a real sound server while the rehearsal plays,
-// held against the frames the robot gets. The server is a PulseAudio of the
-// test's own whose sink plays into a FIFO on the steady clock; the robot
-// asks for frames all the time on a pseudo-terminal, noting when each pose
-// reached it on the same clock. The song is a click on every beat and every
-// step's pose is reached on a beat (every other one): each click heard lies within a tick of
-// the frame that brought that step's pose, with no drift growing between
-// them. Skipped with a message where no server can be started.
+// held against the transport's ticks and the frames the robot gets. The
+// server is a PulseAudio of the test's own whose sink plays into a FIFO on
+// the steady clock; the robot asks for frames all the time on a
+// pseudo-terminal, noting when each pose reached it on the same clock. The
+// song is a click on every beat: each click is heard within a tick of the
+// moment its beat's tick was played, with no drift growing between them,
+// and within a tick of the frame that brought the pose of a step reached on
+// that beat (every fourth one). Skipped with a message where no server can
+// be started.
 #include "audio/AudioModule.h"
 #include "editor/MusicPlayback.h"
 #include "editor/ProgramCore.h"
@@ -148,28 +150,45 @@ TEST(MusicServer, TheBeatsHeardFollowTheRobotsFrames)
 
     // Every click against the tick of its beat as the transport played it:
     // the song follows the transport from the start.
-    ASSERT_FALSE(played.empty());
-    for (const Clock::time_point click : heard) {
-        const auto nearest = std::min_element(played.begin(), played.end(), [&](const auto& l, const auto& r) {
-            const auto off = [&](const auto& p) {
-                const double song = core.musicPlayback.songSecondsOf(p.first);
-                return std::abs(song / beat - std::round(song / beat)) > 1e-6
-                    ? 1e9
-                    : std::abs(secondsBetween(click, p.second));
-            };
-            return off(l) < off(r);
-        });
-        const double song = core.musicPlayback.songSecondsOf(nearest->first);
-        if (std::abs(song / beat - std::round(song / beat)) > 1e-6)
-            continue; // past the ticks played
-        EXPECT_LE(std::abs(secondsBetween(nearest->second, click)), tick)
-            << "beat " << std::lround(song / beat) << " was heard " << secondsBetween(nearest->second, click) * 1000
-            << " ms after its tick";
+    std::vector<std::pair<int, Clock::time_point>> beatTicks; // the beat, when its tick was played
+    for (const auto& [tick, at] : played) {
+        const double song = core.musicPlayback.songSecondsOf(tick);
+        if (std::abs(song / beat - std::round(song / beat)) < 1e-6)
+            beatTicks.emplace_back(static_cast<int>(std::lround(song / beat)), at);
     }
-
-    // The frame that first brought each step's pose, after the last one's.
-    std::vector<double> lags; // seconds: the frame's coming minus the click's
+    ASSERT_FALSE(beatTicks.empty());
+    std::vector<double> offsets; // the click's time minus its tick's
     std::vector<double> when; // seconds from the first click
+    for (const Clock::time_point click : heard) {
+        const auto nearest = std::min_element(beatTicks.begin(), beatTicks.end(), [&](const auto& l, const auto& r) {
+            return std::abs(secondsBetween(l.second, click)) < std::abs(secondsBetween(r.second, click));
+        });
+        const double offset = secondsBetween(nearest->second, click);
+        if (std::abs(offset) > beat / 2)
+            continue; // heard before the first beat's tick or after the last
+        EXPECT_LE(std::abs(offset), tick)
+            << "beat " << nearest->first << " was heard " << offset * 1000 << " ms after its tick";
+        offsets.push_back(offset);
+        when.push_back(secondsBetween(heard.front(), click));
+    }
+    ASSERT_GE(offsets.size(), beatTicks.size() - 1) << "beats played but not heard";
+    // No drift grows between them: the trend of the offsets (least
+    // squares) moves them by less than half a tick over the rehearsal.
+    const double n = static_cast<double>(offsets.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        sx += when[i];
+        sy += offsets[i];
+        sxx += when[i] * when[i];
+        sxy += when[i] * offsets[i];
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    EXPECT_LT(std::abs(slope * (when.back() - when.front())), tick / 2)
+        << "the song drifts from the transport by " << slope * 1000 << " ms a second";
+
+    // The frame that first brought each step's pose, after the last one's,
+    // within a tick of its beat's click. It may wait up to the 50 ms in
+    // which the robot's port is looked at.
     std::size_t next = 0;
     for (const Key& key : keys) {
         while (next < frames.size() && frames[next].channelA != key.a)
@@ -188,22 +207,7 @@ TEST(MusicServer, TheBeatsHeardFollowTheRobotsFrames)
             << (next > 0 ? secondsBetween(frames[next - 1].came, reached) * 1000 : 0.0) << " ms after the one before";
         EXPECT_LE(std::abs(lag), tick) << "beat " << key.beat << ": the robot's pose came " << lag * 1000
                                        << " ms after the click";
-        lags.push_back(lag);
-        when.push_back(secondsBetween(heard.front(), *nearest));
     }
-    // No drift grows between them: the lags' trend over the rehearsal
-    // (least squares) moves them by less than half a tick.
-    const double n = static_cast<double>(lags.size());
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (std::size_t i = 0; i < lags.size(); ++i) {
-        sx += when[i];
-        sy += lags[i];
-        sxx += when[i] * when[i];
-        sxy += when[i] * lags[i];
-    }
-    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    EXPECT_LT(std::abs(slope * (when.back() - when.front())), tick / 2)
-        << "the lag drifts by " << slope * 1000 << " ms a second";
 }
 
 } // namespace
