@@ -118,8 +118,14 @@ public:
         m_songRate = rate;
         // What is fed from now on plays at the new rate; what the server
         // holds still plays at the old one.
-        if (m_sink)
-            m_segments.push_back({ static_cast<double>(m_fed), songAtRead(), rate });
+        if (!m_sink)
+            return;
+        m_caughtUp = true; // the start is steered by the rate from now on
+        // Segments the server has played past are let go.
+        const double heard = heardFrames();
+        while (m_segments.size() > 1 && m_segments[1].frame <= heard)
+            m_segments.erase(m_segments.begin());
+        m_segments.push_back({ static_cast<double>(m_fed), songAtRead(), rate });
     }
 
     void setMuted(bool muted) override { m_muted = muted; }
@@ -249,7 +255,7 @@ private:
         m_caughtUp = true;
         const double since = std::chrono::duration<double>(SteadyClock::now() - m_askedAt).count();
         const double late = m_segments.front().song + since * m_segments.front().rate - position();
-        if (late <= CatchUpAbove || m_segments.size() != 1)
+        if (late <= CatchUpAbove)
             return;
         m_read += late * m_rate;
         m_segments.push_back({ static_cast<double>(m_fed), songAtRead(), m_songRate });

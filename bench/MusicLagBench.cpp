@@ -196,11 +196,15 @@ int main(int argc, char** argv)
         }
         // Every beat's tick against the click heard nearest to it.
         std::vector<double> beatsAgainstTicks;
+        std::vector<std::pair<double, double>> worst; // |click - tick|, seconds into the rehearsal
         for (const auto& [tick, at] : played) {
             const double songAt = core.musicPlayback.songSecondsOf(tick);
-            if (std::abs(songAt / Beat - std::round(songAt / Beat)) < 1e-6 && !heard.empty())
+            if (std::abs(songAt / Beat - std::round(songAt / Beat)) < 1e-6 && !heard.empty()) {
                 beatsAgainstTicks.push_back(secondsBetween(at, nearestClick(at)));
+                worst.emplace_back(beatsAgainstTicks.back(), secondsBetween(played.front().second, at));
+            }
         }
+        std::sort(worst.begin(), worst.end(), [](auto l, auto r) { return std::abs(l.first) > std::abs(r.first); });
         double slope = 0;
         if (lags.size() > 2) {
             const double n = static_cast<double>(lags.size());
@@ -233,6 +237,10 @@ int main(int argc, char** argv)
             "trend of the lag:", slope * 60'000, medianOfSpan(0, 60),
             medianOfSpan(when.empty() ? 0 : when.back() - 60, 1e9));
         std::printf("  %-44s %d of %zu poses\n", "poses with no click within half a beat:", unheard, keys.size());
+        std::printf("  %-44s", "the beats heard furthest from their ticks:");
+        for (std::size_t i = 0; i < std::min<std::size_t>(5, worst.size()); ++i)
+            std::printf(" %+.1f ms at %.1f s", worst[i].first * 1000, worst[i].second);
+        std::printf("\n");
     }
 
     // 2. The robot's waits with the song and without it, in turns.
