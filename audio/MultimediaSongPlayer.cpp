@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -171,6 +172,9 @@ private:
     static constexpr double CatchUpAbove = 0.005;
     // The server's reports of what it played settle this long after a start.
     static constexpr std::chrono::milliseconds ReportsSettle { 150 };
+    // The server's reports of what it played that come further ahead than
+    // this of the pace kept so far are its own slips.
+    static constexpr double ReportsLeapAbove = 0.02;
     // What the server is given ahead: enough for the window's thread to be
     // held up a while without a gap in the sound, short enough for a new
     // rate to be heard soon (what is heard is worked out from the server's
@@ -208,7 +212,25 @@ private:
             startStream();
     }
 
-    double heardFrames() const { return static_cast<double>(m_sink->processedUSecs()) * m_rate / 1e6; }
+    // The frames of this stream the server has played by now. The server's
+    // reports come through QAudioSink, whose figure jumps ahead by the
+    // server's latency now and then (when it drops the latency it averages)
+    // and then never comes back, as it never goes back: the stream is taken
+    // to play at the steady clock's pace from where the reports put it,
+    // following them when they fall behind (a stall of the server) and,
+    // slowly, when they wander by a little (a sound card's clock), never
+    // when they leap ahead.
+    double heardFrames() const
+    {
+        const double now = std::chrono::duration<double>(SteadyClock::now() - m_startedAt).count();
+        const double reported = static_cast<double>(m_sink->processedUSecs()) / 1e6;
+        const double offset = reported - now;
+        if (!m_heardOffset || offset < *m_heardOffset - ReportsLeapAbove)
+            m_heardOffset = offset;
+        else if (offset < *m_heardOffset + ReportsLeapAbove)
+            *m_heardOffset += (offset - *m_heardOffset) * 0.05;
+        return std::max(0.0, now + *m_heardOffset) * m_rate;
+    }
 
     // The song's time of the next frame to be fed.
     double songAtRead() const { return m_read / m_rate; }
@@ -228,6 +250,7 @@ private:
         m_segments = { Segment { 0, m_asked, m_songRate } };
         m_startedAt = SteadyClock::now();
         m_caughtUp = false;
+        m_heardOffset.reset();
         m_sink = std::make_unique<QAudioSink>(output, m_format);
         m_sink->setBufferSize(static_cast<qsizetype>(m_format.bytesForDuration(AheadMs * 1000)));
         m_feed.open(QIODevice::ReadOnly);
@@ -307,6 +330,7 @@ private:
     SteadyClock::time_point m_askedAt; // when the song was to be at m_asked
     SteadyClock::time_point m_startedAt; // the stream
     bool m_caughtUp = false;
+    mutable std::optional<double> m_heardOffset; // the stream's time heard minus the steady time since its start
     double m_songRate = 1;
     bool m_muted = false;
     bool m_wantPlaying = false;

@@ -197,12 +197,19 @@ int main(int argc, char** argv)
         // Every beat's tick against the click heard nearest to it.
         std::vector<double> beatsAgainstTicks;
         std::vector<std::pair<double, double>> worst; // |click - tick|, seconds into the rehearsal
+        int unheardBeats = 0;
         for (const auto& [tick, at] : played) {
             const double songAt = core.musicPlayback.songSecondsOf(tick);
-            if (std::abs(songAt / Beat - std::round(songAt / Beat)) < 1e-6 && !heard.empty()) {
-                beatsAgainstTicks.push_back(secondsBetween(at, nearestClick(at)));
-                worst.emplace_back(beatsAgainstTicks.back(), secondsBetween(played.front().second, at));
+            if (std::abs(songAt / Beat - std::round(songAt / Beat)) > 1e-6 || heard.empty())
+                continue;
+            const double offset = secondsBetween(at, nearestClick(at));
+            // The last beat's click is cut short by the stop that comes with its tick.
+            if (std::abs(offset) > Beat / 2) {
+                ++unheardBeats;
+                continue;
             }
+            beatsAgainstTicks.push_back(offset);
+            worst.emplace_back(offset, secondsBetween(played.front().second, at));
         }
         std::sort(worst.begin(), worst.end(), [](auto l, auto r) { return std::abs(l.first) > std::abs(r.first); });
         double slope = 0;
@@ -236,7 +243,8 @@ int main(int argc, char** argv)
         std::printf("  %-44s %+6.2f ms a minute; first minute's median %.1f ms, last minute's %.1f ms\n",
             "trend of the lag:", slope * 60'000, medianOfSpan(0, 60),
             medianOfSpan(when.empty() ? 0 : when.back() - 60, 1e9));
-        std::printf("  %-44s %d of %zu poses\n", "poses with no click within half a beat:", unheard, keys.size());
+        std::printf("  %-44s %d of %zu poses, %d of %zu beats\n", "no click within half a beat:", unheard, keys.size(),
+            unheardBeats, beatsAgainstTicks.size() + static_cast<std::size_t>(unheardBeats));
         std::printf("  %-44s", "the beats heard furthest from their ticks:");
         for (std::size_t i = 0; i < std::min<std::size_t>(5, worst.size()); ++i)
             std::printf(" %+.1f ms at %.1f s", worst[i].first * 1000, worst[i].second);
