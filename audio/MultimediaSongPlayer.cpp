@@ -172,9 +172,9 @@ private:
     static constexpr double CatchUpAbove = 0.005;
     // The server's reports of what it played settle this long after a start.
     static constexpr std::chrono::milliseconds ReportsSettle { 150 };
-    // The server's reports of what it played that come further ahead than
-    // this of the pace kept so far are its own slips.
-    static constexpr double ReportsLeapAbove = 0.02;
+    // A report of what the server played that comes this much further
+    // ahead of the steady clock than the one before is a slip of the report.
+    static constexpr double ReportsLeapAbove = 0.05;
     // What the server is given ahead: enough for the window's thread to be
     // held up a while without a gap in the sound, short enough for a new
     // rate to be heard soon (what is heard is worked out from the server's
@@ -213,22 +213,18 @@ private:
     }
 
     // The frames of this stream the server has played by now. The server's
-    // reports come through QAudioSink, whose figure jumps ahead by the
+    // reports come through QAudioSink, whose figure leaps ahead by the
     // server's latency now and then (when it drops the latency it averages)
-    // and then never comes back, as it never goes back: the stream is taken
-    // to play at the steady clock's pace from where the reports put it,
-    // following them when they fall behind (a stall of the server) and,
-    // slowly, when they wander by a little (a sound card's clock), never
-    // when they leap ahead.
+    // and then never comes back, as it never goes back: a report that
+    // leaps further ahead of the one before than the pace of the steady
+    // clock allows is its own slip, and the stream is taken to go on at
+    // that pace from where the reports stood before it.
     double heardFrames() const
     {
         const double now = std::chrono::duration<double>(SteadyClock::now() - m_startedAt).count();
-        const double reported = static_cast<double>(m_sink->processedUSecs()) / 1e6;
-        const double offset = reported - now;
-        if (!m_heardOffset || offset < *m_heardOffset - ReportsLeapAbove)
+        const double offset = static_cast<double>(m_sink->processedUSecs()) / 1e6 - now;
+        if (!m_heardOffset || offset < *m_heardOffset + ReportsLeapAbove)
             m_heardOffset = offset;
-        else if (offset < *m_heardOffset + ReportsLeapAbove)
-            *m_heardOffset += (offset - *m_heardOffset) * 0.05;
         return std::max(0.0, now + *m_heardOffset) * m_rate;
     }
 
