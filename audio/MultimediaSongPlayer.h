@@ -5,8 +5,9 @@
 
 #include <memory>
 
-// The song played aloud by Qt Multimedia (QMediaPlayer to the default
-// output); part of the audio module alone.
+// The song played aloud through the sound server's default output: decoded
+// by Qt Multimedia and fed to a stream of the server (QAudioSink) by us;
+// part of the audio module alone.
 namespace MultimediaSongPlayer {
 
 std::unique_ptr<SongPlayer> open(const QString& fileName);

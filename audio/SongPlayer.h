@@ -3,8 +3,8 @@
 
 #include <QString>
 
-// A song played aloud, as the audio module plays it (Qt Multimedia's
-// player): made and used on the window's thread, whose event loop it needs.
+// A song played aloud, as the audio module plays it (a stream of the sound
+// server): made and used on the window's thread, whose event loop it needs.
 // What follows the transport drives it; it never drives the transport.
 class SongPlayer {
 public:

@@ -1,176 +1,107 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The song heard through a real sound server: a PulseAudio of the test's
-// own, on a socket in a folder of its own, playing into a null sink whose
-// monitor is recorded. The song is a click on every beat; the clicks found
-// in the recording are held against the ticks the rehearsal played, so that
-// what is heard follows the transport beat after beat without a growing
-// drift. Skipped with a message where no server can be started.
+// The song heard through a real sound server while the rehearsal plays,
+// held against the transport's ticks and the frames the robot gets. The
+// server is a PulseAudio of the test's own whose sink plays into a FIFO on
+// the steady clock; the robot asks for frames all the time on a
+// pseudo-terminal, noting when each pose reached it on the same clock. The
+// song is a click on every beat: each click is heard within a tick of the
+// moment its beat's tick was played, with no drift growing between them,
+// and within a tick of the frame that brought the pose of a step reached on
+// that beat (every fourth one). Skipped with a message where no server can
+// be started.
 #include "audio/AudioModule.h"
 #include "editor/MusicPlayback.h"
 #include "editor/ProgramCore.h"
 #include "editor/SongCompanion.h"
 #include "support/InTemporaryDirectory.h"
+#include "support/ListeningRobot.h"
+#include "support/PipeSinkServer.h"
+#include "support/PortEnvironment.h"
+#include "support/RobotOnPort.h"
 #include "support/SequenceFixtures.h"
 #include "support/SyntheticSong.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
-constexpr int Rate = 22050;
-constexpr double ServerBpm = 120; // a beat of 0.5 s, a tick of 50 ms
+using Clock = std::chrono::steady_clock;
 
-// A sound server of the test's: started in a folder of its own, ended with
-// the test.
-class NullSinkServer {
-public:
-    NullSinkServer()
-    {
-        const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        m_recorder = QStandardPaths::findExecutable(QStringLiteral("parecord"));
-        if (pulseaudio.isEmpty() || m_recorder.isEmpty()) {
-            m_why = QStringLiteral("pulseaudio or parecord is not installed");
-            return;
-        }
-        m_socket = m_folder.path() + QStringLiteral("/native");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_folder.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.path());
-        m_server.setProcessEnvironment(environment);
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start(pulseaudio,
-            { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-                QStringLiteral("--log-level=error"), QStringLiteral("-L"),
-                QStringLiteral("module-null-sink sink_name=kinetar rate=%1 channels=1").arg(Rate), QStringLiteral("-L"),
-                QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(m_socket) });
-        if (!m_server.waitForStarted(5000)) {
-            m_why = QStringLiteral("pulseaudio does not start");
-            return;
-        }
-        if (!QTest::qWaitFor(
-                [&] { return QFile::exists(m_socket) || m_server.state() == QProcess::NotRunning; }, 10'000)
-            || m_server.state() == QProcess::NotRunning) {
-            m_why = QStringLiteral("pulseaudio ended at its start");
-            return;
-        }
-        // Our process (Qt Multimedia's client) and the recorder talk to it.
-        qputenv("PULSE_SERVER", ("unix:" + m_socket).toLocal8Bit());
-        qputenv("PULSE_SINK", "kinetar");
-    }
+// A beat of 0.75 s, a tick of 75 ms: longer than the 50 ms in which the
+// robot's port is looked at, which a frame may wait for.
+constexpr double ClickBpm = 80;
+constexpr int Poses = 6;
 
-    ~NullSinkServer()
-    {
-        stopRecording();
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000))
-                m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-        qunsetenv("PULSE_SERVER");
-        qunsetenv("PULSE_SINK");
-    }
-
-    QString why() const { return m_why; }
-
-    // The sink's monitor, as raw 16-bit mono samples, into `fileName`.
-    bool record(const QString& fileName)
-    {
-        m_recording.start(m_recorder,
-            { QStringLiteral("--server=unix:%1").arg(m_socket), QStringLiteral("--device=kinetar.monitor"),
-                QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(Rate),
-                QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10"), fileName });
-        return m_recording.waitForStarted(5000);
-    }
-
-    void stopRecording()
-    {
-        if (m_recording.state() == QProcess::NotRunning)
-            return;
-        m_recording.terminate();
-        m_recording.waitForFinished(5000);
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QString m_socket;
-    QString m_recorder;
-    QProcess m_server;
-    QProcess m_recording;
-    QString m_why;
-};
-
-// A click (a short burst of 1 kHz) on every beat, silence between.
-std::vector<float> clicks(double seconds)
+double secondsBetween(Clock::time_point from, Clock::time_point to)
 {
-    std::vector<float> samples(static_cast<std::size_t>(seconds * Rate), 0.0F);
-    const double beat = 60.0 / ServerBpm;
-    for (double at = 0; at + 0.02 < seconds; at += beat) {
-        const auto first = static_cast<std::size_t>(at * Rate);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(0.02 * Rate); ++i)
-            samples[first + i] = 0.8F * static_cast<float>(std::sin(2 * M_PI * 1000.0 * static_cast<double>(i) / Rate));
-    }
-    return samples;
+    return std::chrono::duration<double>(to - from).count();
 }
 
-// Where the clicks begin in a recording, in seconds from its start.
-std::vector<double> clicksIn(const QByteArray& raw)
+// Steps whose poses are reached on beats: a move into the first, then for
+// each next one its pose held as long as a move takes and a move into it,
+// so that every pose stands long enough for the robot's next request to
+// find it. A step time of 2 (a step time of 1 is a jump), in beats, and
+// channel A alternating high and low by a multiple of a move's ticks.
+StepTable onTheBeats(int poses)
 {
-    std::vector<double> found;
-    const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
-    const qsizetype count = raw.size() / 2;
-    qsizetype quietSince = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (std::abs(static_cast<int>(samples[i])) > 8000) {
-            if (i - quietSince > Rate / 10)
-                found.push_back(static_cast<double>(i) / Rate);
-            quietSince = i;
-        }
+    StepTable table;
+    int index = 0;
+    const auto add = [&](std::uint16_t a) {
+        ++index;
+        table.Steps[static_cast<std::size_t>(index)].Servo[0] = a;
+        table.Steps[static_cast<std::size_t>(index)].Time = 2;
+    };
+    const auto pose = [](int k) { return static_cast<std::uint16_t>((k % 2 ? 400 : 100) + 20 * (k % 5)); };
+    add(pose(1));
+    for (int k = 2; k <= poses; ++k) {
+        add(pose(k - 1));
+        add(pose(k));
     }
-    return found;
+    table.LastStep = index;
+    return table;
 }
 
-// Not run yet: the server starts, the song is heard in the recording, but
-// the clicks recorded lie up to half a second off a steady beat over 8 s,
-// even with the rate never nudged and the song never sought again, so the
-// recording path (the recorder's stream, the null sink under a loaded
-// machine) is not yet a clock to hold the song against.
-TEST(MusicServer, DISABLED_TheRecordedBeatsFollowTheRehearsalsTicks)
+TEST(MusicServer, TheBeatsHeardFollowTheRobotsFrames)
 {
-    NullSinkServer server;
+    PipeSinkServer server;
     if (!server.why().isEmpty())
         GTEST_SKIP() << "no sound server: " << server.why().toStdString();
 
+    PortEnvironment ports;
+    ports.point(2, QStringLiteral("/nonexistent/kinetar-com2"));
+    DetectedDevice com1(ports, 1, DetectedDevice::Greets);
     InTemporaryDirectory folder;
     ProgramCore core;
+    core.FormCreate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.robot.detecting(); }, 5000));
+    ASSERT_TRUE(com1.finish());
+    ASSERT_TRUE(core.robot.CommPortDriver1.Connected());
+
     core.music.setModulePath(QStringLiteral(KINETAR_AUDIO_MODULE));
     core.musicPlayback.setPlayerFactory([](const QString& fileName) -> std::unique_ptr<SongPlayer> {
         QString why;
         AudioEngine* engine = AudioModule::engine(QStringLiteral(KINETAR_AUDIO_MODULE), why);
         return engine != nullptr ? engine->openPlayer(fileName) : nullptr;
     });
+    QString failed;
+    QObject::connect(&core.musicPlayback, &MusicPlayback::playerFailed, [&](const QString& why) { failed = why; });
     core.rehearsal.setLimits(ServoLimits {});
-    // 30 s of run, far more than is heard.
-    loadTable(core.editor,
-        tableOf({ { 100, 10 }, { 400, 10 }, { 200, 10 }, { 300, 10 }, { 100, 10 }, { 400, 10 }, { 200, 10 } }));
+    const StepTable table = onTheBeats(Poses);
+    loadTable(core.editor, table);
+    // The run's length at a tenth of a beat a tick, and a little more.
+    const double songSeconds = static_cast<double>(core.rehearsal.run().tickCount()) * 6.0 / ClickBpm + 2;
     const QString song = folder.path(QStringLiteral("klik.wav"));
-    ASSERT_TRUE(SyntheticSong::writeWav(song, clicks(40), Rate, 1));
+    ASSERT_TRUE(SyntheticSong::writeWav(
+        song, SyntheticSong::clicks(ClickBpm, songSeconds, PipeSinkServer::Rate), PipeSinkServer::Rate, 1));
     SongCompanion companion;
     companion.audio = QStringLiteral("klik.wav");
-    companion.tempoBpm = ServerBpm;
+    companion.tempoBpm = ClickBpm;
     companion.unit = StepUnit::Beat;
     const QString sequence = folder.path(QStringLiteral("klik.seq"));
     companion.write(SongCompanion::pathBeside(sequence));
@@ -178,37 +109,105 @@ TEST(MusicServer, DISABLED_TheRecordedBeatsFollowTheRehearsalsTicks)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !core.music.isLoading(); }, 60'000));
     ASSERT_EQ(core.music.fileName(), song);
 
-    // When each tick was played, on the steady clock.
-    QElapsedTimer steady;
-    steady.start();
-    std::vector<std::pair<std::int64_t, double>> played;
-    QObject::connect(&core.transport, &Transport::ticked,
-        [&](Transport::Tick tick) { played.emplace_back(tick, static_cast<double>(steady.nsecsElapsed()) / 1e9); });
+    // Each step's pose with the beat its tick falls on in the song.
+    struct Key {
+        int a;
+        int beat;
+    };
+    std::vector<Key> keys;
+    const double beat = 60.0 / ClickBpm;
+    for (int step = 1; step <= table.LastStep; ++step) {
+        const auto a = static_cast<int>(table.Steps[static_cast<std::size_t>(step)].Servo[0]);
+        if (a == static_cast<int>(table.Steps[static_cast<std::size_t>(step - 1)].Servo[0]))
+            continue; // a pose held
+        const std::optional<Trajectory::Move> move = core.rehearsal.run().moveInto(step);
+        ASSERT_TRUE(move);
+        const std::int64_t reached = move->start + move->ticks;
+        ASSERT_EQ(core.rehearsal.run().poseAt(reached)[0], a) << "step " << step;
+        ASSERT_NE(core.rehearsal.run().poseAt(reached - 1)[0], a) << "step " << step;
+        const double at = core.musicPlayback.songSecondsOf(reached);
+        ASSERT_NEAR(at / beat, std::round(at / beat), 1e-6) << "step " << step << " is not reached on a beat";
+        keys.push_back({ a, static_cast<int>(std::lround(at / beat)) });
+    }
 
-    const QString recording = folder.path(QStringLiteral("nagranie.raw"));
-    ASSERT_TRUE(server.record(recording));
-    QTest::qWait(500);
+    // When each tick was played, on the same clock.
+    std::vector<std::pair<Transport::Tick, Clock::time_point>> played;
+    QObject::connect(
+        &core.transport, &Transport::ticked, [&](Transport::Tick tick) { played.emplace_back(tick, Clock::now()); });
+    ListeningRobot robot(*com1.robot);
+    QTest::qWait(300);
     ASSERT_TRUE(core.rehearsal.playFrom(0));
-    QTest::qWait(8000);
-    core.rehearsal.stop();
-    QTest::qWait(500);
-    server.stopRecording();
+    const double tick = std::chrono::duration<double>(core.transport.tickLength()).count();
+    ASSERT_NEAR(tick, beat / 10, 1e-6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.rehearsal.isRunning(); }, 60'000));
+    QTest::qWait(300);
+    const std::vector<ListeningRobot::Frame> frames = robot.stop();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
-    QFile file(recording);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray raw = file.readAll();
-    const std::vector<double> heard = clicksIn(raw);
-    ASSERT_GE(heard.size(), 12U) << "the song was not heard through the server";
-    // The clicks are a beat apart: what is heard keeps the transport's
-    // pace, each beat within a tick of where the first one sets it.
-    const double tick = 0.05;
-    for (std::size_t k = 1; k < heard.size(); ++k)
-        EXPECT_NEAR(heard[k] - heard[0], static_cast<double>(k) * 60.0 / ServerBpm, tick) << "beat " << k;
-    // And the transport's ticks were played at their pace meanwhile.
-    ASSERT_GE(played.size(), 100U);
-    const double ticksSeconds = played.back().second - played.front().second;
-    EXPECT_NEAR(ticksSeconds, static_cast<double>(played.back().first - played.front().first) * tick, 0.2);
-    EXPECT_LE(std::abs(core.musicPlayback.drift()), tick);
+    EXPECT_LT(server.lateSeconds(), 0.02) << "the sink's FIFO did not come at its clock's pace";
+    const std::vector<Clock::time_point> heard = server.clicksHeard();
+    ASSERT_GE(heard.size(), keys.size()) << "the song was not heard through the server";
+
+    // Every click against the tick of its beat as the transport played it:
+    // the song follows the transport from the start.
+    std::vector<std::pair<int, Clock::time_point>> beatTicks; // the beat, when its tick was played
+    for (const auto& [tick, at] : played) {
+        const double song = core.musicPlayback.songSecondsOf(tick);
+        if (std::abs(song / beat - std::round(song / beat)) < 1e-6)
+            beatTicks.emplace_back(static_cast<int>(std::lround(song / beat)), at);
+    }
+    ASSERT_FALSE(beatTicks.empty());
+    std::vector<double> offsets; // the click's time minus its tick's
+    std::vector<double> when; // seconds from the first click
+    for (const Clock::time_point click : heard) {
+        const auto nearest = std::min_element(beatTicks.begin(), beatTicks.end(), [&](const auto& l, const auto& r) {
+            return std::abs(secondsBetween(l.second, click)) < std::abs(secondsBetween(r.second, click));
+        });
+        const double offset = secondsBetween(nearest->second, click);
+        if (std::abs(offset) > beat / 2)
+            continue; // heard before the first beat's tick or after the last
+        EXPECT_LE(std::abs(offset), tick)
+            << "beat " << nearest->first << " was heard " << offset * 1000 << " ms after its tick";
+        offsets.push_back(offset);
+        when.push_back(secondsBetween(heard.front(), click));
+    }
+    ASSERT_GE(offsets.size(), beatTicks.size() - 1) << "beats played but not heard";
+    // No drift grows between them: the trend of the offsets (least
+    // squares) moves them by less than half a tick over the rehearsal.
+    const double n = static_cast<double>(offsets.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        sx += when[i];
+        sy += offsets[i];
+        sxx += when[i] * when[i];
+        sxy += when[i] * offsets[i];
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    EXPECT_LT(std::abs(slope * (when.back() - when.front())), tick / 2)
+        << "the song drifts from the transport by " << slope * 1000 << " ms a second";
+
+    // The frame that first brought each step's pose, after the last one's,
+    // within a tick of its beat's click. It may wait up to the 50 ms in
+    // which the robot's port is looked at.
+    std::size_t next = 0;
+    for (const Key& key : keys) {
+        while (next < frames.size() && frames[next].channelA != key.a)
+            ++next;
+        ASSERT_LT(next, frames.size()) << "the pose of beat " << key.beat << " never reached the robot";
+        const Clock::time_point reached = frames[next].came;
+        // The click heard nearest to that frame is the beat's own while the
+        // two lie within half a beat.
+        const auto nearest = std::min_element(heard.begin(), heard.end(), [&](auto l, auto r) {
+            return std::abs(secondsBetween(l, reached)) < std::abs(secondsBetween(r, reached));
+        });
+        const double lag = secondsBetween(*nearest, reached);
+        ASSERT_LT(std::abs(lag), beat / 2)
+            << "beat " << key.beat << " was not heard near its pose; the robot had waited "
+            << std::chrono::duration<double, std::milli>(frames[next].waited).count() << " ms for that frame, "
+            << (next > 0 ? secondsBetween(frames[next - 1].came, reached) * 1000 : 0.0) << " ms after the one before";
+        EXPECT_LE(std::abs(lag), tick) << "beat " << key.beat << ": the robot's pose came " << lag * 1000
+                                       << " ms after the click";
+    }
 }
 
 } // namespace

@@ -62,6 +62,20 @@ std::vector<float> drums(const Pattern& pattern, int rate)
     return samples;
 }
 
+std::vector<float> clicks(double bpm, double seconds, int rate)
+{
+    std::vector<float> samples(static_cast<std::size_t>(seconds * rate), 0.0F);
+    const auto length = static_cast<std::size_t>(0.02 * rate);
+    for (int beat = 0; beat * 60.0 / bpm + 0.02 < seconds; ++beat) {
+        const double at = beat * 60.0 / bpm;
+        const auto first = static_cast<std::size_t>(std::llround(at * rate));
+        for (std::size_t i = 0; i < length && first + i < samples.size(); ++i)
+            samples[first + i]
+                = 0.8F * static_cast<float>(std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(i) / rate));
+    }
+    return samples;
+}
+
 bool writeWav(const QString& fileName, const std::vector<float>& samples, int rate, int channels)
 {
     QByteArray data;

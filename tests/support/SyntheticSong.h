@@ -20,6 +20,10 @@ struct Pattern {
 // the beats, and noise throughout, at `rate` samples a second.
 std::vector<float> drums(const Pattern& pattern, int rate);
 
+// A click (20 ms of 1 kHz) on every beat from the song's start, silence
+// between: what is heard of it can be timed to the sample.
+std::vector<float> clicks(double bpm, double seconds, int rate);
+
 // The samples as a 16-bit PCM WAV file with `channels` equal channels;
 // false when it cannot be written.
 bool writeWav(const QString& fileName, const std::vector<float>& samples, int rate, int channels);
