@@ -67,6 +67,12 @@ ProgramCore::ProgramCore(const QString& stateFolder)
     QObject::connect(&editor, &SequenceEditor::sequenceSaved, &music, &MusicTrack::saveBeside);
     QObject::connect(&editor, &SequenceEditor::sequenceLoaded, &music, &MusicTrack::openBeside);
     QObject::connect(&editor, &SequenceEditor::startedAnew, &music, &MusicTrack::remove);
+    // A song that cannot be heard (no sound output, a player that cannot be
+    // made) is said once; the robot's rehearsal goes on without it.
+    QObject::connect(&musicPlayback, &MusicPlayback::playerFailed, &status, [this](const QString& reason) {
+        status.set(StatusSource::Music,
+            TextRecipe("ProgramCore", QT_TRANSLATE_NOOP("ProgramCore", "Muzyka nie gra: %1"), { reason }));
+    });
     // Undoing "Nowy" or an open brings the old sequence's song back with it.
     history.followMusic(music);
     QObject::connect(&music, &MusicTrack::changed, &rehearsal, [this] {

@@ -8,6 +8,7 @@
 #include "editor/ProgramCore.h"
 #include "editor/SongCompanion.h"
 #include "support/InTemporaryDirectory.h"
+#include "support/PipeSinkServer.h"
 #include "support/SequenceFixtures.h"
 #include "support/SyntheticSong.h"
 
@@ -276,6 +277,10 @@ TEST_F(SongOnAThreadTest, UndoOfNowyDecodesTheSongAgainAndMakesItsPlayer)
 // clock is held after the first tick, so the rehearsal never seeks it again.
 TEST_F(SongOnAThreadTest, F5BeforeTheSongHasLoadedStartsItWhereItWasSent)
 {
+    // The song is played to a sound server: without one it has nowhere to go.
+    const PipeSinkServer server;
+    if (!server.why().isEmpty())
+        GTEST_SKIP() << "no sound server: " << server.why().toStdString();
     openSong(4000);
     ASSERT_TRUE(core.rehearsal.playFrom(0));
     core.rehearsal.timer().OnTimer();
@@ -290,6 +295,32 @@ TEST_F(SongOnAThreadTest, F5BeforeTheSongHasLoadedStartsItWhereItWasSent)
         QTest::qWaitFor([&] { return SongPlayerThread::isMade(*player) && player->position() > sent + 0.05; }, 2500))
         << "the song stands at " << player->position() << " s, sent to " << sent << " s";
     EXPECT_EQ(player->error(), QString());
+    core.rehearsal.stop();
+}
+
+} // namespace
+
+namespace {
+
+// A song that cannot be heard is said in the status line, once, and the
+// rehearsal plays on without it.
+TEST_F(SongOnAThreadTest, ASongThatCannotBeHeardIsSaidOnceAndTheRehearsalPlaysOn)
+{
+    int asked = 0;
+    core.musicPlayback.setPlayerFactory([&](const QString&) -> std::unique_ptr<SongPlayer> {
+        ++asked;
+        return nullptr;
+    });
+    openSong();
+    const QString said = QStringLiteral("Muzyka nie gra: the song's player cannot be opened");
+    EXPECT_EQ(core.status.text(), said);
+    core.status.clear(StatusSource::Music);
+    ASSERT_TRUE(core.rehearsal.playFrom(0));
+    core.rehearsal.timer().OnTimer();
+    core.rehearsal.timer().OnTimer();
+    EXPECT_TRUE(core.transport.isPlaying());
+    EXPECT_EQ(core.status.text(), QString()) << "said again";
+    EXPECT_EQ(asked, 1);
     core.rehearsal.stop();
 }
 

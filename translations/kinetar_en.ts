@@ -4,7 +4,7 @@
 <context>
     <name>ClipboardReader</name>
     <message>
-        <location filename="../ui/sequenceview/ClipboardReader.h" line="+42"/>
+        <location filename="../ui/sequenceview/ClipboardReader.h" line="+43"/>
         <source>Nie wklejono: tekst w schowku jest większy niż pełna tabela kroków (ponad %1 KB)</source>
         <translation>Not pasted: the clipboard holds more text than a full step table (over %1 KB)</translation>
     </message>
@@ -17,7 +17,7 @@
 <context>
     <name>Config</name>
     <message>
-        <location filename="../editor/Config.cpp" line="+101"/>
+        <location filename="../editor/Config.cpp" line="+108"/>
         <source>plik ustawień „%1” pominięty (%2); ustawienia domyślne</source>
         <translation>settings file “%1” skipped (%2); using the default settings</translation>
     </message>
@@ -524,7 +524,7 @@ Do you want to replace it?</translation>
 <context>
     <name>OtherPortDialog</name>
     <message>
-        <location filename="../ui/mainwindow/OtherPortDialog.cpp" line="+62"/>
+        <location filename="../ui/mainwindow/OtherPortDialog.cpp" line="+59"/>
         <source>Inny port</source>
         <translation>Other Port</translation>
     </message>
@@ -559,7 +559,7 @@ Do you want to replace it?</translation>
         <translation>Checking %1…</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+33"/>
         <source>Otwieram %1…</source>
         <translation>Opening %1…</translation>
     </message>
@@ -819,6 +819,11 @@ Do you want to replace it?</translation>
         <location filename="../editor/ProgramCore.h" line="+132"/>
         <source>%1; pozycja robota nieznana do pierwszej pozy</source>
         <translation>%1; the robot’s position is unknown until its first pose</translation>
+    </message>
+    <message>
+        <location filename="../editor/ProgramCore.cpp" line="+74"/>
+        <source>Muzyka nie gra: %1</source>
+        <translation>The music does not play: %1</translation>
     </message>
 </context>
 <context>
@@ -1385,7 +1390,7 @@ Do you want to replace it?</translation>
         <translation>The export to the file %1 is still running</translation>
     </message>
     <message>
-        <location filename="../editor/SequenceExporter.h" line="+48"/>
+        <location filename="../editor/SequenceExporter.h" line="+46"/>
         <source>Wyeksportowano do pliku %1</source>
         <translation>Exported to the file %1</translation>
     </message>
