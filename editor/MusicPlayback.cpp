@@ -191,9 +191,9 @@ void MusicPlayback::onTicked(Transport::Tick tick)
     // The player's position comes in steps of its own: smoothed over a few
     // ticks, so that the nudges follow the clocks and not the steps.
     m_drift += (measured - m_drift) * 0.25;
-    // A new rate costs the player a short stall of its own (the sound
-    // server's stream is set anew), so the rate changes seldom and by whole
-    // steps: within the dead zone the song plays at the speed itself.
+    // The rate changes seldom and by whole steps, so that what is heard
+    // does not waver with the measurement: within the dead zone the song
+    // plays at the speed itself.
     m_sinceNudge += tickSeconds;
     double nudge = 0.0;
     if (std::abs(m_drift) > DeadZoneSeconds) {

@@ -25,7 +25,7 @@ class MusicTrack;
 // The two clocks (the transport's timer, the sound card's) never run quite
 // alike. What lies between them is measured at every tick and taken up by
 // the song alone, through nudges of its rate of a few per cent at most
-// (seldom: each costs the player a short stall), so
+// (seldom, so that what is heard does not waver), so
 // that the robot's frames, the transport's ticks, stay exactly as they are
 // without music; only a song far off (a loop's return, a stall of the sound
 // server) is sought again.
