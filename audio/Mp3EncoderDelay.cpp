@@ -1,7 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/Mp3EncoderDelay.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace {
+
+// The start of a file up to its first frame of sound and a few kilobytes
+// more: the tags before the sound, if any, and the encoder's.
+QByteArray firstFrame(int descriptor)
+{
+    const auto readAt = [descriptor](qint64 at, qint64 length) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        qint64 filled = 0;
+        while (filled < length) {
+            const ssize_t got = ::pread(descriptor, bytes.data() + filled, static_cast<std::size_t>(length - filled),
+                static_cast<off_t>(at + filled));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            filled += got;
+        }
+        bytes.truncate(filled);
+        return bytes;
+    };
+    const QByteArray head = readAt(0, 10);
+    qint64 tags = 0;
+    if (head.startsWith("ID3") && head.size() == 10) {
+        for (int i = 6; i < 10; ++i)
+            tags = (tags << 7) | (static_cast<unsigned char>(head[i]) & 0x7f);
+        tags += 20; // the tag's header, and its footer where it has one
+    }
+    return readAt(0, std::min<qint64>(tags, 64 * 1024 * 1024) + 8192);
+}
+
+} // namespace
 
 namespace Mp3EncoderDelay {
 namespace {
@@ -64,6 +101,11 @@ Lead of(const QByteArray& file)
         return usual;
     const int encoderDelay = (d0 << 4) | (d1 >> 4);
     return { encoderDelay + DecoderDelay, sampleRate };
+}
+
+Lead ofFile(int descriptor)
+{
+    return of(firstFrame(descriptor));
 }
 
 } // namespace Mp3EncoderDelay

@@ -23,5 +23,8 @@ struct Lead {
 // encoder's tag, or the common encoders' without one; none when the bytes
 // do not start with a frame of layer III.
 Lead of(const QByteArray& file);
+// The same of the file open at `descriptor`, read where it stands (pread):
+// its tags and its first frame.
+Lead ofFile(int descriptor);
 
 } // namespace Mp3EncoderDelay

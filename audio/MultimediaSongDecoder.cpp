@@ -38,35 +38,6 @@ void convert(const QAudioBuffer& buffer, std::vector<float>& floats, float scale
         floats[i] = (static_cast<float>(data[i]) - offset) * scale;
 }
 
-// The start of a file up to its first frame of sound and a few kilobytes
-// more: the tags before the sound, if any, and the encoder's.
-QByteArray firstFrame(int descriptor)
-{
-    const auto readAt = [descriptor](qint64 at, qint64 length) {
-        QByteArray bytes(length, Qt::Uninitialized);
-        qint64 filled = 0;
-        while (filled < length) {
-            const ssize_t got = ::pread(descriptor, bytes.data() + filled, static_cast<std::size_t>(length - filled),
-                static_cast<off_t>(at + filled));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            filled += got;
-        }
-        bytes.truncate(filled);
-        return bytes;
-    };
-    const QByteArray head = readAt(0, 10);
-    qint64 tags = 0;
-    if (head.startsWith("ID3") && head.size() == 10) {
-        for (int i = 6; i < 10; ++i)
-            tags = (tags << 7) | (static_cast<unsigned char>(head[i]) & 0x7f);
-        tags += 20; // the tag's header, and its footer where it has one
-    }
-    return readAt(0, std::min<qint64>(tags, 64 * 1024 * 1024) + 8192);
-}
-
 } // namespace
 
 QString decode(const QString& fileName, DecodedSong& song, const std::function<void(double)>& progress,
@@ -195,7 +166,7 @@ QString decode(const QString& fileName, DecodedSong& song, const std::function<v
     decoder.stop();
     // The silence an MP3 encoder and decoder put before the song, which
     // GStreamer keeps.
-    if (const Mp3EncoderDelay::Lead lead = Mp3EncoderDelay::of(firstFrame(descriptor));
+    if (const Mp3EncoderDelay::Lead lead = Mp3EncoderDelay::ofFile(descriptor);
         lead.sampleRate > 0 && failure.isEmpty()) {
         const auto silence = static_cast<std::size_t>(
             std::llround(static_cast<double>(lead.samples) * DecodedSong::SampleRate / lead.sampleRate));

@@ -2,6 +2,7 @@
 #include "audio/MultimediaSongPlayer.h"
 
 #include "audio/DecodedSong.h"
+#include "audio/Mp3EncoderDelay.h"
 #include "model/RegularFile.h"
 #include "model/RunError.h"
 
@@ -50,6 +51,10 @@ public:
             m_error = QString::fromStdString(failure.what());
             return;
         }
+        // The silence an MP3 encoder and decoder put before the song is
+        // left out, as the analysis leaves it out: the beats it found are
+        // where they are heard.
+        m_lead = Mp3EncoderDelay::ofFile(m_descriptor);
         QAudioFormat wanted;
         wanted.setSampleFormat(QAudioFormat::Int16);
         m_decoder.setAudioFormat(wanted);
@@ -193,21 +198,27 @@ private:
             m_rate = format.sampleRate();
             m_channels = format.channelCount();
             m_format = format;
+            if (m_lead.sampleRate > 0)
+                m_leadLeft = static_cast<qsizetype>(
+                    std::llround(static_cast<double>(m_lead.samples) * m_rate / m_lead.sampleRate));
         } else if (format.sampleRate() != static_cast<int>(m_rate) || format.channelCount() != m_channels) {
             return; // a stream that changes its format midway is played as far as it kept it
         }
+        const qsizetype leftOut = std::min<qsizetype>(m_leadLeft, buffer.frameCount());
+        m_leadLeft -= leftOut;
+        const qsizetype kept = buffer.frameCount() - leftOut;
         const auto longest = static_cast<qsizetype>(DecodedSong::LongestSeconds * m_rate);
-        if (m_frames + buffer.frameCount() > longest)
+        if (m_frames + kept > longest)
             return;
         try {
             const qint16* samples = buffer.constData<qint16>();
-            m_samples.insert(m_samples.end(), samples, samples + buffer.sampleCount());
+            m_samples.insert(m_samples.end(), samples + leftOut * m_channels, samples + buffer.sampleCount());
         } catch (const std::bad_alloc&) {
             m_error = QStringLiteral("too little memory for the song");
             m_decoder.stop();
             return;
         }
-        m_frames += buffer.frameCount();
+        m_frames += kept;
         if (m_wantPlaying && !m_sink)
             startStream();
     }
@@ -311,6 +322,8 @@ private:
     int m_descriptor = -1;
     QString m_error;
     QAudioDecoder m_decoder;
+    Mp3EncoderDelay::Lead m_lead; // an MP3's silence before the song
+    qsizetype m_leadLeft = 0; // frames of it still to leave out
     std::vector<qint16> m_samples; // interleaved, as decoded
     qsizetype m_frames = 0;
     double m_rate = 0; // frames a second, the file's

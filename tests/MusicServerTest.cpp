@@ -21,12 +21,15 @@
 #include "support/SequenceFixtures.h"
 #include "support/SyntheticSong.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,8 +70,14 @@ StepTable onTheBeats(int poses)
     return table;
 }
 
-TEST(MusicServer, TheBeatsHeardFollowTheRobotsFrames)
+// The song as a WAV file, and as an MP3 file, whose decoded sound starts
+// with its encoder's silence: the player leaves that out as the analysis
+// does, or every beat would be heard some 50 ms late.
+class MusicServer : public testing::TestWithParam<const char*> { };
+
+TEST_P(MusicServer, TheBeatsHeardFollowTheRobotsFrames)
 {
+    const QString format = QLatin1String(GetParam());
     PipeSinkServer server;
     if (!server.why().isEmpty())
         GTEST_SKIP() << "no sound server: " << server.why().toStdString();
@@ -96,11 +105,17 @@ TEST(MusicServer, TheBeatsHeardFollowTheRobotsFrames)
     loadTable(core.editor, table);
     // The run's length at a tenth of a beat a tick, and a little more.
     const double songSeconds = static_cast<double>(core.rehearsal.run().tickCount()) * 6.0 / ClickBpm + 2;
-    const QString song = folder.path(QStringLiteral("klik.wav"));
+    const QString wav = folder.path(QStringLiteral("klik.wav"));
     ASSERT_TRUE(SyntheticSong::writeWav(
-        song, SyntheticSong::clicks(ClickBpm, songSeconds, PipeSinkServer::Rate), PipeSinkServer::Rate, 1));
+        wav, SyntheticSong::clicks(ClickBpm, songSeconds, PipeSinkServer::Rate), PipeSinkServer::Rate, 1));
+    const QString song = folder.path(QStringLiteral("klik.") + format);
+    if (song != wav) {
+        QString why;
+        if (!SyntheticSong::encode(wav, format, song, why))
+            GTEST_SKIP() << why.toStdString();
+    }
     SongCompanion companion;
-    companion.audio = QStringLiteral("klik.wav");
+    companion.audio = QFileInfo(song).fileName();
     companion.tempoBpm = ClickBpm;
     companion.unit = StepUnit::Beat;
     const QString sequence = folder.path(QStringLiteral("klik.seq"));
@@ -172,6 +187,11 @@ TEST(MusicServer, TheBeatsHeardFollowTheRobotsFrames)
         when.push_back(secondsBetween(heard.front(), click));
     }
     ASSERT_GE(offsets.size(), beatTicks.size() - 1) << "beats played but not heard";
+    // Heard on their ticks, not a constant while after them.
+    std::vector<double> sorted = offsets;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    EXPECT_LT(std::abs(sorted[sorted.size() / 2]), tick / 3)
+        << "the beats were heard " << sorted[sorted.size() / 2] * 1000 << " ms after their ticks, as a rule";
     // No drift grows between them: the trend of the offsets (least
     // squares) moves them by less than half a tick over the rehearsal.
     const double n = static_cast<double>(offsets.size());
@@ -209,5 +229,8 @@ TEST(MusicServer, TheBeatsHeardFollowTheRobotsFrames)
                                        << " ms after the click";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Songs, MusicServer, testing::Values("wav", "mp3"),
+    [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
