@@ -16,13 +16,13 @@
 //     turns so that the machine's other load falls on both alike.
 //   bench_music_lag [seconds of the rehearsal (default 180)] [turns of 15 s (default 4)]
 #include "BenchMeasures.h"
-#include "audio/AudioModule.h"
 #include "editor/MusicPlayback.h"
 #include "editor/ProgramCore.h"
 #include "editor/SongCompanion.h"
 #include "model/SequenceFile.h"
 #include "support/ListeningRobot.h"
 #include "support/PipeSinkServer.h"
+#include "support/PosesOnTheBeats.h"
 #include "support/SyntheticSong.h"
 
 #include <QCoreApplication>
@@ -41,39 +41,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double Bpm = 80;
 constexpr double Beat = 60.0 / Bpm;
-
-double secondsBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
-
-// As the test's: a move of two beats into each pose, then the pose held
-// two beats, channel A alternating high and low.
-StepTable posesOnBeats(int poses)
-{
-    StepTable table;
-    int index = 0;
-    const auto add = [&](std::uint16_t a) {
-        ++index;
-        table.Steps[static_cast<std::size_t>(index)].Servo[0] = a;
-        table.Steps[static_cast<std::size_t>(index)].Time = 2;
-    };
-    const auto pose = [](int k) { return static_cast<std::uint16_t>((k % 2 ? 400 : 100) + 20 * (k % 5)); };
-    add(pose(1));
-    for (int k = 2; k <= poses; ++k) {
-        add(pose(k - 1));
-        add(pose(k));
-    }
-    table.LastStep = index;
-    return table;
-}
-
-std::unique_ptr<SongPlayer> modulePlayer(const QString& fileName)
-{
-    QString why;
-    AudioEngine* engine = AudioModule::engine(QStringLiteral(KINETAR_AUDIO_MODULE), why);
-    return engine != nullptr ? engine->openPlayer(fileName) : nullptr;
-}
 
 void printSpread(const char* name, std::vector<double> values)
 {
@@ -115,10 +82,9 @@ int main(int argc, char** argv)
 
     QTemporaryDir folder;
     core.music.setModulePath(QStringLiteral(KINETAR_AUDIO_MODULE));
-    core.musicPlayback.setPlayerFactory(modulePlayer);
     core.rehearsal.setLimits(ServoLimits {});
     // A pose every four beats, for the rehearsal's length.
-    const StepTable table = posesOnBeats(std::max(2, static_cast<int>(seconds / (4 * Beat))));
+    const StepTable table = posesOnTheBeats(std::max(2, static_cast<int>(seconds / (4 * Beat))));
     const QString sequence = folder.filePath(QStringLiteral("klik.seq"));
     SequenceFile::save(sequence, table);
     const QString song = folder.filePath(QStringLiteral("klik.wav"));
@@ -255,8 +221,9 @@ int main(int argc, char** argv)
     std::vector<double> withMusic, quiet;
     for (int turn = 0; turn < 2 * turns; ++turn) {
         const bool music = turn % 2 == 0;
+        // The program's own player for the song, or none.
         core.musicPlayback.setPlayerFactory(
-            music ? MusicPlayback::PlayerFactory(modulePlayer) : [](const QString&) { return nullptr; });
+            music ? MusicPlayback::PlayerFactory() : [](const QString&) { return nullptr; });
         ListeningRobot listening(robot, 10);
         core.rehearsal.playFrom(0);
         runLoopFor(std::chrono::milliseconds(15'000));

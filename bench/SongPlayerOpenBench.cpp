@@ -11,20 +11,19 @@
 //   song is decoded, and the time until the song has sounded 50 ms; the
 //   same with the player made at F5 on the window's thread, as it was.
 // With pulseaudio installed the runs are made against a server of the
-// bench's own (a null sink), and again with no server at all.
+// bench's own (the tests' sink on the steady clock), and again with no server at all.
 // Run offscreen:
 //   QT_QPA_PLATFORM=offscreen bench_song_player_open
 #include "audio/AudioModule.h"
 #include "editor/ProgramCore.h"
 #include "editor/SongCompanion.h"
 #include "model/StepTable.h"
+#include "support/PipeSinkServer.h"
 #include "support/SyntheticSong.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -232,50 +231,6 @@ Figures runChildren(const QString& mode, const QString& song, const QProcessEnvi
     return figures;
 }
 
-// A pulseaudio of the bench's own with a null sink, for as long as it lives.
-class OwnSoundServer {
-public:
-    OwnSoundServer()
-    {
-        const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        if (pulseaudio.isEmpty())
-            return;
-        m_socket = m_folder.path() + QStringLiteral("/native");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_folder.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.path());
-        m_server.setProcessEnvironment(environment);
-        m_server.start(pulseaudio,
-            { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-                QStringLiteral("--log-level=error"), QStringLiteral("-L"),
-                QStringLiteral("module-null-sink sink_name=kinetar"), QStringLiteral("-L"),
-                QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(m_socket) });
-        if (!m_server.waitForStarted(5000))
-            return;
-        QElapsedTimer clock;
-        clock.start();
-        while (!QFile::exists(m_socket) && m_server.state() == QProcess::Running && clock.elapsed() < 10'000)
-            QThread::msleep(20);
-        m_running = QFile::exists(m_socket) && m_server.state() == QProcess::Running;
-    }
-    ~OwnSoundServer()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000))
-            m_server.kill();
-    }
-    bool running() const { return m_running; }
-    QString address() const { return QStringLiteral("unix:") + m_socket; }
-
-private:
-    QTemporaryDir m_folder;
-    QString m_socket;
-    QProcess m_server;
-    bool m_running = false;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -295,20 +250,23 @@ int main(int argc, char** argv)
     std::printf("The first song player of a process, median of %d processes (a 60 s WAV, decoded first)\n", Runs);
     std::printf("Reference: an empty turn of the event loop   %8.3f ms\n\n", turnMs);
 
-    OwnSoundServer server;
+    // The sound server of the tests, with the bench's processes pointed at
+    // it while it lives.
+    const PipeSinkServer server;
+    const QString serverAddress = qEnvironmentVariable("PULSE_SERVER");
     struct Setting {
         const char* name;
         bool withServer;
     };
-    for (const Setting setting :
-        { Setting { "a sound server (pulseaudio, null sink)", true }, Setting { "no sound server", false } }) {
-        if (setting.withServer && !server.running()) {
+    for (const Setting setting : { Setting { "a sound server (pulseaudio, a sink on the steady clock)", true },
+             Setting { "no sound server", false } }) {
+        if (setting.withServer && !server.why().isEmpty()) {
             std::printf("%s: cannot be started here\n\n", setting.name);
             continue;
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PULSE_SERVER"),
-            setting.withServer ? server.address() : folder.filePath(QStringLiteral("no-server")));
+            setting.withServer ? serverAddress : folder.filePath(QStringLiteral("no-server")));
         const Figures window = runChildren(QStringLiteral("window"), song, environment);
         const Figures program = runChildren(QStringLiteral("program"), song, environment);
         const Figures before = runChildren(QStringLiteral("before"), song, environment);

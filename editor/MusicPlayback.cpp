@@ -14,12 +14,7 @@ MusicPlayback::MusicPlayback(Transport& transport, const MusicTrack& music, QObj
     , m_transport(transport)
     , m_music(music)
 {
-    m_factory = [this](const QString& fileName) {
-        return m_playerThread.open([module = m_music.modulePath(), fileName](QString& why) {
-            AudioEngine* const engine = AudioModule::engine(module, why);
-            return engine == nullptr ? nullptr : engine->openPlayer(fileName);
-        });
-    };
+    setPlayerFactory({});
     m_scrubSound.setSingleShot(true);
     connect(&m_scrubSound, &QTimer::timeout, this, [this] {
         ErrorSink::guard([this] {
@@ -41,6 +36,14 @@ MusicPlayback::~MusicPlayback() = default;
 
 void MusicPlayback::setPlayerFactory(PlayerFactory factory)
 {
+    if (!factory) {
+        factory = [this](const QString& fileName) {
+            return m_playerThread.open([module = m_music.modulePath(), fileName](QString& why) {
+                AudioEngine* const engine = AudioModule::engine(module, why);
+                return engine == nullptr ? nullptr : engine->openPlayer(fileName);
+            });
+        };
+    }
     m_factory = std::move(factory);
     m_player.reset();
     m_playerFile.clear();

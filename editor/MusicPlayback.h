@@ -44,8 +44,8 @@ public:
     ~MusicPlayback() override;
 
     // Who opens the song's player: the audio module of the song's track
-    // (MusicTrack::modulePath) on the player's thread by default; tests give
-    // one of their own.
+    // (MusicTrack::modulePath) on the player's thread, by default and when
+    // given none; tests give one of their own.
     void setPlayerFactory(PlayerFactory factory);
     // The length of a tick at 100 % (the rehearsal's), against which the
     // transport's tick gives the speed.

@@ -9,7 +9,6 @@
 // and within a tick of the frame that brought the pose of a step reached on
 // that beat (every fourth one). Skipped with a message where no server can
 // be started.
-#include "audio/AudioModule.h"
 #include "editor/MusicPlayback.h"
 #include "editor/ProgramCore.h"
 #include "editor/SongCompanion.h"
@@ -17,6 +16,7 @@
 #include "support/ListeningRobot.h"
 #include "support/PipeSinkServer.h"
 #include "support/PortEnvironment.h"
+#include "support/PosesOnTheBeats.h"
 #include "support/RobotOnPort.h"
 #include "support/SequenceFixtures.h"
 #include "support/SyntheticSong.h"
@@ -41,35 +41,6 @@ using Clock = std::chrono::steady_clock;
 constexpr double ClickBpm = 80;
 constexpr int Poses = 6;
 
-double secondsBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
-
-// Steps whose poses are reached on beats: a move into the first, then for
-// each next one its pose held as long as a move takes and a move into it,
-// so that every pose stands long enough for the robot's next request to
-// find it. A step time of 2 (a step time of 1 is a jump), in beats, and
-// channel A alternating high and low by a multiple of a move's ticks.
-StepTable onTheBeats(int poses)
-{
-    StepTable table;
-    int index = 0;
-    const auto add = [&](std::uint16_t a) {
-        ++index;
-        table.Steps[static_cast<std::size_t>(index)].Servo[0] = a;
-        table.Steps[static_cast<std::size_t>(index)].Time = 2;
-    };
-    const auto pose = [](int k) { return static_cast<std::uint16_t>((k % 2 ? 400 : 100) + 20 * (k % 5)); };
-    add(pose(1));
-    for (int k = 2; k <= poses; ++k) {
-        add(pose(k - 1));
-        add(pose(k));
-    }
-    table.LastStep = index;
-    return table;
-}
-
 // The song as a WAV file, and as an MP3 file, whose decoded sound starts
 // with its encoder's silence: the player leaves that out as the analysis
 // does, or every beat would be heard some 50 ms late.
@@ -93,15 +64,10 @@ TEST_P(MusicServer, TheBeatsHeardFollowTheRobotsFrames)
     ASSERT_TRUE(core.robot.CommPortDriver1.Connected());
 
     core.music.setModulePath(QStringLiteral(KINETAR_AUDIO_MODULE));
-    core.musicPlayback.setPlayerFactory([](const QString& fileName) -> std::unique_ptr<SongPlayer> {
-        QString why;
-        AudioEngine* engine = AudioModule::engine(QStringLiteral(KINETAR_AUDIO_MODULE), why);
-        return engine != nullptr ? engine->openPlayer(fileName) : nullptr;
-    });
     QString failed;
     QObject::connect(&core.musicPlayback, &MusicPlayback::playerFailed, [&](const QString& why) { failed = why; });
     core.rehearsal.setLimits(ServoLimits {});
-    const StepTable table = onTheBeats(Poses);
+    const StepTable table = posesOnTheBeats(Poses);
     loadTable(core.editor, table);
     // The run's length at a tenth of a beat a tick, and a little more.
     const double songSeconds = static_cast<double>(core.rehearsal.run().tickCount()) * 6.0 / ClickBpm + 2;

@@ -8,11 +8,10 @@
 #include "ui/sequenceview/ChartLayer.h"
 #include "ui/sequenceview/CurveLayer.h"
 #include "ui/sequenceview/FailureLayer.h"
-#include "ui/sequenceview/HoverLineLayer.h"
-#include "ui/sequenceview/PlayheadLayer.h"
 #include "ui/sequenceview/StepBoundaryLayer.h"
 #include "ui/sequenceview/StepListModel.h"
 #include "ui/sequenceview/StepNumberLayer.h"
+#include "ui/sequenceview/TickLineLayer.h"
 #include "ui/sequenceview/WaveformLayer.h"
 
 #include <QEvent>
@@ -57,8 +56,8 @@ SequenceChart::SequenceChart(Trajectory& trajectory, QWidget* parent)
     addOwnLayer<StepNumberLayer>(m_viewport, *m_boundaries, m_texts);
     m_failures = addOwnLayer<FailureLayer>(m_viewport, m_trajectory, m_texts);
     m_stepPoints = addOwnLayer<StepPointLayer>(m_viewport, m_trajectory, m_shown);
-    m_hoverLine = addOwnLayer<HoverLineLayer>(m_viewport);
-    m_playheadLine = addOwnLayer<PlayheadLayer>(m_viewport);
+    m_hoverLine = addOwnLayer<TickLineLayer>(m_viewport, QPen(QColor(110, 110, 110), 0, Qt::DotLine));
+    m_playheadLine = addOwnLayer<TickLineLayer>(m_viewport, QPen(QColor(20, 20, 140), 2));
     refresh();
 }
 

@@ -27,8 +27,7 @@ class WaveformLayer;
 class ChartLayer;
 class CurveLayer;
 class FailureLayer;
-class HoverLineLayer;
-class PlayheadLayer;
+class TickLineLayer;
 class StepBoundaryLayer;
 
 // The eight channels over the run of the sequence, tick by tick as the
@@ -189,8 +188,8 @@ private:
     CurveLayer* m_curves = nullptr;
     FailureLayer* m_failures = nullptr;
     StepPointLayer* m_stepPoints = nullptr;
-    HoverLineLayer* m_hoverLine = nullptr;
-    PlayheadLayer* m_playheadLine = nullptr;
+    TickLineLayer* m_hoverLine = nullptr; // dotted, grey
+    TickLineLayer* m_playheadLine = nullptr; // dark, on top of everything
     QString m_hoverText;
     std::array<QString, ServoCount> m_channelNames;
 
